@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <deque>
+#include <exception>
+#include <vector>
+
+namespace hourlune {
+
+enum class LogLevel { Debug, Info, Warning, Error, Critical };
+
+QString logLevelName(LogLevel level);
+
+struct LogEntry {
+    enum class Kind {
+        Line,      // log / warning / error lines
+        Error,     // a handled failure that is a programming error
+        Exception, // a handled failure of any other kind
+        Bloc,      // state-container events and changes
+        Http,      // HTTP traffic
+        Route,     // navigation
+    };
+
+    QDateTime time;
+    LogLevel level = LogLevel::Debug;
+    Kind kind = Kind::Line;
+    QString message;
+    QString errorText; // text of the failure, when there is one
+    QString stack;
+    std::exception_ptr error;
+};
+
+// Sees every handled failure before it is stored; the error-report forwarder is one.
+class LogObserver {
+public:
+    virtual ~LogObserver() = default;
+    virtual void onError(const LogEntry &entry) = 0;
+    virtual void onException(const LogEntry &entry) = 0;
+};
+
+// The one in-memory log of the run. Nothing goes to the console: the in-app viewer reads it.
+class Log : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kCapacity = 1000;
+
+    static Log &instance();
+
+    void log(const QString &message, LogLevel level = LogLevel::Debug,
+             std::exception_ptr error = nullptr);
+    void warning(const QString &message);
+    void error(const QString &message, std::exception_ptr error = nullptr,
+               const QString &stack = {});
+    // A caught failure: forwarded to the observers (error reporting), then kept for the viewer.
+    void handle(std::exception_ptr error, const QString &stack = {});
+    // Entries written by the adapters (state containers, HTTP, navigation).
+    void add(LogEntry entry);
+
+    void addObserver(LogObserver *observer);
+    void removeObserver(LogObserver *observer);
+
+    const std::deque<LogEntry> &entries() const { return m_entries; }
+    void clear();
+
+Q_SIGNALS:
+    void entryAdded();
+    void entryDropped(); // the oldest entry left to make room
+    void cleared();
+
+private:
+    Log() = default;
+
+    std::deque<LogEntry> m_entries;
+    std::vector<LogObserver *> m_observers;
+};
+
+} // namespace hourlune

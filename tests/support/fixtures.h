@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace hourlune::test {
+
+// Path of a file under the shared fixtures folder ("google/geocode_ok.json").
+QString fixturePath(const QString &relative);
+QByteArray readFixture(const QString &relative);
+
+} // namespace hourlune::test
