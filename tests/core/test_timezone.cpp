@@ -1,6 +1,8 @@
 #include "shared/domain/entities/timezone.h"
 #include "shared/errors/failure.h"
 
+#include "support/await.h"
+
 #include <QtTest>
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
@@ -11,14 +13,6 @@ using ms = std::chrono::milliseconds;
 
 Q_DECLARE_METATYPE(std::chrono::milliseconds)
 
-namespace {
-// Runs a task to completion on the test's event loop.
-template <typename T>
-T wait(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-} // namespace
 
 class TestTimezone : public QObject {
     Q_OBJECT
@@ -96,20 +90,14 @@ private Q_SLOTS:
         const auto source = [](QString name) {
             return [name]() -> QCoro::Task<QString> { co_return name; };
         };
-        wait(processTimezones(source("Asia/Saigon")));
+        test::await(processTimezones(source("Asia/Saigon")));
         QVERIFY(localTimeZone().isValid());
         QCOMPARE(Timezone("Asia/Saigon").offset(), Timezone("Asia/Ho_Chi_Minh").offset());
         QCOMPARE(localTimeZone().offsetFromUtc(QDateTime::currentDateTimeUtc()), 7 * 3600);
 
         setLocalTimeZone(QTimeZone::utc());
         for (const QString &bad : {QString(), QStringLiteral("Nowhere/Land")}) {
-            bool failed = false;
-            try {
-                wait(processTimezones(source(bad)));
-            } catch (const Failure &) {
-                failed = true;
-            }
-            QVERIFY(failed);
+            QVERIFY_THROWS_EXCEPTION(Failure, test::await(processTimezones(source(bad))));
             QCOMPARE(localTimeZone(), QTimeZone::utc());
         }
     }
