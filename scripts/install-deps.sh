@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what Hourlune needs from Debian 12's archive; does nothing when all is present.
+#   scripts/install-deps.sh          build and run
+#   scripts/install-deps.sh --test   also what the headless test suite needs
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-declarative-dev qt6-tools-dev qt6-l10n-tools qt6-svg-dev
+  qt6-positioning-dev qt6-5compat-dev qt6-httpserver-dev qt6-shadertools-dev
+  qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models
+  qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-shapes
+  qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtqml-workerscript
+  qml6-module-qttest qml6-module-qtpositioning qml6-module-qt5compat-graphicaleffects
+  qml6-module-qt-labs-platform qml6-module-qtquick-dialogs libqt6positioning6-plugins
+  qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 nlohmann-json3-dev libgeonames-dev
+)
+# Never dbus-x11: it auto-launches session buses that outlive the tests.
+test_packages=(gnome-keyring dbus-daemon xvfb xdotool trayer clang-format)
+
+if [[ "${1:-}" == "--test" ]]; then
+  packages+=("${test_packages[@]}")
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$package")
+  fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
