@@ -12,22 +12,27 @@ class TestAppBloc : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void currentTime_data()
-    {
+    void currentTime_data() {
         QTest::addColumn<QTime>("now");
         QTest::addColumn<std::chrono::microseconds>("offset");
         QTest::addColumn<QTime>("expected");
-        QTest::newRow("+1 h") << QTime(10, 37, 42) << std::chrono::microseconds(1h) << QTime(11, 30, 42);
-        QTest::newRow("-15 min") << QTime(10, 37, 42) << std::chrono::microseconds(-15min) << QTime(10, 15, 42);
-        QTest::newRow("+0.5 s") << QTime(10, 37, 42) << std::chrono::microseconds(500ms) << QTime(10, 37, 42);
-        QTest::newRow("-0.9 s") << QTime(10, 37, 42) << std::chrono::microseconds(-900ms) << QTime(10, 37, 42);
-        QTest::newRow("zero") << QTime(10, 37, 42, 123) << std::chrono::microseconds(0) << QTime(10, 37, 42, 123);
-        QTest::newRow("-1 s at :44") << QTime(10, 44, 0) << std::chrono::microseconds(-1s) << QTime(10, 29, 59);
-        QTest::newRow("+45 min at :00") << QTime(9, 0, 5) << std::chrono::microseconds(45min) << QTime(9, 45, 5);
+        QTest::newRow("+1 h") << QTime(10, 37, 42) << std::chrono::microseconds(1h)
+                              << QTime(11, 30, 42);
+        QTest::newRow("-15 min") << QTime(10, 37, 42) << std::chrono::microseconds(-15min)
+                                 << QTime(10, 15, 42);
+        QTest::newRow("+0.5 s") << QTime(10, 37, 42) << std::chrono::microseconds(500ms)
+                                << QTime(10, 37, 42);
+        QTest::newRow("-0.9 s") << QTime(10, 37, 42) << std::chrono::microseconds(-900ms)
+                                << QTime(10, 37, 42);
+        QTest::newRow("zero") << QTime(10, 37, 42, 123) << std::chrono::microseconds(0)
+                              << QTime(10, 37, 42, 123);
+        QTest::newRow("-1 s at :44")
+            << QTime(10, 44, 0) << std::chrono::microseconds(-1s) << QTime(10, 29, 59);
+        QTest::newRow("+45 min at :00")
+            << QTime(9, 0, 5) << std::chrono::microseconds(45min) << QTime(9, 45, 5);
     }
 
-    void currentTime()
-    {
+    void currentTime() {
         QFETCH(QTime, now);
         QFETCH(std::chrono::microseconds, offset);
         QFETCH(QTime, expected);
@@ -36,8 +41,7 @@ private Q_SLOTS:
         QCOMPARE(state.currentTime(), QDateTime(day, expected));
     }
 
-    void tickKeepsOffsetAndOffsetKeepsNow()
-    {
+    void tickKeepsOffsetAndOffsetKeepsNow() {
         QDateTime clock(QDate(2026, 12, 15), QTime(10, 59, 50));
         AppBloc bloc([&] { return clock; }, 20ms);
         QSignalSpy spy(&bloc, &BlocBase::stateChanged);
@@ -46,7 +50,8 @@ private Q_SLOTS:
 
         bloc.setOffset(3600);
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(bloc.now(), QDateTime(QDate(2026, 12, 15), QTime(10, 59, 50))); // no wait for a tick
+        QCOMPARE(bloc.now(),
+                 QDateTime(QDate(2026, 12, 15), QTime(10, 59, 50))); // no wait for a tick
         QCOMPARE(bloc.currentTime(), QDateTime(QDate(2026, 12, 15), QTime(11, 45, 50)));
 
         clock = clock.addSecs(30);
@@ -56,10 +61,14 @@ private Q_SLOTS:
         QCOMPARE(bloc.currentTime(), clock);
     }
 
-    void closeStopsTheTimer()
-    {
+    void closeStopsTheTimer() {
         int reads = 0;
-        AppBloc bloc([&] { ++reads; return QDateTime::currentDateTime(); }, 10ms);
+        AppBloc bloc(
+            [&] {
+                ++reads;
+                return QDateTime::currentDateTime();
+            },
+            10ms);
         QTRY_VERIFY(reads >= 2);
         bloc.close();
         const int afterClose = reads;

@@ -35,8 +35,7 @@ struct Unhandled {
     QString toString() const { return QStringLiteral("Unhandled"); }
 };
 
-QCoro::Task<> waitMs(int ms)
-{
+QCoro::Task<> waitMs(int ms) {
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(ms);
@@ -46,8 +45,8 @@ QCoro::Task<> waitMs(int ms)
 class CounterBloc : public Bloc<CounterState> {
     Q_OBJECT
 public:
-    CounterBloc() : Bloc(CounterState{})
-    {
+    CounterBloc()
+        : Bloc(CounterState{}) {
         on<Add>(&CounterBloc::_onAdd);
         on<SlowSet>(&CounterBloc::_onSlowSet, EventTransformer::restartable());
         on<Search>(&CounterBloc::_onSearch, EventTransformer::debounce(50ms));
@@ -57,19 +56,16 @@ public:
 
 private:
     void _onAdd(Add event, Emitter emit) { emit(CounterState{emit.state().value + event.amount}); }
-    QCoro::Task<> _onSlowSet(SlowSet event, Emitter emit)
-    {
+    QCoro::Task<> _onSlowSet(SlowSet event, Emitter emit) {
         co_await waitMs(event.delayMs);
         emit(CounterState{event.value});
     }
-    QCoro::Task<> _onSearch(Search event, Emitter emit)
-    {
+    QCoro::Task<> _onSearch(Search event, Emitter emit) {
         ++searches;
         emit(CounterState{event.value});
         co_return;
     }
-    QCoro::Task<> _onBoom(Boom, Emitter)
-    {
+    QCoro::Task<> _onBoom(Boom, Emitter) {
         co_await waitMs(1);
         throw Failure(QStringLiteral("boom"));
     }
@@ -77,16 +73,13 @@ private:
 
 struct RecordingObserver : BlocObserver {
     QStringList lines;
-    void onEvent(const BlocBase &bloc, const QString &event) override
-    {
+    void onEvent(const BlocBase &bloc, const QString &event) override {
         lines << bloc.name() + QStringLiteral(" event ") + event;
     }
-    void onChange(const BlocBase &bloc, const QString &current, const QString &next) override
-    {
+    void onChange(const BlocBase &bloc, const QString &current, const QString &next) override {
         lines << bloc.name() + QStringLiteral(" change ") + current + " -> " + next;
     }
-    void onError(const BlocBase &bloc, std::exception_ptr error) override
-    {
+    void onError(const BlocBase &bloc, std::exception_ptr error) override {
         lines << bloc.name() + QStringLiteral(" error ") + describeException(error);
     }
 };
@@ -99,8 +92,7 @@ class TestBloc : public QObject {
 private Q_SLOTS:
     void init() { BlocObserver::setCurrent(nullptr); }
 
-    void everyEmitIsAChange()
-    {
+    void everyEmitIsAChange() {
         CounterBloc bloc;
         QSignalSpy spy(&bloc, &BlocBase::stateChanged);
         const auto before = bloc.statePtr();
@@ -113,8 +105,7 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 3);
     }
 
-    void concurrentHandlersRunSideBySide()
-    {
+    void concurrentHandlersRunSideBySide() {
         // Two slow sets on a concurrent handler would both land; here the restartable one keeps
         // only the newest even though the older finishes later.
         CounterBloc bloc;
@@ -127,8 +118,7 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 1);
     }
 
-    void debounceKeepsOnlyTheLastEvent()
-    {
+    void debounceKeepsOnlyTheLastEvent() {
         CounterBloc bloc;
         for (int i = 1; i <= 5; ++i) {
             bloc.add(Search{i});
@@ -141,8 +131,7 @@ private Q_SLOTS:
         QCOMPARE(bloc.searches, 1);
     }
 
-    void handlerFailureIsObservedReportedAndStateKept()
-    {
+    void handlerFailureIsObservedReportedAndStateKept() {
         RecordingObserver observer;
         BlocObserver::setCurrent(&observer);
         QStringList reported;
@@ -167,8 +156,7 @@ private Q_SLOTS:
         BlocObserver::setCurrent(nullptr);
     }
 
-    void unhandledEventIsReported()
-    {
+    void unhandledEventIsReported() {
         QStringList reported;
         setUncaughtHandler([&](std::exception_ptr error, const QString &) {
             reported << describeException(error);
@@ -180,8 +168,7 @@ private Q_SLOTS:
         setUncaughtHandler({});
     }
 
-    void closeStopsEventsAndSilencesRunningHandlers()
-    {
+    void closeStopsEventsAndSilencesRunningHandlers() {
         CounterBloc bloc;
         QSignalSpy closed(&bloc, &BlocBase::closed);
         bloc.add(SlowSet{7, 30});

@@ -20,8 +20,7 @@ class TestLog : public QObject {
 private Q_SLOTS:
     void init() { Log::instance().clear(); }
 
-    void handledFailuresReachObserversOnceAndLinesNever()
-    {
+    void handledFailuresReachObserversOnceAndLinesNever() {
         Recorder recorder;
         Log::instance().addObserver(&recorder);
         Log::instance().log("plain");
@@ -39,8 +38,7 @@ private Q_SLOTS:
         Log::instance().removeObserver(&recorder);
     }
 
-    void keepsTheNewestThousand()
-    {
+    void keepsTheNewestThousand() {
         for (int i = 0; i < Log::kCapacity + 5; ++i)
             Log::instance().log(QString::number(i));
         QCOMPARE(Log::instance().entries().size(), size_t(Log::kCapacity));

@@ -13,29 +13,35 @@ using ms = std::chrono::milliseconds;
 
 Q_DECLARE_METATYPE(std::chrono::milliseconds)
 
-
 class TestTimezone : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void formats_data()
-    {
+    void formats_data() {
         QTest::addColumn<ms>("duration");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("utc");
-        QTest::newRow("zero") << ms(0) << "+00:00" << "0";
-        QTest::newRow("+3h") << ms(3h) << "+03:00" << "+3";
-        QTest::newRow("+5h45") << ms(5h + 45min) << "+05:45" << "+5:45";
-        QTest::newRow("-3h30") << ms(-(3h + 30min)) << "-03:30" << "-3:30";
-        QTest::newRow("-5h45") << ms(-(5h + 45min)) << "-05:45" << "-5:45";
-        QTest::newRow("-30s") << ms(-30s) << "+00:00" << "-0";
-        QTest::newRow("+1h5") << ms(1h + 5min) << "+01:05" << "+1:5";
-        QTest::newRow("+100h") << ms(100h) << "+100:00" << "+100";
-        QTest::newRow("+59s") << ms(59s) << "+00:00" << "+0";
+        QTest::newRow("zero") << ms(0) << "+00:00"
+                              << "0";
+        QTest::newRow("+3h") << ms(3h) << "+03:00"
+                             << "+3";
+        QTest::newRow("+5h45") << ms(5h + 45min) << "+05:45"
+                               << "+5:45";
+        QTest::newRow("-3h30") << ms(-(3h + 30min)) << "-03:30"
+                               << "-3:30";
+        QTest::newRow("-5h45") << ms(-(5h + 45min)) << "-05:45"
+                               << "-5:45";
+        QTest::newRow("-30s") << ms(-30s) << "+00:00"
+                              << "-0";
+        QTest::newRow("+1h5") << ms(1h + 5min) << "+01:05"
+                              << "+1:5";
+        QTest::newRow("+100h") << ms(100h) << "+100:00"
+                               << "+100";
+        QTest::newRow("+59s") << ms(59s) << "+00:00"
+                              << "+0";
     }
 
-    void formats()
-    {
+    void formats() {
         QFETCH(ms, duration);
         QFETCH(QString, format);
         QFETCH(QString, utc);
@@ -43,26 +49,27 @@ private Q_SLOTS:
         QCOMPARE(DurationFormat::formatUTCOffset(duration), utc);
     }
 
-    void aliasesResolve_data()
-    {
+    void aliasesResolve_data() {
         QTest::addColumn<QString>("alias");
         QTest::addColumn<QString>("canonical");
-        QTest::newRow("Saigon") << "Asia/Saigon" << "Asia/Ho_Chi_Minh";
-        QTest::newRow("Calcutta") << "Asia/Calcutta" << "Asia/Kolkata";
-        QTest::newRow("Katmandu") << "Asia/Katmandu" << "Asia/Kathmandu";
-        QTest::newRow("Kiev") << "Europe/Kiev" << "Europe/Kyiv";
+        QTest::newRow("Saigon") << "Asia/Saigon"
+                                << "Asia/Ho_Chi_Minh";
+        QTest::newRow("Calcutta") << "Asia/Calcutta"
+                                  << "Asia/Kolkata";
+        QTest::newRow("Katmandu") << "Asia/Katmandu"
+                                  << "Asia/Kathmandu";
+        QTest::newRow("Kiev") << "Europe/Kiev"
+                              << "Europe/Kyiv";
     }
 
-    void aliasesResolve()
-    {
+    void aliasesResolve() {
         QFETCH(QString, alias);
         QFETCH(QString, canonical);
         QVERIFY(resolveTimeZone(alias).isValid());
         QCOMPARE(Timezone(alias).offset(), Timezone(canonical).offset());
     }
 
-    void offsetsAndFallback()
-    {
+    void offsetsAndFallback() {
         const QDateTime winter(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC);
         const QDateTime summer(QDate(2026, 7, 15), QTime(12, 0), Qt::UTC);
         QCOMPARE(Timezone("Europe/London").offsetAt(winter), ms(0));
@@ -73,19 +80,17 @@ private Q_SLOTS:
         QCOMPARE(Timezone("").offset(), kFallbackOffset);
     }
 
-    void mapForm()
-    {
+    void mapForm() {
         const auto map = nlohmann::ordered_json::parse(R"({"location":"Europe/Moscow"})");
         QCOMPARE(Timezone::fromMap(map).location(), QStringLiteral("Europe/Moscow"));
         QCOMPARE(QString::fromStdString(Timezone("Europe/Moscow").toMap().dump()),
                  QStringLiteral(R"({"location":"Europe/Moscow"})"));
         QVERIFY_THROWS_EXCEPTION(Failure, Timezone::fromMap(nlohmann::ordered_json::parse("{}")));
-        QVERIFY_THROWS_EXCEPTION(Failure,
-                                 Timezone::fromMap(nlohmann::ordered_json::parse(R"({"location":3})")));
+        QVERIFY_THROWS_EXCEPTION(
+            Failure, Timezone::fromMap(nlohmann::ordered_json::parse(R"({"location":3})")));
     }
 
-    void processTimezonesSetsTheLocalZone()
-    {
+    void processTimezonesSetsTheLocalZone() {
         setLocalTimeZone(QTimeZone::utc());
         const auto source = [](QString name) {
             return [name]() -> QCoro::Task<QString> { co_return name; };

@@ -8,9 +8,7 @@ namespace hourlune::test {
 
 // Runs a task to completion on a nested event loop and returns its result, rethrowing what it
 // threw. (QCoro::waitFor alone never returns from a task that throws.)
-template <typename T>
-T await(QCoro::Task<T> task)
-{
+template <typename T> T await(QCoro::Task<T> task) {
     std::exception_ptr error;
     if constexpr (std::is_void_v<T>) {
         QCoro::waitFor([&]() -> QCoro::Task<> {

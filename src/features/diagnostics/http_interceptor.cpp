@@ -5,8 +5,7 @@
 namespace hourlune {
 
 namespace {
-QByteArray methodName(QNetworkAccessManager::Operation op, const QNetworkRequest &request)
-{
+QByteArray methodName(QNetworkAccessManager::Operation op, const QNetworkRequest &request) {
     switch (op) {
     case QNetworkAccessManager::HeadOperation:
         return "HEAD";
@@ -28,8 +27,7 @@ QByteArray methodName(QNetworkAccessManager::Operation op, const QNetworkRequest
 } // namespace
 
 QNetworkReply *NetworkAccessManager::createRequest(Operation op, const QNetworkRequest &request,
-                                                   QIODevice *outgoingData)
-{
+                                                   QIODevice *outgoingData) {
     const QByteArray method = methodName(op, request);
     for (HttpInterceptor *interceptor : m_interceptors)
         interceptor->onRequest(method, request);

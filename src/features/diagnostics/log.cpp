@@ -7,8 +7,7 @@
 
 namespace hourlune {
 
-QString logLevelName(LogLevel level)
-{
+QString logLevelName(LogLevel level) {
     switch (level) {
     case LogLevel::Debug:
         return QStringLiteral("debug");
@@ -24,14 +23,12 @@ QString logLevelName(LogLevel level)
     return {};
 }
 
-Log &Log::instance()
-{
+Log &Log::instance() {
     static Log log;
     return log;
 }
 
-void Log::log(const QString &message, LogLevel level, std::exception_ptr error)
-{
+void Log::log(const QString &message, LogLevel level, std::exception_ptr error) {
     LogEntry entry;
     entry.level = level;
     entry.message = message;
@@ -42,13 +39,11 @@ void Log::log(const QString &message, LogLevel level, std::exception_ptr error)
     add(std::move(entry));
 }
 
-void Log::warning(const QString &message)
-{
+void Log::warning(const QString &message) {
     log(message, LogLevel::Warning);
 }
 
-void Log::error(const QString &message, std::exception_ptr error, const QString &stack)
-{
+void Log::error(const QString &message, std::exception_ptr error, const QString &stack) {
     LogEntry entry;
     entry.level = LogLevel::Error;
     entry.message = message;
@@ -60,8 +55,7 @@ void Log::error(const QString &message, std::exception_ptr error, const QString 
     add(std::move(entry));
 }
 
-static bool isProgrammingError(const std::exception_ptr &error)
-{
+static bool isProgrammingError(const std::exception_ptr &error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::logic_error &) {
@@ -71,8 +65,7 @@ static bool isProgrammingError(const std::exception_ptr &error)
     }
 }
 
-void Log::handle(std::exception_ptr error, const QString &stack)
-{
+void Log::handle(std::exception_ptr error, const QString &stack) {
     if (!error)
         return;
     LogEntry entry;
@@ -94,8 +87,7 @@ void Log::handle(std::exception_ptr error, const QString &stack)
     add(std::move(entry));
 }
 
-void Log::add(LogEntry entry)
-{
+void Log::add(LogEntry entry) {
     if (!entry.time.isValid())
         entry.time = QDateTime::currentDateTime();
     m_entries.push_back(std::move(entry));
@@ -106,20 +98,17 @@ void Log::add(LogEntry entry)
     Q_EMIT entryAdded();
 }
 
-void Log::addObserver(LogObserver *observer)
-{
+void Log::addObserver(LogObserver *observer) {
     if (std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
         m_observers.push_back(observer);
 }
 
-void Log::removeObserver(LogObserver *observer)
-{
+void Log::removeObserver(LogObserver *observer) {
     m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer),
                       m_observers.end());
 }
 
-void Log::clear()
-{
+void Log::clear() {
     m_entries.clear();
     Q_EMIT cleared();
 }

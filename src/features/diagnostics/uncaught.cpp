@@ -5,20 +5,17 @@
 namespace hourlune {
 
 namespace {
-UncaughtHandler &handlerSlot()
-{
+UncaughtHandler &handlerSlot() {
     static UncaughtHandler handler;
     return handler;
 }
 } // namespace
 
-void setUncaughtHandler(UncaughtHandler handler)
-{
+void setUncaughtHandler(UncaughtHandler handler) {
     handlerSlot() = std::move(handler);
 }
 
-void reportUncaught(std::exception_ptr error, const QString &context)
-{
+void reportUncaught(std::exception_ptr error, const QString &context) {
     if (auto &handler = handlerSlot())
         handler(error, context);
 }

@@ -34,8 +34,7 @@ concept Describable = requires(const T &value) {
 //   };
 //
 // Handlers take the event and the emitter by value (coroutine frames must own what they use).
-template <Describable State>
-class Bloc : public BlocBase {
+template <Describable State> class Bloc : public BlocBase {
 public:
     using StatePtr = std::shared_ptr<const State>;
 
@@ -49,8 +48,7 @@ public:
     // container is open.
     class Emitter {
     public:
-        void operator()(State next) const
-        {
+        void operator()(State next) const {
             if (!isDone())
                 m_bloc->emitState(std::move(next));
         }
@@ -60,22 +58,21 @@ public:
 
     private:
         friend class Bloc;
-        Emitter(Bloc *bloc, std::shared_ptr<Token> token) : m_bloc(bloc), m_token(std::move(token))
-        {}
+        Emitter(Bloc *bloc, std::shared_ptr<Token> token)
+            : m_bloc(bloc)
+            , m_token(std::move(token)) {}
         QPointer<Bloc> m_bloc;
         std::shared_ptr<Token> m_token;
     };
 
     explicit Bloc(State initial, QObject *parent = nullptr)
-        : BlocBase(parent), m_state(std::make_shared<const State>(std::move(initial)))
-    {}
+        : BlocBase(parent)
+        , m_state(std::make_shared<const State>(std::move(initial))) {}
 
     const State &state() const { return *m_state; }
     StatePtr statePtr() const { return m_state; }
 
-    template <Describable Event>
-    void add(Event event)
-    {
+    template <Describable Event> void add(Event event) {
         if (isClosed())
             return;
         notifyEvent(event.toString());
@@ -88,22 +85,18 @@ public:
         it->second->take(std::make_shared<Event>(std::move(event)));
     }
 
-    void close() override
-    {
+    void close() override {
         for (auto &[type, slot] : m_slots)
             slot->stop();
         BlocBase::close();
     }
 
 protected:
-    template <typename Event>
-    using AsyncHandler = std::function<QCoro::Task<>(Event, Emitter)>;
-    template <typename Event>
-    using SyncHandler = std::function<void(Event, Emitter)>;
+    template <typename Event> using AsyncHandler = std::function<QCoro::Task<>(Event, Emitter)>;
+    template <typename Event> using SyncHandler = std::function<void(Event, Emitter)>;
 
     template <typename Event>
-    void on(AsyncHandler<Event> handler, EventTransformer transformer = {})
-    {
+    void on(AsyncHandler<Event> handler, EventTransformer transformer = {}) {
         auto slot = std::make_unique<Slot>();
         slot->bloc = this;
         slot->transformer = transformer;
@@ -115,8 +108,7 @@ protected:
     }
 
     template <typename Event, typename Derived>
-    void on(QCoro::Task<> (Derived::*handler)(Event, Emitter), EventTransformer transformer = {})
-    {
+    void on(QCoro::Task<> (Derived::*handler)(Event, Emitter), EventTransformer transformer = {}) {
         auto *self = static_cast<Derived *>(this);
         on<Event>(AsyncHandler<Event>([self, handler](Event event, Emitter emit) {
                       return (self->*handler)(std::move(event), std::move(emit));
@@ -125,11 +117,9 @@ protected:
     }
 
     template <typename Event, typename Derived>
-    void on(void (Derived::*handler)(Event, Emitter), EventTransformer transformer = {})
-    {
+    void on(void (Derived::*handler)(Event, Emitter), EventTransformer transformer = {}) {
         auto *self = static_cast<Derived *>(this);
-        on<Event>(AsyncHandler<Event>([self, handler](Event event,
-                                                      Emitter emit) -> QCoro::Task<> {
+        on<Event>(AsyncHandler<Event>([self, handler](Event event, Emitter emit) -> QCoro::Task<> {
                       (self->*handler)(std::move(event), std::move(emit));
                       co_return;
                   }),
@@ -148,8 +138,7 @@ private:
         std::shared_ptr<void> pending;
         std::unique_ptr<QTimer> timer;
 
-        void take(std::shared_ptr<void> event)
-        {
+        void take(std::shared_ptr<void> event) {
             switch (transformer.kind) {
             case EventTransformer::Kind::Concurrent:
                 start(std::move(event));
@@ -162,17 +151,15 @@ private:
                 if (!timer) {
                     timer = std::make_unique<QTimer>();
                     timer->setSingleShot(true);
-                    QObject::connect(timer.get(), &QTimer::timeout, bloc, [this] {
-                        start(std::exchange(pending, nullptr));
-                    });
+                    QObject::connect(timer.get(), &QTimer::timeout, bloc,
+                                     [this] { start(std::exchange(pending, nullptr)); });
                 }
                 timer->start(transformer.delay);
                 break;
             }
         }
 
-        void start(std::shared_ptr<void> event)
-        {
+        void start(std::shared_ptr<void> event) {
             if (!event || bloc->isClosed())
                 return;
             if (transformer.kind != EventTransformer::Kind::Concurrent && current)
@@ -183,8 +170,7 @@ private:
             run(std::move(event), Emitter(bloc, token));
         }
 
-        void stop()
-        {
+        void stop() {
             if (timer)
                 timer->stop();
             pending.reset();
@@ -193,8 +179,7 @@ private:
 
     template <typename Event>
     static QCoro::Task<> runHandler(Bloc *bloc, AsyncHandler<Event> handler, Event event,
-                                    Emitter emit)
-    {
+                                    Emitter emit) {
         QPointer<Bloc> guard(bloc);
         try {
             co_await handler(std::move(event), std::move(emit));
@@ -204,8 +189,7 @@ private:
         }
     }
 
-    void emitState(State next)
-    {
+    void emitState(State next) {
         auto nextPtr = std::make_shared<const State>(std::move(next));
         if (BlocObserver::current())
             notifyChange(m_state->toString(), nextPtr->toString());

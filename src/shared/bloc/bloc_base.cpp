@@ -8,54 +8,47 @@
 namespace hourlune {
 
 namespace {
-BlocObserver *&observerSlot()
-{
+BlocObserver *&observerSlot() {
     static BlocObserver *observer = nullptr;
     return observer;
 }
 } // namespace
 
-BlocObserver *BlocObserver::current()
-{
+BlocObserver *BlocObserver::current() {
     return observerSlot();
 }
 
-void BlocObserver::setCurrent(BlocObserver *observer)
-{
+void BlocObserver::setCurrent(BlocObserver *observer) {
     observerSlot() = observer;
 }
 
-BlocBase::BlocBase(QObject *parent) : QObject(parent) {}
+BlocBase::BlocBase(QObject *parent)
+    : QObject(parent) {}
 
-QString BlocBase::name() const
-{
+QString BlocBase::name() const {
     QString className = QString::fromLatin1(metaObject()->className());
     const int colons = className.lastIndexOf(QLatin1String("::"));
     return colons >= 0 ? className.mid(colons + 2) : className;
 }
 
-void BlocBase::close()
-{
+void BlocBase::close() {
     if (m_closed)
         return;
     m_closed = true;
     Q_EMIT closed();
 }
 
-void BlocBase::notifyEvent(const QString &text) const
-{
+void BlocBase::notifyEvent(const QString &text) const {
     if (auto *observer = BlocObserver::current())
         observer->onEvent(*this, text);
 }
 
-void BlocBase::notifyChange(const QString &current, const QString &next) const
-{
+void BlocBase::notifyChange(const QString &current, const QString &next) const {
     if (auto *observer = BlocObserver::current())
         observer->onChange(*this, current, next);
 }
 
-void BlocBase::reportHandlerError(std::exception_ptr error) const
-{
+void BlocBase::reportHandlerError(std::exception_ptr error) const {
     if (auto *observer = BlocObserver::current())
         observer->onError(*this, error);
     reportUncaught(error, name());

@@ -17,8 +17,7 @@ struct EventTransformer {
 
     static EventTransformer concurrent() { return {}; }
     static EventTransformer restartable() { return {Kind::Restartable, {}}; }
-    static EventTransformer debounce(std::chrono::milliseconds delay)
-    {
+    static EventTransformer debounce(std::chrono::milliseconds delay) {
         return {Kind::Debounce, delay};
     }
 };

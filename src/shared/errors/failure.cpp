@@ -2,8 +2,7 @@
 
 namespace hourlune {
 
-QString describeException(const std::exception_ptr &error)
-{
+QString describeException(const std::exception_ptr &error) {
     if (!error)
         return QStringLiteral("(no error)");
     try {

@@ -12,8 +12,7 @@ namespace hourlune {
 namespace {
 
 // Backward links of the tz database that Qt may not resolve by itself on every system.
-const QHash<QString, QString> &zoneAliases()
-{
+const QHash<QString, QString> &zoneAliases() {
     static const QHash<QString, QString> aliases{
         {QStringLiteral("Asia/Saigon"), QStringLiteral("Asia/Ho_Chi_Minh")},
         {QStringLiteral("Asia/Calcutta"), QStringLiteral("Asia/Kolkata")},
@@ -24,10 +23,8 @@ const QHash<QString, QString> &zoneAliases()
         {QStringLiteral("Atlantic/Faeroe"), QStringLiteral("Atlantic/Faroe")},
         {QStringLiteral("Pacific/Ponape"), QStringLiteral("Pacific/Pohnpei")},
         {QStringLiteral("Pacific/Truk"), QStringLiteral("Pacific/Chuuk")},
-        {QStringLiteral("America/Buenos_Aires"),
-         QStringLiteral("America/Argentina/Buenos_Aires")},
-        {QStringLiteral("America/Indianapolis"),
-         QStringLiteral("America/Indiana/Indianapolis")},
+        {QStringLiteral("America/Buenos_Aires"), QStringLiteral("America/Argentina/Buenos_Aires")},
+        {QStringLiteral("America/Indianapolis"), QStringLiteral("America/Indiana/Indianapolis")},
         {QStringLiteral("Asia/Ulan_Bator"), QStringLiteral("Asia/Ulaanbaatar")},
         {QStringLiteral("Asia/Thimbu"), QStringLiteral("Asia/Thimphu")},
         {QStringLiteral("Asia/Dacca"), QStringLiteral("Asia/Dhaka")},
@@ -35,21 +32,18 @@ const QHash<QString, QString> &zoneAliases()
     return aliases;
 }
 
-QTimeZone &localZoneSlot()
-{
+QTimeZone &localZoneSlot() {
     static QTimeZone zone = QTimeZone::utc();
     return zone;
 }
 
-QString pad2(qint64 value)
-{
+QString pad2(qint64 value) {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
 
-Timezone Timezone::fromMap(const nlohmann::ordered_json &map)
-{
+Timezone Timezone::fromMap(const nlohmann::ordered_json &map) {
     if (!map.is_object())
         throw Failure(QStringLiteral("Timezone: expected an object"));
     const auto it = map.find("location");
@@ -58,26 +52,22 @@ Timezone Timezone::fromMap(const nlohmann::ordered_json &map)
     return Timezone(QString::fromStdString(it->get<std::string>()));
 }
 
-nlohmann::ordered_json Timezone::toMap() const
-{
+nlohmann::ordered_json Timezone::toMap() const {
     return nlohmann::ordered_json{{"location", m_location.toStdString()}};
 }
 
-std::chrono::milliseconds Timezone::offset() const
-{
+std::chrono::milliseconds Timezone::offset() const {
     return offsetAt(QDateTime::currentDateTimeUtc());
 }
 
-std::chrono::milliseconds Timezone::offsetAt(const QDateTime &instant) const
-{
+std::chrono::milliseconds Timezone::offsetAt(const QDateTime &instant) const {
     const QTimeZone zone = resolveTimeZone(m_location);
     if (!zone.isValid())
         return kFallbackOffset;
     return std::chrono::seconds(zone.offsetFromUtc(instant));
 }
 
-QTimeZone resolveTimeZone(const QString &name)
-{
+QTimeZone resolveTimeZone(const QString &name) {
     if (name.isEmpty())
         return {};
     QTimeZone zone(name.toUtf8());
@@ -89,23 +79,19 @@ QTimeZone resolveTimeZone(const QString &name)
     return {};
 }
 
-QTimeZone localTimeZone()
-{
+QTimeZone localTimeZone() {
     return localZoneSlot();
 }
 
-void setLocalTimeZone(const QTimeZone &zone)
-{
+void setLocalTimeZone(const QTimeZone &zone) {
     localZoneSlot() = zone;
 }
 
-QCoro::Task<QString> systemLocalZoneName()
-{
+QCoro::Task<QString> systemLocalZoneName() {
     co_return QString::fromUtf8(QTimeZone::systemTimeZoneId());
 }
 
-QCoro::Task<> processTimezones(LocalZoneNameSource source)
-{
+QCoro::Task<> processTimezones(LocalZoneNameSource source) {
     // Qt reads the system's tz database directly; the aliases resolve through resolveTimeZone.
     const QString name = co_await source();
     if (name.isEmpty())
@@ -118,20 +104,17 @@ QCoro::Task<> processTimezones(LocalZoneNameSource source)
 
 namespace DurationFormat {
 
-QString format(std::chrono::milliseconds duration)
-{
+QString format(std::chrono::milliseconds duration) {
     const qint64 minutes = std::chrono::duration_cast<std::chrono::minutes>(duration).count();
     const qint64 magnitude = std::llabs(minutes);
-    return QStringLiteral("%1%2:%3")
-        .arg(minutes < 0 ? QStringLiteral("-") : QStringLiteral("+"), pad2(magnitude / 60),
-             pad2(magnitude % 60));
+    return QStringLiteral("%1%2:%3").arg(minutes < 0 ? QStringLiteral("-") : QStringLiteral("+"),
+                                         pad2(magnitude / 60), pad2(magnitude % 60));
 }
 
-QString formatUTCOffset(std::chrono::milliseconds duration)
-{
+QString formatUTCOffset(std::chrono::milliseconds duration) {
     const qint64 minutes = std::chrono::duration_cast<std::chrono::minutes>(duration).count();
     const qint64 magnitude = std::llabs(minutes);
-    const QString sign = duration.count() == 0 ? QString()
+    const QString sign = duration.count() == 0  ? QString()
                          : duration.count() < 0 ? QStringLiteral("-")
                                                 : QStringLiteral("+");
     QString text = sign + QString::number(magnitude / 60);

@@ -12,7 +12,8 @@ namespace hourlune {
 class Timezone {
 public:
     Timezone() = default;
-    explicit Timezone(QString location) : m_location(std::move(location)) {}
+    explicit Timezone(QString location)
+        : m_location(std::move(location)) {}
 
     const QString &location() const { return m_location; }
 

@@ -5,8 +5,8 @@
 namespace hourlune {
 
 AppBloc::AppBloc(Clock clock, std::chrono::milliseconds period, QObject *parent)
-    : Bloc(AppBlocState{clock(), {}}, parent), m_clock(std::move(clock))
-{
+    : Bloc(AppBlocState{clock(), {}}, parent)
+    , m_clock(std::move(clock)) {
     on<AppBlocEventTick>(&AppBloc::_onTick);
     on<AppBlocEventSetOffset>(&AppBloc::_onSetOffset);
     // Counted from construction, not aligned to minutes.
@@ -15,29 +15,24 @@ AppBloc::AppBloc(Clock clock, std::chrono::milliseconds period, QObject *parent)
     m_timer.start();
 }
 
-double AppBloc::offsetSeconds() const
-{
+double AppBloc::offsetSeconds() const {
     return std::chrono::duration<double>(state().offset).count();
 }
 
-void AppBloc::setOffset(double seconds)
-{
+void AppBloc::setOffset(double seconds) {
     add(AppBlocEventSetOffset{std::chrono::microseconds(std::llround(seconds * 1e6))});
 }
 
-void AppBloc::close()
-{
+void AppBloc::close() {
     m_timer.stop();
     Bloc::close();
 }
 
-void AppBloc::_onTick(AppBlocEventTick event, Emitter emit)
-{
+void AppBloc::_onTick(AppBlocEventTick event, Emitter emit) {
     emit(emit.state().copyWith(event.now));
 }
 
-void AppBloc::_onSetOffset(AppBlocEventSetOffset event, Emitter emit)
-{
+void AppBloc::_onSetOffset(AppBlocEventSetOffset event, Emitter emit) {
     emit(emit.state().copyWith(std::nullopt, event.offset));
 }
 

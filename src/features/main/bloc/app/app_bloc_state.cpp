@@ -2,8 +2,7 @@
 
 namespace hourlune {
 
-QDateTime AppBlocState::currentTime() const
-{
+QDateTime AppBlocState::currentTime() const {
     const auto wholeSeconds = std::chrono::duration_cast<std::chrono::seconds>(offset);
     if (wholeSeconds.count() == 0)
         return now;
@@ -14,25 +13,21 @@ QDateTime AppBlocState::currentTime() const
 }
 
 AppBlocState AppBlocState::copyWith(std::optional<QDateTime> newNow,
-                                    std::optional<std::chrono::microseconds> newOffset) const
-{
+                                    std::optional<std::chrono::microseconds> newOffset) const {
     return AppBlocState{newNow.value_or(now), newOffset.value_or(offset)};
 }
 
-QString AppBlocState::toString() const
-{
+QString AppBlocState::toString() const {
     return QStringLiteral("AppBlocState(now: %1, offset: %2us)")
         .arg(now.toString(Qt::ISODateWithMs))
         .arg(offset.count());
 }
 
-QString AppBlocEventTick::toString() const
-{
+QString AppBlocEventTick::toString() const {
     return QStringLiteral("AppBlocEventTick(now: %1)").arg(now.toString(Qt::ISODateWithMs));
 }
 
-QString AppBlocEventSetOffset::toString() const
-{
+QString AppBlocEventSetOffset::toString() const {
     return QStringLiteral("AppBlocEventSetOffset(offset: %1us)").arg(offset.count());
 }
 
