@@ -29,6 +29,7 @@ struct LogEntry {
     QString message;
     QString errorText; // text of the failure, when there is one
     QString stack;
+    QString details; // more text shown when the entry is opened (states of a change, HTTP body)
     std::exception_ptr error;
 };
 
