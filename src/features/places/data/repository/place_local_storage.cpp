@@ -1,0 +1,128 @@
+#include "features/places/data/repository/place_local_storage.h"
+
+#include "features/diagnostics/log.h"
+#include "shared/errors/failure.h"
+
+#include <QSettings>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+
+namespace hourlune {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Place decodePlace(const QString &text) {
+    const Json map = Json::parse(text.toStdString());
+    if (!map.is_object())
+        throw Failure(QStringLiteral("a stored place is not a JSON object"));
+    return Place::fromMap(map);
+}
+
+QString encodePlace(const Place &place) {
+    return QString::fromStdString(place.toMap().dump());
+}
+
+bool isTextList(const QVariant &value) {
+    const int type = value.typeId();
+    return type == QMetaType::QStringList || type == QMetaType::QString ||
+           (type == QMetaType::QVariantList && value.canConvert<QStringList>());
+}
+
+} // namespace
+
+PlaceLocalStorageRepository::PlaceLocalStorageRepository(std::unique_ptr<QSettings> settings)
+    : m_settings(settings ? std::move(settings) : std::make_unique<QSettings>()) {}
+
+PlaceLocalStorageRepository::~PlaceLocalStorageRepository() = default;
+
+QCoro::Task<QList<PlaceEntity>> PlaceLocalStorageRepository::getPlaces() {
+    if (m_settings->status() == QSettings::FormatError)
+        throw Failure(QStringLiteral("The preferences file cannot be read"));
+    const QVariant stored = m_settings->value(kPlacesKey);
+    if (!stored.isValid())
+        co_return QList<PlaceEntity>{};
+    if (!isTextList(stored))
+        throw Failure(QStringLiteral("The stored places are not a list of texts"));
+
+    QList<PlaceEntity> places;
+    QStringList damaged;
+    const QStringList texts = stored.toStringList();
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        try {
+            places.append(decodePlace(texts[i]));
+        } catch (const std::exception &error) {
+            damaged.append(texts[i]);
+            Log::instance().warning(QStringLiteral("Stored place %1 of %2 cannot be read and was "
+                                                   "set aside in \"%3\": %4")
+                                        .arg(i + 1)
+                                        .arg(texts.size())
+                                        .arg(kDamagedPlacesKey, QString::fromUtf8(error.what())));
+        }
+    }
+    // The list may be rewritten without them only once they are safe elsewhere.
+    if (!damaged.isEmpty())
+        keepDamaged(damaged);
+    co_return places;
+}
+
+void PlaceLocalStorageRepository::keepDamaged(const QStringList &texts) {
+    QStringList kept = m_settings->value(kDamagedPlacesKey).toStringList();
+    for (const QString &text : texts) {
+        if (!kept.contains(text))
+            kept.append(text);
+    }
+    m_settings->setValue(kDamagedPlacesKey, kept);
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError ||
+        m_settings->value(kDamagedPlacesKey).toStringList() != kept)
+        throw Failure(QStringLiteral("Damaged stored places could not be set aside"));
+}
+
+QCoro::Task<> PlaceLocalStorageRepository::savePlaces(QList<PlaceEntity> places) {
+    QStringList texts;
+    texts.reserve(places.size());
+    for (const PlaceEntity &entity : places)
+        texts.append(encodePlace(Place::from(entity)));
+    ensureWritable(QStringLiteral("places"));
+    m_settings->setValue(kPlacesKey, texts);
+    sync(QStringLiteral("places"));
+    co_return;
+}
+
+QCoro::Task<std::optional<PlaceEntity>> PlaceLocalStorageRepository::getCurrentUserPlace() {
+    const QString text = m_settings->value(kCurrentUserPlaceKey).toString();
+    if (text.isEmpty())
+        co_return std::nullopt;
+    try {
+        co_return decodePlace(text);
+    } catch (const std::exception &error) {
+        Log::instance().log(QStringLiteral("The stored current place cannot be read: %1")
+                                .arg(QString::fromUtf8(error.what())));
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<> PlaceLocalStorageRepository::saveCurrentUserPlace(PlaceEntity place) {
+    const QString text = encodePlace(Place::from(place));
+    ensureWritable(QStringLiteral("the current place"));
+    m_settings->setValue(kCurrentUserPlaceKey, text);
+    sync(QStringLiteral("the current place"));
+    co_return;
+}
+
+void PlaceLocalStorageRepository::ensureWritable(const QString &what) {
+    // Never write back over a preferences file that could not be read.
+    if (m_settings->status() == QSettings::FormatError)
+        throw Failure(
+            QStringLiteral("Could not store %1: the preferences file cannot be read").arg(what));
+}
+
+void PlaceLocalStorageRepository::sync(const QString &what) {
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError)
+        throw Failure(QStringLiteral("Could not store %1").arg(what));
+}
+
+} // namespace hourlune
