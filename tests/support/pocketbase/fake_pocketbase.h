@@ -1,0 +1,232 @@
+#pragma once
+
+// A loopback PocketBase for tests: the collections "users", "search_users" and
+// "friends_requests", records API with filter/expand/fields/paging, HS256 auth tokens,
+// auth-refresh, auth-methods with a "google" provider, the OAuth2 code exchange and the realtime
+// (SSE) endpoint with the "@oauth2" topic. Real HTTP/1.1 on 127.0.0.1, all state in memory.
+//
+//   hourlune::test::FakePocketBase pb;
+//   QVERIFY(pb.start());                       // pb.baseUrl() -> "http://127.0.0.1:<port>"
+//   const QString ana = pb.addUser({.email = "ana@example.com", .name = "Ana"});
+//   const QByteArray token = pb.issueToken(ana);
+//   ... point the client at pb.baseUrl() ...
+//   QTRY_COMPARE(pb.pendingOAuthStates().size(), 1); // client subscribed to "@oauth2"
+//   pb.completeOAuth(pb.pendingOAuthStates().first(), "code-1", {.email = "bo@example.com"});
+//   const auto sent = pb.requests();            // method, path, decoded query, headers, body
+//   pb.failNext("/api/collections/users/records", 500);
+//   pb.setNow(...); pb.advanceClock(std::chrono::hours(24 * 8)); // tokens now expired
+//
+// Access rules are the friends rule set: a signed-in user sees their own record, approved
+// friends and users who sent them a request; requests are visible to and deletable by both
+// sides, approvable only by the recipient; "search_users" is open to any signed-in user. A guest
+// gets empty lists, 404 on view/update/delete and 400 on create, as on the real server.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace hourlune::test {
+
+class HttpServer;
+class HttpStream;
+class HttpResponder;
+struct HttpRequest;
+struct CollectionSpec;
+
+// A user of the "users" collection. An empty id is generated.
+struct FakeUser {
+    QString id = {};
+    QString email = {};
+    QString name = {};
+    QString avatar = {}; // stored file name ("" = none)
+    QString status = {};
+    QJsonValue place = QJsonValue::Null;
+    bool emailVisibility = false;
+};
+
+// A request as the fake received it. The query is decoded the way PocketBase (Go) decodes it:
+// '+' is a space and a pair holding a raw ';' is dropped.
+struct ReceivedRequest {
+    QByteArray method;
+    QString path;
+    QByteArray rawQuery;
+    QList<QPair<QString, QString>> query;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QString queryValue(const QString &name) const;
+    bool hasQueryItem(const QString &name) const;
+    QByteArray header(const QByteArray &name) const;
+    bool hasHeader(const QByteArray &name) const;
+};
+
+class FakePocketBase : public QObject {
+    Q_OBJECT
+public:
+    explicit FakePocketBase(QObject *parent = nullptr);
+    ~FakePocketBase() override;
+
+    // Listens on 127.0.0.1 (port 0 picks a free one; pass the old port to come back after stop()).
+    bool start(quint16 port = 0);
+    // Closes the listener and every connection: later requests are refused. Data is kept.
+    void stop();
+    bool isRunning() const;
+    quint16 port() const { return m_port; }
+    QUrl baseUrl() const;
+    QString baseUrlText() const { return baseUrl().toString(); }
+    QString oauthRedirectUrl() const { return baseUrlText() + "/api/oauth2-redirect"; }
+
+    // --- data -------------------------------------------------------------------------------
+    QString addUser(const FakeUser &user);
+    // Adds a "friends_requests" record directly (no rules); status "requested" or "approved".
+    QString addFriendRequest(const QString &from, const QString &to,
+                             const QString &status = QStringLiteral("requested"));
+    // The stored record (hidden fields left out), or an empty object.
+    QJsonObject record(const QString &collection, const QString &id) const;
+    QList<QJsonObject> records(const QString &collection) const;
+    std::optional<QString> userIdByEmail(const QString &email) const;
+    // Bytes served for a stored file name (default: a tiny PNG).
+    void setFile(const QString &recordId, const QString &fileName, const QByteArray &bytes);
+
+    // --- clock and tokens ---------------------------------------------------------------------
+    QDateTime now() const;
+    void setNow(const QDateTime &utc);
+    void advanceClock(std::chrono::seconds by);
+    void setTokenLifetime(std::chrono::seconds lifetime) { m_tokenLifetime = lifetime; }
+    QByteArray issueToken(const QString &userId) const;
+    QByteArray issueToken(const QString &userId, const QDateTime &expiresAt) const;
+    // Rotates the user's token key: every token issued so far stops working.
+    void invalidateTokens(const QString &userId);
+    // The user id a token authenticates right now, or "" (bad signature, expired, unknown).
+    QString authenticatedUser(const QByteArray &token) const;
+
+    // --- what arrived -------------------------------------------------------------------------
+    QList<ReceivedRequest> requests() const { return m_requests; }
+    QList<ReceivedRequest> requests(const QByteArray &method, const QString &path) const;
+    void clearRequests() { m_requests.clear(); }
+
+    // --- failure injection --------------------------------------------------------------------
+    // The next request to `path` (a trailing '*' matches a prefix; empty method = any) gets
+    // `status` with `body` (default: a PocketBase error object) instead of its normal answer.
+    void failNext(const QString &path, int status, const QByteArray &body = {},
+                  const QByteArray &method = {});
+
+    // --- realtime and OAuth2 ------------------------------------------------------------------
+    QStringList realtimeClients() const;
+    QStringList subscriptions(const QString &clientId) const;
+    // Client ids of open realtime connections subscribed to "@oauth2": the states a browser
+    // redirect may carry.
+    QStringList pendingOAuthStates() const;
+    // Makes `code` exchangeable once for `user` (matched by e-mail, created when new).
+    void registerOAuthCode(const QString &code, const FakeUser &user);
+    // What the redirect endpoint does after the provider's consent: registers the code and sends
+    // the "@oauth2" message {state, code} to the client `state`. False when no live client
+    // with that id is subscribed (nothing is sent then, as on the server).
+    bool completeOAuth(const QString &state, const QString &code, const FakeUser &user);
+    // Sends an "@oauth2" message as is (e.g. with an error or a foreign state).
+    bool sendOAuthRedirect(const QString &state, const QString &code, const QString &error = {});
+    // The user the fake provider page (the auth-methods "authURL") signs in next: a GET on that
+    // page then answers with a redirect to redirect_uri carrying a fresh code.
+    void setBrowserUser(const FakeUser &user) { m_browserUser = user; }
+    // Ends every realtime stream (the client sees the connection drop).
+    void dropRealtimeClients();
+
+Q_SIGNALS:
+    void requestReceived(const QByteArray &method, const QString &path);
+    void realtimeConnected(const QString &clientId);
+    void oauthSubscribed(const QString &clientId);
+
+private:
+    struct RealtimeClient {
+        QString id;
+        std::unique_ptr<HttpStream> stream;
+        QStringList subscriptions;
+        QString authId;
+        bool authBound = false;
+    };
+    struct Injected {
+        QByteArray method;
+        QString path;
+        int status;
+        QByteArray body;
+    };
+    struct Reply {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+        QList<QPair<QByteArray, QByteArray>> headers;
+    };
+
+    void handle(const HttpRequest &request, HttpResponder &responder);
+    Reply route(const HttpRequest &request, const QString &authId);
+    QString authFromRequest(const HttpRequest &request) const;
+
+    // records_api.cpp
+    Reply listRecords(const CollectionSpec &c, const ReceivedRequest &r, const QString &authId);
+    Reply viewRecord(const CollectionSpec &c, const QString &id, const ReceivedRequest &r,
+                     const QString &authId);
+    Reply createRecord(const CollectionSpec &c, const ReceivedRequest &r, const QString &authId);
+    Reply updateRecord(const CollectionSpec &c, const QString &id, const ReceivedRequest &r,
+                       const QString &authId);
+    Reply deleteRecord(const CollectionSpec &c, const QString &id, const QString &authId);
+    Reply serveFile(const QStringList &segments);
+    QList<QJsonObject> storedRecords(const CollectionSpec &c) const;
+    std::optional<QJsonObject> findStored(const QString &collection, const QString &id) const;
+    bool canView(const CollectionSpec &c, const QJsonObject &stored, const QString &authId) const;
+    std::optional<QJsonValue> resolveField(const CollectionSpec &c, const QJsonObject &stored,
+                                           const QString &identifier, const QString &authId) const;
+    QJsonObject exportRecord(const CollectionSpec &c, const QJsonObject &stored,
+                             const QString &authId, const QStringList &expand, int depth = 0) const;
+    QJsonObject presentRecord(const CollectionSpec &c, const QJsonObject &stored,
+                              const ReceivedRequest &r, const QString &authId) const;
+    void notifyChange(const CollectionSpec &c, const QString &action, const QJsonObject &stored);
+
+    // auth_api.cpp
+    Reply authRefresh(const QString &authId);
+    Reply authMethods();
+    Reply authWithOAuth2(const ReceivedRequest &r);
+    Reply providerPage(const ReceivedRequest &r);
+    Reply oauthRedirect(const ReceivedRequest &r);
+    QByteArray tokenKeyOf(const QString &userId) const;
+
+    // realtime_api.cpp
+    void openRealtime(HttpResponder &responder);
+    Reply subscribe(const ReceivedRequest &r, const QString &authId);
+    void sendEvent(RealtimeClient &client, const QString &event, const QJsonObject &data);
+    RealtimeClient *findClient(const QString &clientId) const;
+
+    QString newId() const;
+    QString timestamp() const;
+    static Reply error(int status, const QString &message, const QJsonObject &data = {});
+    static Reply json(const QJsonObject &object, int status = 200);
+
+    HttpServer *m_server;
+    quint16 m_port = 0;
+    QByteArray m_secret;
+    std::optional<QDateTime> m_fixedNow;
+    std::chrono::seconds m_tokenLifetime{std::chrono::hours(24 * 7)};
+    QMap<QString, QList<QJsonObject>> m_data; // collection name -> records in insertion order
+    QHash<QString, QByteArray> m_files;       // "recordId/fileName" -> bytes
+    QList<ReceivedRequest> m_requests;
+    QList<Injected> m_injected;
+    std::vector<std::unique_ptr<RealtimeClient>> m_clients;
+    QHash<QString, FakeUser> m_oauthCodes;
+    QSet<QString> m_codeVerifiers; // issued by auth-methods
+    std::optional<FakeUser> m_browserUser;
+};
+
+} // namespace hourlune::test

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace hourlune::test {
+
+// A parsed PocketBase filter expression ("status = 'approved' && (from = "x" || to = "x")").
+// Evaluated against one record at a time through a resolver, so a filter that names the wrong
+// field or value selects the wrong records, just as on the real server.
+//
+// Text in quotes is read the way current servers read it: backslash before either quote gives
+// the quote, "\\" one backslash, \n \t \r control characters, any other backslash stays.
+// "&&" binds tighter than "||". The "?" operator forms act like the plain ones (the fake has no
+// multi-valued sources).
+class Filter {
+public:
+    // Resolves a field identifier ("status", "from.name", "@request.auth.id") for the record
+    // being tested; std::nullopt when the identifier is unknown.
+    using Resolver = std::function<std::optional<QJsonValue>(const QString &identifier)>;
+
+    struct Node;
+
+    // An empty or blank text parses into a filter that matches everything.
+    static Filter parse(const QString &text);
+
+    bool isValid() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    // Every field identifier the expression uses, in order of appearance.
+    QStringList identifiers() const { return m_identifiers; }
+    bool matches(const Resolver &resolve) const;
+
+private:
+    std::shared_ptr<const Node> m_root;
+    QString m_error;
+    QStringList m_identifiers;
+};
+
+// SQL LIKE with '\' as escape character, case-insensitive for ASCII letters only.
+bool sqlLike(const QString &text, const QString &pattern);
+
+// What the server turns a "~" text operand into: plain "contains" unless the text holds an
+// unescaped '%'.
+QString containsPattern(const QString &value);
+
+} // namespace hourlune::test
