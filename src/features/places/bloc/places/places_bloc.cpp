@@ -1,0 +1,192 @@
+#include "features/places/bloc/places/places_bloc.h"
+
+#include "features/diagnostics/log.h"
+#include "features/places/bloc/places/time_limit.h"
+#include "features/places/data/device/qt_location_platform.h"
+#include "shared/errors/failure.h"
+
+namespace hourlune {
+
+namespace {
+
+// Runs a store write that nobody waits for; its failure goes to the log.
+QCoro::Task<> startWrite(QCoro::Task<> write) {
+    try {
+        co_await std::move(write);
+    } catch (...) {
+        Log::instance().handle(std::current_exception());
+    }
+}
+
+} // namespace
+
+PlacesBloc::PlacesBloc(std::shared_ptr<PlaceStorageRepository> storage,
+                       PositionSource positionSource, std::chrono::milliseconds locationTimeLimit,
+                       QObject *parent)
+    : Bloc(PlacesBlocState{}, parent)
+    , m_storage(std::move(storage))
+    , m_positionSource(std::move(positionSource))
+    , m_locationTimeLimit(locationTimeLimit) {
+    if (!m_positionSource) {
+        auto platform = std::make_shared<QtLocationPlatform>();
+        m_positionSource = [platform] { return determinePosition(platform); };
+    }
+    on<PlacesBlocEventLoad>(&PlacesBloc::_onLoad);
+    on<PlacesBlocEventGetUserLocation>(&PlacesBloc::_onGetUserLocation);
+    on<PlacesBlocEventCreate>(&PlacesBloc::_onCreate);
+    on<PlacesBlocEventDelete>(&PlacesBloc::_onDelete);
+    on<PlacesBlocEventMove>(&PlacesBloc::_onMove);
+    connect(this, &BlocBase::stateChanged, this, &PlacesBloc::_savePlaces);
+}
+
+void PlacesBloc::setLocationsRepository(std::shared_ptr<LocationsRepository> locations) {
+    m_locations = std::move(locations);
+}
+
+void PlacesBloc::_savePlaces() {
+    // Until the stored list has been read completely, the state's list is not the user's list.
+    if (!m_loaded)
+        return;
+    startWrite(m_storage->savePlaces(state().places));
+}
+
+QCoro::Task<> PlacesBloc::_onLoad(PlacesBlocEventLoad, Emitter emit) {
+    add(PlacesBlocEventGetUserLocation{});
+    auto storage = m_storage;
+    QList<PlaceEntity> places = co_await storage->getPlaces();
+    std::optional<PlaceEntity> current = co_await storage->getCurrentUserPlace();
+    if (emit.isDone())
+        co_return;
+    m_loaded = true;
+    emit(emit.state().copyWith(std::move(places), std::move(current)));
+}
+
+QCoro::Task<> PlacesBloc::_onGetUserLocation(PlacesBlocEventGetUserLocation, Emitter emit) {
+    emit(emit.state().copyWith(std::nullopt, std::nullopt, std::nullopt, true));
+    auto storage = m_storage;
+    std::exception_ptr failure;
+    try {
+        const LocationReading reading =
+            co_await withTimeLimit(m_positionSource(), m_locationTimeLimit, [] {
+                return std::make_exception_ptr(GeolocationPermissionDeniedForeverException());
+            });
+        if (!reading.latitude || !reading.longitude)
+            throw Failure(QStringLiteral("The device's position has no coordinates"));
+        // Held for the whole lookup: the client may be replaced meanwhile.
+        const std::shared_ptr<LocationsRepository> locations = m_locations;
+        if (!locations)
+            throw Failure(QStringLiteral("No place search is set up yet"));
+        const QList<SearchLocationEntity> candidates =
+            co_await locations->searchByLocation(*reading.latitude, *reading.longitude);
+        if (candidates.isEmpty())
+            throw Failure(QStringLiteral("No city or region was found at the device's position"));
+        const Place place = co_await locations->get(candidates.first());
+        emit(emit.state().copyWith(std::nullopt, place, LocationPermission::granted, false));
+        co_await storage->saveCurrentUserPlace(place);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+
+    std::optional<LocationPermission> permission;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const GeolocationPermissionDeniedException &) {
+        permission = LocationPermission::denied;
+    } catch (const GeolocationPermissionDeniedForeverException &) {
+        permission = LocationPermission::deniedForever;
+    } catch (...) {
+    }
+    emit(emit.state().copyWith(std::nullopt, std::nullopt, permission, false));
+    Log::instance().log(
+        QStringLiteral("The device's place could not be found: %1").arg(describeException(failure)),
+        LogLevel::Warning, failure);
+}
+
+void PlacesBloc::_onCreate(PlacesBlocEventCreate event, Emitter emit) {
+    QList<PlaceEntity> places = emit.state().places;
+    places.append(std::move(event.place));
+    emit(emit.state().copyWith(std::move(places)));
+}
+
+void PlacesBloc::_onDelete(PlacesBlocEventDelete event, Emitter emit) {
+    QList<PlaceEntity> places;
+    for (const PlaceEntity &place : emit.state().places) {
+        if (place.id != event.place.id)
+            places.append(place);
+    }
+    emit(emit.state().copyWith(std::move(places)));
+}
+
+void PlacesBloc::_onMove(PlacesBlocEventMove event, Emitter emit) {
+    QList<PlaceEntity> places = emit.state().places;
+    qsizetype from = -1;
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        if (places[i].id == event.place.id) {
+            from = i;
+            break;
+        }
+    }
+    if (from < 0)
+        throw Failure(QStringLiteral("The moved place %1 is not in the list").arg(event.place.id));
+    if (event.newIndex < 0 || event.newIndex > places.size())
+        throw Failure(QStringLiteral("Cannot move a place to position %1 of %2")
+                          .arg(event.newIndex)
+                          .arg(places.size()));
+    const qsizetype to = from < event.newIndex ? event.newIndex - 1 : event.newIndex;
+    places.removeAt(from);
+    places.insert(to, std::move(event.place));
+    emit(emit.state().copyWith(std::move(places)));
+}
+
+const PlaceEntity *PlacesBloc::findById(const QString &id) const {
+    for (const PlaceEntity &place : state().places) {
+        if (place.id == id)
+            return &place;
+    }
+    return nullptr;
+}
+
+void PlacesBloc::deletePlace(const QString &id) {
+    if (const PlaceEntity *place = findById(id))
+        add(PlacesBlocEventDelete{*place});
+}
+
+void PlacesBloc::movePlace(const QString &id, int newIndex) {
+    if (const PlaceEntity *place = findById(id))
+        add(PlacesBlocEventMove{*place, newIndex});
+}
+
+QVariantMap PlacesBloc::toQml(const PlaceEntity &place) {
+    QVariantMap map;
+    map.insert(QStringLiteral("id"), place.id);
+    map.insert(QStringLiteral("name"), place.name.value_or(QString()));
+    map.insert(QStringLiteral("title"),
+               place.address ? place.address->name : place.name.value_or(QString()));
+    map.insert(QStringLiteral("description"),
+               place.address ? place.address->description : QString());
+    map.insert(QStringLiteral("timezone"), place.timezone.location());
+    if (place.location) {
+        map.insert(QStringLiteral("latitude"), place.location->latitude);
+        map.insert(QStringLiteral("longitude"), place.location->longitude);
+    }
+    return map;
+}
+
+QVariantList PlacesBloc::placesForQml() const {
+    QVariantList list;
+    for (const PlaceEntity &place : state().places)
+        list.append(toQml(place));
+    return list;
+}
+
+QVariantMap PlacesBloc::currentUserPlaceForQml() const {
+    return state().currentUserPlace ? toQml(*state().currentUserPlace) : QVariantMap{};
+}
+
+QString PlacesBloc::permissionName() const {
+    return hourlune::toString(state().permission).section(QLatin1Char('.'), 1);
+}
+
+} // namespace hourlune

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "features/places/bloc/places/places_bloc_state.h"
+#include "features/places/domain/repository/locations_repository.h"
+#include "features/places/domain/repository/place_storage_repository.h"
+#include "shared/bloc/bloc.h"
+
+#include <QVariantList>
+#include <QVariantMap>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace hourlune {
+
+// The user's ordered places and the device's own place. Every list change is stored, but only
+// once the stored list has been read: a list that could not be read is never overwritten.
+class PlacesBloc : public Bloc<PlacesBlocState> {
+    Q_OBJECT
+    Q_PROPERTY(QVariantList places READ placesForQml NOTIFY stateChanged)
+    Q_PROPERTY(QVariantMap currentUserPlace READ currentUserPlaceForQml NOTIFY stateChanged)
+    Q_PROPERTY(QString permission READ permissionName NOTIFY stateChanged)
+    Q_PROPERTY(bool isUserLocationLoading READ isUserLocationLoading NOTIFY stateChanged)
+    Q_PROPERTY(bool isLoaded READ isLoaded NOTIFY stateChanged)
+
+public:
+    using PositionSource = std::function<QCoro::Task<LocationReading>()>;
+    static constexpr std::chrono::seconds kLocationTimeLimit{30};
+
+    // Without a position source the device's location service is used.
+    explicit PlacesBloc(std::shared_ptr<PlaceStorageRepository> storage,
+                        PositionSource positionSource = {},
+                        std::chrono::milliseconds locationTimeLimit = kLocationTimeLimit,
+                        QObject *parent = nullptr);
+
+    // Given by the main screen before the first load.
+    void setLocationsRepository(std::shared_ptr<LocationsRepository> locations);
+    std::shared_ptr<LocationsRepository> locationsRepository() const { return m_locations; }
+
+    bool isLoaded() const { return m_loaded; }
+
+    QVariantList placesForQml() const;
+    QVariantMap currentUserPlaceForQml() const;
+    QString permissionName() const;
+    bool isUserLocationLoading() const { return state().isUserLocationLoading; }
+
+    Q_INVOKABLE void load() { add(PlacesBlocEventLoad{}); }
+    Q_INVOKABLE void getUserLocation() { add(PlacesBlocEventGetUserLocation{}); }
+    Q_INVOKABLE void deletePlace(const QString &id);
+    Q_INVOKABLE void movePlace(const QString &id, int newIndex);
+
+    // A place as QML sees it: id, name, title, description, timezone, latitude, longitude.
+    static QVariantMap toQml(const PlaceEntity &place);
+
+private:
+    QCoro::Task<> _onLoad(PlacesBlocEventLoad event, Emitter emit);
+    QCoro::Task<> _onGetUserLocation(PlacesBlocEventGetUserLocation event, Emitter emit);
+    void _onCreate(PlacesBlocEventCreate event, Emitter emit);
+    void _onDelete(PlacesBlocEventDelete event, Emitter emit);
+    void _onMove(PlacesBlocEventMove event, Emitter emit);
+
+    void _savePlaces();
+    const PlaceEntity *findById(const QString &id) const;
+
+    std::shared_ptr<PlaceStorageRepository> m_storage;
+    std::shared_ptr<LocationsRepository> m_locations;
+    PositionSource m_positionSource;
+    std::chrono::milliseconds m_locationTimeLimit;
+    bool m_loaded = false;
+};
+
+} // namespace hourlune
