@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace hourlune {
+
+// Registers the bundled rounded face under the family "SFProRounded" and makes it the
+// application's font. Call once, before the first QML is loaded; later calls do nothing.
+// Returns the family that stands behind "SFProRounded" (empty when none could be loaded and
+// the platform's default font is used instead).
+QString installAppFonts();
+
+} // namespace hourlune
