@@ -1,0 +1,164 @@
+#include "features/user/bloc/user/user_bloc.h"
+
+#include "features/diagnostics/log.h"
+#include "features/places/domain/repository/place_storage_repository.h"
+#include "features/user/bloc/auth/auth_bloc.h"
+#include "features/user/data/dto/pocketbase_user.h"
+#include "features/user/domain/repositories/user_repository.h"
+#include "shared/domain/entities/timezone.h"
+#include "shared/errors/failure.h"
+
+#include <qcoro/qcorosignal.h>
+
+namespace hourlune {
+
+namespace {
+
+template <typename T> QList<T> without(QList<T> list, const QString &id) {
+    list.removeIf([&](const T &entry) { return entry.id == id; });
+    return list;
+}
+
+template <typename T> QList<T> with(QList<T> list, T entry) {
+    list.append(std::move(entry));
+    return list;
+}
+
+} // namespace
+
+UserBloc::UserBloc(AuthBloc &authBloc, PlaceStorageRepository &placeStorage,
+                   UserRepository &userRepository, std::chrono::milliseconds statusDebounce,
+                   QObject *parent)
+    : Bloc(UserBlocState{}, parent)
+    , m_authBloc(authBloc)
+    , m_placeStorage(placeStorage)
+    , m_userRepository(userRepository) {
+    on<UserBlocEventGetUserData>(&UserBloc::_onGetUserData);
+    on<UserBlocEventGetFriends>(&UserBloc::_onGetFriends);
+    on<UserBlocEventRequestFriend>(&UserBloc::_onRequestFriend);
+    on<UserBlocEventAcceptFriend>(&UserBloc::_onAcceptRequest);
+    on<UserBlocEventRejectFriend>(&UserBloc::_onRejectRequest);
+    on<UserBlocEventCancelFriendRequest>(&UserBloc::_onCancelRequest);
+    on<UserBlocEventRemoveFriend>(&UserBloc::_onRemoveFriend);
+    on<UserBlocEventSetStatus>(&UserBloc::_onSetStatus, EventTransformer::debounce(statusDebounce));
+
+    if (!m_authBloc.state().token.isEmpty())
+        _onAuth();
+    // Signing out leaves the data as it is; every state with a token reloads it.
+    connect(&m_authBloc, &BlocBase::stateChanged, this, [this] {
+        if (!m_authBloc.state().token.isEmpty())
+            _onAuth();
+    });
+}
+
+void UserBloc::_onAuth() {
+    add(UserBlocEventGetUserData{});
+    add(UserBlocEventGetFriends{});
+    _sendUserData();
+}
+
+QCoro::Task<> UserBloc::_sendUserData() {
+    QPointer<UserBloc> self(this);
+    do {
+        co_await qCoro(static_cast<BlocBase *>(this), &BlocBase::stateChanged);
+        if (!self || isClosed())
+            co_return;
+    } while (!state().userData);
+
+    std::optional<PlaceEntity> place = co_await m_placeStorage.getCurrentUserPlace();
+    if (!self)
+        co_return;
+    if (!place) {
+        UserPlace local;
+        local.timezone = Timezone(QString::fromUtf8(localTimeZone().id()));
+        place = local;
+    }
+    const auto user = PocketBaseUser(*state().userData).copyWith(place);
+    co_await m_userRepository.updateUserData(user);
+}
+
+QCoro::Task<> UserBloc::_onGetUserData(UserBlocEventGetUserData, Emitter emit) {
+    try {
+        auto user = co_await m_userRepository.getUserData();
+        if (emit.isDone())
+            co_return;
+        emit(emit.state().copyWith({.isError = false, .userData = std::move(user)}));
+    } catch (...) {
+        if (emit.isDone())
+            co_return;
+        emit(emit.state().copyWith({.isLoading = false, .isError = true}));
+    }
+}
+
+QCoro::Task<> UserBloc::_onGetFriends(UserBlocEventGetFriends, Emitter emit) {
+    emit(emit.state().copyWith({.isLoading = true}));
+    try {
+        auto friends = co_await m_userRepository.getFriends();
+        auto requests = co_await m_userRepository.getRequests();
+        auto myRequests = co_await m_userRepository.getMyRequests();
+        if (emit.isDone())
+            co_return;
+        emit(emit.state().copyWith({.isLoading = false,
+                                    .friends = std::move(friends),
+                                    .requests = std::move(requests),
+                                    .myRequests = std::move(myRequests)}));
+    } catch (...) {
+        if (emit.isDone())
+            co_return;
+        emit(emit.state().copyWith({.isLoading = false, .isError = true}));
+    }
+}
+
+QCoro::Task<> UserBloc::_onRequestFriend(UserBlocEventRequestFriend event, Emitter emit) {
+    co_await m_userRepository.requestFriend(event.user);
+    if (emit.isDone())
+        co_return;
+    emit(emit.state().copyWith({.myRequests = with(emit.state().myRequests, event.user)}));
+}
+
+QCoro::Task<> UserBloc::_onAcceptRequest(UserBlocEventAcceptFriend event, Emitter emit) {
+    co_await m_userRepository.acceptFriendRequest(event.user);
+    if (emit.isDone())
+        co_return;
+    emit(emit.state().copyWith({.friends = with(emit.state().friends, event.user),
+                                .requests = without(emit.state().requests, event.user.id)}));
+}
+
+QCoro::Task<> UserBloc::_onRejectRequest(UserBlocEventRejectFriend event, Emitter emit) {
+    co_await m_userRepository.rejectFriendRequest(event.user);
+    if (emit.isDone())
+        co_return;
+    emit(emit.state().copyWith({.requests = without(emit.state().requests, event.user.id)}));
+}
+
+QCoro::Task<> UserBloc::_onCancelRequest(UserBlocEventCancelFriendRequest event, Emitter emit) {
+    co_await m_userRepository.cancelFriendRequest(event.user);
+    if (emit.isDone())
+        co_return;
+    emit(emit.state().copyWith({.myRequests = without(emit.state().myRequests, event.user.id)}));
+}
+
+QCoro::Task<> UserBloc::_onRemoveFriend(UserBlocEventRemoveFriend event, Emitter emit) {
+    emit(emit.state().copyWith({.friends = without(emit.state().friends, event.user.id)}));
+    try {
+        co_await m_userRepository.removeFriend(event.user);
+    } catch (...) {
+        Log::instance().handle(std::current_exception());
+        if (emit.isDone())
+            co_return;
+        emit(emit.state().copyWith({.friends = with(emit.state().friends, event.user)}));
+    }
+}
+
+QCoro::Task<> UserBloc::_onSetStatus(UserBlocEventSetStatus event, Emitter emit) {
+    if (!emit.state().userData)
+        throw Failure(QStringLiteral("The status line cannot be set before the user is loaded"));
+    const auto user = PocketBaseUser(*emit.state().userData).copyWith(std::nullopt, event.status);
+    emit(emit.state().copyWith({.isUpdateLoading = true, .userData = user}));
+    co_await m_userRepository.updateUserData(user);
+    if (emit.isDone())
+        co_return;
+    emit(emit.state().copyWith({.isUpdateLoading = false, .userData = user}));
+}
+
+} // namespace hourlune

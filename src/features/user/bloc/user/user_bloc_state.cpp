@@ -1,0 +1,55 @@
+#include "features/user/bloc/user/user_bloc_state.h"
+
+namespace hourlune {
+
+UserBlocState UserBlocState::copyWith(Changes changes) const {
+    UserBlocState next = *this;
+    if (changes.isLoading)
+        next.isLoading = *changes.isLoading;
+    if (changes.isUpdateLoading)
+        next.isUpdateLoading = *changes.isUpdateLoading;
+    if (changes.isError)
+        next.isError = *changes.isError;
+    if (changes.userData)
+        next.userData = std::move(changes.userData);
+    if (changes.friends)
+        next.friends = std::move(*changes.friends);
+    if (changes.requests)
+        next.requests = std::move(*changes.requests);
+    if (changes.myRequests)
+        next.myRequests = std::move(*changes.myRequests);
+    return next;
+}
+
+QString UserBlocState::toString() const {
+    return QStringLiteral("UserBlocState(isLoading: %1, isUpdateLoading: %2, isError: %3, "
+                          "userData: %4, friends: %5, requests: %6, myRequests: %7)")
+        .arg(isLoading)
+        .arg(isUpdateLoading)
+        .arg(isError)
+        .arg(userData ? userData->id : QStringLiteral("null"))
+        .arg(friends.size())
+        .arg(requests.size())
+        .arg(myRequests.size());
+}
+
+QString UserBlocEventRequestFriend::toString() const {
+    return QStringLiteral("UserBlocEventRequestFriend(%1)").arg(user.id);
+}
+QString UserBlocEventAcceptFriend::toString() const {
+    return QStringLiteral("UserBlocEventAcceptFriend(%1)").arg(user.id);
+}
+QString UserBlocEventRejectFriend::toString() const {
+    return QStringLiteral("UserBlocEventRejectFriend(%1)").arg(user.id);
+}
+QString UserBlocEventCancelFriendRequest::toString() const {
+    return QStringLiteral("UserBlocEventCancelFriendRequest(%1)").arg(user.id);
+}
+QString UserBlocEventRemoveFriend::toString() const {
+    return QStringLiteral("UserBlocEventRemoveFriend(%1)").arg(user.id);
+}
+QString UserBlocEventSetStatus::toString() const {
+    return QStringLiteral("UserBlocEventSetStatus(%1)").arg(status);
+}
+
+} // namespace hourlune

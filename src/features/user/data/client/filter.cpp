@@ -1,0 +1,60 @@
+#include "features/user/data/client/filter.h"
+
+namespace hourlune {
+
+QString quoteFilterValue(const QString &value) {
+    QString out;
+    out.reserve(value.size() + 2);
+    out += QLatin1Char('"');
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        default:
+            out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+QString bindFilter(const QString &expr, const FilterParams &params) {
+    QString out;
+    out.reserve(expr.size());
+    qsizetype i = 0;
+    while (i < expr.size()) {
+        if (expr.at(i) == QLatin1Char('{') && i + 1 < expr.size() &&
+            expr.at(i + 1) == QLatin1Char(':')) {
+            const qsizetype close = expr.indexOf(QLatin1Char('}'), i + 2);
+            if (close > 0) {
+                const QString name = expr.mid(i + 2, close - i - 2);
+                const auto it = std::find_if(params.begin(), params.end(), [&](const auto &param) {
+                    return param.first == name;
+                });
+                if (it != params.end()) {
+                    out += quoteFilterValue(it->second);
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        out += expr.at(i);
+        ++i;
+    }
+    return out;
+}
+
+} // namespace hourlune

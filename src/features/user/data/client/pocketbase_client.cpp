@@ -1,0 +1,331 @@
+#include "features/user/data/client/pocketbase_client.h"
+
+#include "features/diagnostics/uncaught.h"
+#include "features/user/data/client/pocketbase_error.h"
+#include "features/user/data/client/realtime_connection.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrlQuery>
+#include <memory>
+#include <qcoro/qcoronetworkreply.h>
+
+namespace hourlune {
+
+namespace {
+
+constexpr int kRequestTimeoutMs = 30000;
+
+QString textMember(const nlohmann::ordered_json &json, const char *key) {
+    const auto it = json.find(key);
+    return it != json.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                               : QString();
+}
+
+int intMember(const nlohmann::ordered_json &json, const char *key) {
+    const auto it = json.find(key);
+    return it != json.end() && it->is_number_integer() ? it->get<int>() : 0;
+}
+
+nlohmann::ordered_json notFoundReply() {
+    nlohmann::ordered_json reply = nlohmann::ordered_json::object();
+    reply["status"] = 404;
+    reply["message"] = std::string("The requested resource wasn't found.");
+    reply["data"] = nlohmann::ordered_json::object();
+    return reply;
+}
+
+nlohmann::ordered_json subscribeBody(const QString &clientId, const QString &topic) {
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["clientId"] = clientId.toStdString();
+    body["subscriptions"] = nlohmann::ordered_json::array();
+    body["subscriptions"].push_back(topic.toStdString());
+    return body;
+}
+
+nlohmann::ordered_json exchangeBody(const QString &provider, const QString &code,
+                                    const QString &codeVerifier, const QString &redirectUrl) {
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["provider"] = provider.toStdString();
+    body["code"] = code.toStdString();
+    body["codeVerifier"] = codeVerifier.toStdString();
+    body["redirectUrl"] = redirectUrl.toStdString();
+    body["createData"] = nlohmann::ordered_json::object();
+    return body;
+}
+
+PocketBaseError malformed(const QString &what) {
+    return PocketBaseError(0, {}, QStringLiteral("The backend sent a malformed %1.").arg(what));
+}
+
+QByteArray encodePathSegment(const QString &segment) {
+    return QUrl::toPercentEncoding(segment);
+}
+
+} // namespace
+
+QByteArray encodeQueryValue(const QString &value) {
+    return QUrl::toPercentEncoding(value, "!'()*~");
+}
+
+PocketBaseClient::PocketBaseClient(QString baseUrl, AuthStore *authStore,
+                                   QNetworkAccessManager *nam, QObject *parent)
+    : QObject(parent)
+    , m_baseUrl(std::move(baseUrl))
+    , m_authStore(authStore)
+    , m_nam(nam ? nam : new QNetworkAccessManager(this)) {
+    while (m_baseUrl.endsWith(QLatin1Char('/')))
+        m_baseUrl.chop(1);
+}
+
+QString PocketBaseClient::collectionPath(const QString &collection) {
+    return QStringLiteral("/api/collections/") + QString::fromLatin1(encodePathSegment(collection));
+}
+
+QString PocketBaseClient::recordsPath(const QString &collection) {
+    return collectionPath(collection) + QStringLiteral("/records");
+}
+
+QUrl PocketBaseClient::buildUrl(const QString &path, const Query &query) const {
+    QByteArray encoded = m_baseUrl.toUtf8() + path.toUtf8();
+    for (qsizetype i = 0; i < qsizetype(query.size()); ++i) {
+        encoded += i == 0 ? '?' : '&';
+        encoded += encodeQueryValue(query[i].first) + '=' + encodeQueryValue(query[i].second);
+    }
+    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
+}
+
+void PocketBaseClient::requireBaseUrl() const {
+    if (m_baseUrl.isEmpty())
+        throw PocketBaseError(0, {},
+                              QStringLiteral("The backend address is not configured in this "
+                                             "build, so friends are not available."));
+}
+
+QCoro::Task<nlohmann::ordered_json>
+PocketBaseClient::send(QByteArray method, QString path, Query query,
+                       std::optional<nlohmann::ordered_json> body) {
+    requireBaseUrl();
+    QNetworkRequest request(buildUrl(path, query));
+    request.setRawHeader("Accept-Language", "en-US");
+    request.setTransferTimeout(kRequestTimeoutMs);
+    QByteArray payload;
+    if (body) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/json"));
+        payload = QByteArray::fromStdString(body->dump());
+    }
+    if (m_authStore && m_authStore->isValid())
+        request.setRawHeader("Authorization", m_authStore->token().toUtf8());
+
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        m_nam->sendCustomRequest(request, method, payload),
+        [](QNetworkReply *r) { r->deleteLater(); });
+    co_await reply.get();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray bytes = reply->readAll();
+    if (status == 0)
+        throw PocketBaseError(
+            0, {},
+            QStringLiteral("Failed to connect to the backend: %1").arg(reply->errorString()));
+    if (status >= 400)
+        throw PocketBaseError::fromReply(status, bytes);
+    if (bytes.trimmed().isEmpty())
+        co_return nlohmann::ordered_json::object();
+    auto json = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (json.is_discarded())
+        throw PocketBaseError(status, {},
+                              QStringLiteral("The backend sent a reply that is not JSON."));
+    co_return json;
+}
+
+QCoro::Task<ListResult> PocketBaseClient::getList(QString collection, int page, int perPage,
+                                                  ListOptions options) {
+    Query query{{QStringLiteral("page"), QString::number(page)},
+                {QStringLiteral("perPage"), QString::number(perPage)}};
+    if (!options.filter.isEmpty())
+        query.emplace_back(QStringLiteral("filter"), options.filter);
+    query.emplace_back(QStringLiteral("skipTotal"),
+                       options.skipTotal ? QStringLiteral("true") : QStringLiteral("false"));
+    if (!options.expand.isEmpty())
+        query.emplace_back(QStringLiteral("expand"), options.expand);
+    if (!options.fields.isEmpty())
+        query.emplace_back(QStringLiteral("fields"), options.fields);
+
+    const auto json = co_await send("GET", recordsPath(collection), std::move(query));
+    const auto items = json.find("items");
+    if (!json.is_object() || items == json.end() || !items->is_array())
+        throw malformed(QStringLiteral("list"));
+    ListResult result;
+    result.page = intMember(json, "page");
+    result.perPage = intMember(json, "perPage");
+    result.totalItems = intMember(json, "totalItems");
+    result.totalPages = intMember(json, "totalPages");
+    for (const auto &item : *items) {
+        if (!item.is_object())
+            throw malformed(QStringLiteral("list"));
+        // A record read with a fields list may lack its id; keep it with an empty one.
+        if (!item.contains("id")) {
+            RecordModel record;
+            record.data = item;
+            result.items.push_back(std::move(record));
+        } else {
+            result.items.push_back(RecordModel::fromJson(item));
+        }
+    }
+    co_return result;
+}
+
+QCoro::Task<std::vector<RecordModel>> PocketBaseClient::getFullList(QString collection,
+                                                                    ListOptions options) {
+    options.skipTotal = true;
+    std::vector<RecordModel> all;
+    for (int page = 1;; ++page) {
+        auto result = co_await getList(collection, page, kFullListPageSize, options);
+        const auto count = result.items.size();
+        std::move(result.items.begin(), result.items.end(), std::back_inserter(all));
+        if (count < size_t(kFullListPageSize))
+            break;
+    }
+    co_return all;
+}
+
+QCoro::Task<RecordModel> PocketBaseClient::getFirstListItem(QString collection, QString filter) {
+    auto result = co_await getList(collection, 1, 1, {filter, {}, {}, false});
+    if (result.items.empty())
+        throw PocketBaseError(404, notFoundReply(),
+                              QStringLiteral("The requested resource wasn't found."));
+    co_return std::move(result.items.front());
+}
+
+QCoro::Task<RecordModel> PocketBaseClient::create(QString collection, nlohmann::ordered_json body) {
+    const auto json = co_await send("POST", recordsPath(collection), {}, std::move(body));
+    co_return RecordModel::fromJson(json);
+}
+
+QCoro::Task<RecordModel> PocketBaseClient::update(QString collection, QString id,
+                                                  nlohmann::ordered_json body) {
+    const auto json = co_await send("PATCH",
+                                    recordsPath(collection) + QLatin1Char('/') +
+                                        QString::fromLatin1(encodePathSegment(id)),
+                                    {}, std::move(body));
+    auto record = RecordModel::fromJson(json);
+    const auto &own = m_authStore->record();
+    if (m_authStore->recordKind() == AuthStore::RecordKind::User &&
+        textMember(own, "id") == record.id &&
+        (textMember(own, "collectionName") == collection ||
+         textMember(own, "collectionId") == collection))
+        m_authStore->save(m_authStore->token(), json);
+    co_return record;
+}
+
+QCoro::Task<> PocketBaseClient::remove(QString collection, QString id) {
+    co_await send("DELETE", recordsPath(collection) + QLatin1Char('/') +
+                                QString::fromLatin1(encodePathSegment(id)));
+}
+
+AuthResult PocketBaseClient::saveAuthResponse(const nlohmann::ordered_json &reply) {
+    const QString token = textMember(reply, "token");
+    auto record = reply.find("record");
+    if (record == reply.end())
+        record = reply.find("model");
+    if (token.isEmpty() || record == reply.end() || !record->is_object())
+        throw malformed(QStringLiteral("sign-in reply"));
+    AuthResult result{token, RecordModel::fromJson(*record)};
+    m_authStore->save(token, *record);
+    return result;
+}
+
+QCoro::Task<AuthResult> PocketBaseClient::authRefresh(QString collection) {
+    const auto json =
+        co_await send("POST", collectionPath(collection) + QStringLiteral("/auth-refresh"));
+    co_return saveAuthResponse(json);
+}
+
+QCoro::Task<std::vector<AuthProvider>> PocketBaseClient::listAuthProviders(QString collection) {
+    const auto json =
+        co_await send("GET", collectionPath(collection) + QStringLiteral("/auth-methods"));
+    const nlohmann::ordered_json *list = nullptr;
+    if (auto oauth2 = json.find("oauth2"); oauth2 != json.end() && oauth2->is_object())
+        if (auto providers = oauth2->find("providers");
+            providers != oauth2->end() && providers->is_array())
+            list = &*providers;
+    if (!list)
+        if (auto legacy = json.find("authProviders"); legacy != json.end() && legacy->is_array())
+            list = &*legacy;
+    std::vector<AuthProvider> providers;
+    if (!list)
+        co_return providers;
+    for (const auto &entry : *list) {
+        if (!entry.is_object())
+            continue;
+        QString url = textMember(entry, "authURL");
+        if (url.isEmpty())
+            url = textMember(entry, "authUrl");
+        providers.push_back({textMember(entry, "name"), url, textMember(entry, "codeVerifier")});
+    }
+    co_return providers;
+}
+
+QCoro::Task<AuthResult> PocketBaseClient::authWithOAuth2(QString collection, QString providerName,
+                                                         UrlCallback openUrl) {
+    requireBaseUrl();
+    const auto providers = co_await listAuthProviders(collection);
+    const auto provider =
+        std::find_if(providers.begin(), providers.end(),
+                     [&](const AuthProvider &p) { return p.name == providerName; });
+    if (provider == providers.end())
+        throw Failure(QStringLiteral("missing provider ") + providerName);
+    const AuthProvider chosen = *provider;
+    const QString redirectUrl = m_baseUrl + QStringLiteral("/api/oauth2-redirect");
+
+    RealtimeConnection realtime(m_nam, buildUrl(QStringLiteral("/api/realtime")));
+    const QString clientId = co_await realtime.connect(m_realtimeTimeout);
+    co_await send("POST", QStringLiteral("/api/realtime"), {},
+                  subscribeBody(clientId, QStringLiteral("@oauth2")));
+
+    // The provider's address with the redirect appended and our client id as its state; every
+    // pair is re-encoded the way the server's URL parser expects.
+    QUrl url(chosen.authUrl + QString::fromLatin1(encodeQueryValue(redirectUrl)));
+    QUrlQuery original(url);
+    QByteArray query;
+    bool hasState = false;
+    for (const auto &[key, value] : original.queryItems(QUrl::FullyDecoded)) {
+        const bool isState = key == QLatin1String("state");
+        hasState = hasState || isState;
+        query += (query.isEmpty() ? "" : "&") + encodeQueryValue(key) + '=' +
+                 encodeQueryValue(isState ? clientId : value);
+    }
+    if (!hasState)
+        query += (query.isEmpty() ? "" : "&") + QByteArray("state=") + encodeQueryValue(clientId);
+    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+
+    // The opener runs on its own; its failure is not the sign-in's.
+    try {
+        if (openUrl)
+            openUrl(url);
+    } catch (...) {
+        reportUncaught(std::current_exception(), QStringLiteral("OAuth2 URL opener"));
+    }
+
+    const SseEvent message = co_await realtime.next(QStringLiteral("@oauth2"));
+    realtime.close();
+    const auto data =
+        nlohmann::ordered_json::parse(message.data.begin(), message.data.end(), nullptr, false);
+    const QString state = data.is_object() ? textMember(data, "state") : QString();
+    const QString code = data.is_object() ? textMember(data, "code") : QString();
+    const QString error = data.is_object() ? textMember(data, "error") : QString();
+    if (state.isEmpty() || state != clientId)
+        throw Failure(QStringLiteral("State parameters don't match."));
+    if (!error.isEmpty() || code.isEmpty())
+        throw Failure(QStringLiteral("OAuth2 redirect error or missing code."));
+
+    const auto reply =
+        co_await send("POST", collectionPath(collection) + QStringLiteral("/auth-with-oauth2"), {},
+                      exchangeBody(providerName, code, chosen.codeVerifier, redirectUrl));
+    co_return saveAuthResponse(reply);
+}
+
+} // namespace hourlune

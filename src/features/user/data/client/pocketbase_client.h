@@ -1,0 +1,114 @@
+#pragma once
+
+#include "features/user/data/client/auth_store.h"
+#include "features/user/data/client/record_model.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <utility>
+#include <vector>
+
+class QNetworkAccessManager;
+
+namespace hourlune {
+
+struct ListResult {
+    int page = 0;
+    int perPage = 0;
+    int totalItems = 0;
+    int totalPages = 0;
+    std::vector<RecordModel> items;
+};
+
+// The record and token an auth call returned (already saved into the auth store).
+struct AuthResult {
+    QString token;
+    RecordModel record;
+};
+
+// Query options of a list request.
+struct ListOptions {
+    QString filter;
+    QString expand;
+    QString fields;
+    bool skipTotal = false;
+};
+
+struct AuthProvider {
+    QString name;
+    QString authUrl;
+    QString codeVerifier;
+};
+
+// Our client of the PocketBase REST API. Every call fails with PocketBaseError: the HTTP status
+// and reply object for replies >= 400, status 0 when the server cannot be reached. Nothing is
+// retried. With no base URL every call fails at once and nothing is sent.
+class PocketBaseClient : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kFullListPageSize = 500;
+
+    // `nam` is not owned (one is made when none is given).
+    PocketBaseClient(QString baseUrl, AuthStore *authStore, QNetworkAccessManager *nam = nullptr,
+                     QObject *parent = nullptr);
+
+    const QString &baseUrl() const { return m_baseUrl; }
+    AuthStore &authStore() const { return *m_authStore; }
+
+    QCoro::Task<ListResult> getList(QString collection, int page, int perPage,
+                                    ListOptions options = {});
+    // Pages of 500 until a short page; pages joined in order.
+    QCoro::Task<std::vector<RecordModel>> getFullList(QString collection, ListOptions options = {});
+    // The first record of a one-record page; an empty page fails with status 404.
+    QCoro::Task<RecordModel> getFirstListItem(QString collection, QString filter);
+
+    QCoro::Task<RecordModel> create(QString collection, nlohmann::ordered_json body);
+    // Replaces (and persists) the auth store's record when the updated record is the own one.
+    QCoro::Task<RecordModel> update(QString collection, QString id, nlohmann::ordered_json body);
+    QCoro::Task<> remove(QString collection, QString id);
+
+    QCoro::Task<AuthResult> authRefresh(QString collection);
+    QCoro::Task<std::vector<AuthProvider>> listAuthProviders(QString collection);
+
+    // The all-in-one OAuth2 flow: the provider's address (state = the realtime client id) is
+    // handed to `openUrl`, and the "@oauth2" message completes the sign-in. Waits as long as the
+    // realtime connection lives.
+    using UrlCallback = std::function<void(const QUrl &)>;
+    QCoro::Task<AuthResult> authWithOAuth2(QString collection, QString provider,
+                                           UrlCallback openUrl);
+
+    // How long the realtime connection may take to say PB_CONNECT.
+    void setRealtimeConnectTimeout(std::chrono::milliseconds timeout) {
+        m_realtimeTimeout = timeout;
+    }
+
+    using Query = std::vector<std::pair<QString, QString>>;
+    // Low level: one request. Returns the reply's JSON (an empty object for an empty body).
+    QCoro::Task<nlohmann::ordered_json> send(QByteArray method, QString path, Query query = {},
+                                             std::optional<nlohmann::ordered_json> body = {});
+
+    // `{c}` path pieces, percent-encoded.
+    static QString recordsPath(const QString &collection);
+    static QString collectionPath(const QString &collection);
+    QUrl buildUrl(const QString &path, const Query &query = {}) const;
+
+private:
+    void requireBaseUrl() const;
+    AuthResult saveAuthResponse(const nlohmann::ordered_json &reply);
+
+    QString m_baseUrl;
+    AuthStore *m_authStore;
+    QNetworkAccessManager *m_nam;
+    std::chrono::milliseconds m_realtimeTimeout{15000};
+};
+
+// A value in a query string the way encodeURIComponent writes it.
+QByteArray encodeQueryValue(const QString &value);
+
+} // namespace hourlune

@@ -1,0 +1,36 @@
+#include "features/user/data/repositories/pocketbase_auth_repository.h"
+
+#include "features/user/data/client/pocketbase_client.h"
+#include "features/user/data/repositories/pocketbase_repository.h"
+#include "shared/errors/failure.h"
+
+#include <QDesktopServices>
+
+namespace hourlune {
+
+UrlOpener systemUrlOpener() {
+    return [](const QUrl &url) {
+        // The platform has no in-app web view here: the default browser stands in for it.
+        if (!QDesktopServices::openUrl(url))
+            throw Failure(QStringLiteral("Could not open the sign-in page in the browser"));
+    };
+}
+
+PocketBaseAuthRepository::PocketBaseAuthRepository(PocketBaseRepository &pocketBase,
+                                                   UrlOpener openUrl)
+    : m_pocketBase(pocketBase)
+    , m_openUrl(std::move(openUrl)) {}
+
+QCoro::Task<QString> PocketBaseAuthRepository::loginByGoogle() {
+    auto *pb = co_await m_pocketBase.pb();
+    const auto result =
+        co_await pb->authWithOAuth2(QStringLiteral("users"), QStringLiteral("google"), m_openUrl);
+    co_return result.token;
+}
+
+QCoro::Task<> PocketBaseAuthRepository::logout() {
+    auto *pb = co_await m_pocketBase.pb();
+    pb->authStore().clear();
+}
+
+} // namespace hourlune

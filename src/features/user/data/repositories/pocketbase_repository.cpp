@@ -1,0 +1,75 @@
+#include "features/user/data/repositories/pocketbase_repository.h"
+
+#include "build_config.h"
+#include "features/diagnostics/log.h"
+#include "features/user/data/client/auth_store.h"
+#include "features/user/data/client/pocketbase_client.h"
+#include "features/user/data/storage/keyring.h"
+#include "features/user/data/storage/token_storage.h"
+
+#include <QPointer>
+
+namespace hourlune {
+
+PocketBaseOptions PocketBaseOptions::defaults() {
+    return {};
+}
+
+PocketBaseRepository::PocketBaseRepository(PocketBaseOptions options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options)) {
+    if (m_options.useBuildBaseUrl && m_options.baseUrl.isEmpty())
+        m_options.baseUrl = QString::fromUtf8(build::kBackendBaseUrl);
+    if (!m_options.keyring)
+        m_options.keyring = std::make_shared<SystemKeyring>(QString::fromLatin1(kKeyringService));
+    m_storage = std::make_unique<TokenStorage>(m_options.keyring);
+    _init();
+}
+
+PocketBaseRepository::~PocketBaseRepository() = default;
+
+QCoro::Task<PocketBaseClient *> PocketBaseRepository::pb() const {
+    return m_ready.future();
+}
+
+QCoro::Task<> PocketBaseRepository::flush() {
+    auto *client = co_await pb();
+    co_await client->authStore().idle();
+}
+
+QCoro::Task<> PocketBaseRepository::_init() {
+    QPointer<PocketBaseRepository> self(this);
+    const QString text = co_await m_storage->read();
+    if (!self)
+        co_return;
+    Log::instance().log(QStringLiteral("PB_TOKEN: %1").arg(text.size()));
+
+    m_authStore = new AuthStore(this);
+    TokenStorage *storage = m_storage.get();
+    m_authStore->setCallbacks(
+        [storage](QString persisted) -> QCoro::Task<> {
+            Log::instance().log(QStringLiteral("SAVING TOKEN: %1").arg(persisted.size()));
+            co_await storage->write(persisted);
+        },
+        [storage]() -> QCoro::Task<> { co_await storage->remove(); });
+    m_authStore->loadFromText(text);
+
+    m_client = new PocketBaseClient(m_options.baseUrl, m_authStore, m_options.nam, this);
+
+    if (!m_authStore->isValid() && m_authStore->recordKind() != AuthStore::RecordKind::None) {
+        try {
+            co_await m_client->authRefresh(QStringLiteral("users"));
+        } catch (const std::exception &error) {
+            if (!self)
+                co_return;
+            Log::instance().log(
+                QStringLiteral("Error refreshing token: %1").arg(QString::fromUtf8(error.what())));
+            m_authStore->clear();
+        }
+        if (!self)
+            co_return;
+    }
+    m_ready.complete(m_client);
+}
+
+} // namespace hourlune

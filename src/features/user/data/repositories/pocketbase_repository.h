@@ -1,0 +1,56 @@
+#pragma once
+
+#include "features/user/data/client/completer.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
+
+namespace hourlune {
+
+class AuthStore;
+class Keyring;
+class PocketBaseClient;
+class TokenStorage;
+
+// What the backend connection is made from; the defaults are the app's.
+struct PocketBaseOptions {
+    QString baseUrl;                  // the build setting when not given
+    std::shared_ptr<Keyring> keyring; // the system keyring ("Hourlune") when not given
+    QNetworkAccessManager *nam = nullptr;
+    bool useBuildBaseUrl = true; // false: take `baseUrl` even when empty
+
+    static PocketBaseOptions defaults();
+};
+
+// Owns the one backend client: restores the stored sign-in, checks it, and only then hands the
+// client out through `pb`.
+class PocketBaseRepository : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char *kKeyringService = "Hourlune";
+
+    explicit PocketBaseRepository(PocketBaseOptions options = PocketBaseOptions::defaults(),
+                                  QObject *parent = nullptr);
+    ~PocketBaseRepository() override;
+
+    // The ready client; always the same one once `_init` has finished.
+    QCoro::Task<PocketBaseClient *> pb() const;
+
+    // For tests and shutdown: every queued write of the sign-in has finished.
+    QCoro::Task<> flush();
+
+private:
+    QCoro::Task<> _init();
+
+    PocketBaseOptions m_options;
+    std::unique_ptr<TokenStorage> m_storage;
+    AuthStore *m_authStore = nullptr;
+    PocketBaseClient *m_client = nullptr;
+    Completer<PocketBaseClient *> m_ready;
+};
+
+} // namespace hourlune

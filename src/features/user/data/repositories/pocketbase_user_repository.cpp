@@ -1,0 +1,227 @@
+#include "features/user/data/repositories/pocketbase_user_repository.h"
+
+#include "features/diagnostics/log.h"
+#include "features/user/data/client/filter.h"
+#include "features/user/data/client/pocketbase_client.h"
+#include "features/user/data/repositories/pocketbase_repository.h"
+#include "shared/errors/failure.h"
+
+namespace hourlune {
+
+namespace {
+
+const QString kUsers = QStringLiteral("users");
+const QString kSearchUsers = QStringLiteral("search_users");
+const QString kRequests = QStringLiteral("friends_requests");
+
+using Json = nlohmann::ordered_json;
+
+Json requestBody(const QString &from, const QString &to) {
+    Json body = Json::object();
+    body["from"] = from.toStdString();
+    body["to"] = to.toStdString();
+    body["status"] = std::string("requested");
+    return body;
+}
+
+// A filter with the signed-in user's id as {:me} and the other user's as {:other}.
+QString filterFor(const char *expr, const QString &me, const QString &other = {}) {
+    return bindFilter(QString::fromLatin1(expr),
+                      {{QStringLiteral("me"), me}, {QStringLiteral("other"), other}});
+}
+
+ListOptions listOptions(QString filter, const char *expand, const char *fields) {
+    ListOptions options;
+    options.filter = std::move(filter);
+    options.expand = QString::fromLatin1(expand);
+    options.fields = QString::fromLatin1(fields);
+    options.skipTotal = true;
+    return options;
+}
+
+// The typed text is bound as a value: quotes and operators in it are matched literally.
+ListOptions searchOptions(const QString &query) {
+    ListOptions options;
+    options.filter =
+        bindFilter(QStringLiteral("email ~ {:query}"), {{QStringLiteral("query"), query}});
+    return options;
+}
+
+Json approvedBody() {
+    Json body = Json::object();
+    body["status"] = std::string("approved");
+    return body;
+}
+
+} // namespace
+
+PocketBaseUserRepository::PocketBaseUserRepository(PocketBaseRepository &pocketBase)
+    : m_pocketBase(pocketBase) {}
+
+PocketBaseUser PocketBaseUserRepository::_getMe(const PocketBaseClient &client) const {
+    try {
+        const auto &store = client.authStore();
+        if (store.recordKind() != AuthStore::RecordKind::User)
+            throw Failure(QStringLiteral("No signed-in user"));
+        return PocketBaseUser::fromPocketBase(RecordModel::fromJson(store.record()),
+                                              client.baseUrl());
+    } catch (...) {
+        Log::instance().error(QStringLiteral("Reading the signed-in user failed"),
+                              std::current_exception());
+        throw;
+    }
+}
+
+QCoro::Task<UserEntity> PocketBaseUserRepository::getUserData() {
+    auto *pb = co_await m_pocketBase.pb();
+    const auto &store = pb->authStore();
+    if (store.recordKind() != AuthStore::RecordKind::User)
+        throw Failure(QStringLiteral("No signed-in user"));
+    const QString me = RecordModel::fromJson(store.record()).id;
+    const auto record = co_await pb->getFirstListItem(kUsers, filterFor("id = {:me}", me));
+    co_return PocketBaseUser::fromPocketBase(record, pb->baseUrl());
+}
+
+QCoro::Task<> PocketBaseUserRepository::updateUserData(PocketBaseUser user) {
+    try {
+        auto *pb = co_await m_pocketBase.pb();
+        const Json map = user.toMap();
+        Json body = Json::object();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            if ((it.key() == "status" || it.key() == "place") && !it->is_null())
+                body[it.key()] = it.value();
+        co_await pb->update(kUsers, user.id, std::move(body));
+    } catch (...) {
+        Log::instance().error(QStringLiteral("Updating the user record failed"),
+                              std::current_exception());
+    }
+}
+
+QCoro::Task<QList<UserEntity>> PocketBaseUserRepository::getFriends() {
+    try {
+        auto *pb = co_await m_pocketBase.pb();
+        const QString me = _getMe(*pb).id;
+        const auto records = co_await pb->getFullList(
+            kRequests,
+            listOptions(filterFor("(from = {:me} || to = {:me}) && status = \"approved\"", me),
+                        "from,to", ""));
+        QList<UserEntity> friends;
+        for (const auto &record : records) {
+            const auto &from = record.expanded(QStringLiteral("from"));
+            const bool iAmFrom = !from.empty() && from.front().id == me;
+            const auto &side =
+                record.expanded(iAmFrom ? QStringLiteral("to") : QStringLiteral("from"));
+            if (side.empty())
+                continue;
+            friends.append(PocketBaseUser::fromPocketBase(side.front(), pb->baseUrl()));
+        }
+        co_return friends;
+    } catch (...) {
+        co_return {};
+    }
+}
+
+QCoro::Task<QList<UserEntity>> PocketBaseUserRepository::getRequests() {
+    try {
+        auto *pb = co_await m_pocketBase.pb();
+        const QString me = _getMe(*pb).id;
+        const auto records = co_await pb->getFullList(
+            kRequests,
+            listOptions(filterFor("to = {:me} && status = \"requested\"", me), "to,from", ""));
+        QList<UserEntity> requests;
+        for (const auto &record : records) {
+            const auto &from = record.expanded(QStringLiteral("from"));
+            if (from.empty())
+                throw Failure(QStringLiteral("A request without its requester"));
+            requests.append(PocketBaseUser::fromPocketBase(from.front(), pb->baseUrl()));
+        }
+        co_return requests;
+    } catch (...) {
+        co_return {};
+    }
+}
+
+QCoro::Task<QList<SearchUser>> PocketBaseUserRepository::getMyRequests() {
+    try {
+        auto *pb = co_await m_pocketBase.pb();
+        const QString me = _getMe(*pb).id;
+        const auto records = co_await pb->getFullList(
+            kRequests,
+            listOptions(filterFor("from = {:me} && status = \"requested\"", me), "", "to"));
+        QStringList parts;
+        FilterParams params;
+        for (const auto &record : records) {
+            const auto to = record.data.find("to");
+            if (to == record.data.end() || !to->is_string())
+                continue;
+            const QString name = QStringLiteral("id%1").arg(params.size());
+            params.emplace_back(name, QString::fromStdString(to->get<std::string>()));
+            parts << QStringLiteral("id = {:%1}").arg(name);
+        }
+        QList<SearchUser> users;
+        if (parts.isEmpty())
+            co_return users;
+        const auto found = co_await pb->getFullList(
+            kSearchUsers,
+            listOptions(bindFilter(parts.join(QStringLiteral(" || ")), params), "", ""));
+        for (const auto &record : found)
+            users.append(PocketBaseSearchUser::fromPocketBase(record, pb->baseUrl()));
+        co_return users;
+    } catch (...) {
+        co_return {};
+    }
+}
+
+QCoro::Task<> PocketBaseUserRepository::requestFriend(SearchUser user) {
+    auto *pb = co_await m_pocketBase.pb();
+    const QString me = _getMe(*pb).id;
+    co_await pb->create(kRequests, requestBody(me, user.id));
+}
+
+QCoro::Task<> PocketBaseUserRepository::acceptFriendRequest(UserEntity user) {
+    auto *pb = co_await m_pocketBase.pb();
+    const QString me = _getMe(*pb).id;
+    const auto record = co_await pb->getFirstListItem(
+        kRequests,
+        filterFor("to = {:me} && from = {:other} && status = \"requested\"", me, user.id));
+    co_await pb->update(kRequests, record.id, approvedBody());
+}
+
+QCoro::Task<> PocketBaseUserRepository::rejectFriendRequest(UserEntity user) {
+    auto *pb = co_await m_pocketBase.pb();
+    const QString me = _getMe(*pb).id;
+    const auto record = co_await pb->getFirstListItem(
+        kRequests,
+        filterFor("to = {:me} && from = {:other} && status = \"requested\"", me, user.id));
+    co_await pb->remove(kRequests, record.id);
+}
+
+QCoro::Task<> PocketBaseUserRepository::cancelFriendRequest(SearchUser user) {
+    auto *pb = co_await m_pocketBase.pb();
+    const QString me = _getMe(*pb).id;
+    const auto record = co_await pb->getFirstListItem(
+        kRequests,
+        filterFor("to = {:other} && from = {:me} && status = \"requested\"", me, user.id));
+    co_await pb->remove(kRequests, record.id);
+}
+
+QCoro::Task<> PocketBaseUserRepository::removeFriend(UserEntity user) {
+    auto *pb = co_await m_pocketBase.pb();
+    const QString me = _getMe(*pb).id;
+    const auto record = co_await pb->getFirstListItem(
+        kRequests, filterFor("((to = {:other} && from = {:me}) || (from = {:other} && to = "
+                             "{:me})) && status = \"approved\"",
+                             me, user.id));
+    co_await pb->remove(kRequests, record.id);
+}
+
+QCoro::Task<QList<SearchUser>> PocketBaseUserRepository::searchUsers(QString query) {
+    auto *pb = co_await m_pocketBase.pb();
+    const auto page = co_await pb->getList(kSearchUsers, 1, 3, searchOptions(query));
+    QList<SearchUser> users;
+    for (const auto &record : page.items)
+        users.append(PocketBaseSearchUser::fromPocketBase(record, pb->baseUrl()));
+    co_return users;
+}
+
+} // namespace hourlune
