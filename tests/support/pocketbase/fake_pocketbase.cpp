@@ -152,6 +152,33 @@ std::optional<QString> FakePocketBase::userIdByEmail(const QString &email) const
     return std::nullopt;
 }
 
+bool FakePocketBase::patchRecord(const QString &collection, const QString &id,
+                                 const QJsonObject &fields) {
+    const CollectionSpec *c = findCollection(collection);
+    if (!c || c->type == CollectionSpec::View)
+        return false;
+    for (QJsonObject &r : m_data[c->name]) {
+        if (r["id"].toString() != id)
+            continue;
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            r.insert(it.key(), it.value());
+        r["updated"] = timestamp();
+        notifyChange(*c, "update", r);
+        return true;
+    }
+    return false;
+}
+
+bool FakePocketBase::removeRecord(const QString &collection, const QString &id) {
+    const CollectionSpec *c = findCollection(collection);
+    const auto stored = findStored(collection, id);
+    if (!c || !stored || c->type == CollectionSpec::View)
+        return false;
+    m_data[c->name].removeIf([&](const QJsonObject &o) { return o["id"].toString() == id; });
+    notifyChange(*c, "delete", *stored);
+    return true;
+}
+
 void FakePocketBase::setFile(const QString &recordId, const QString &fileName,
                              const QByteArray &bytes) {
     m_files.insert(recordId + '/' + fileName, bytes);

@@ -99,6 +99,9 @@ public:
     QJsonObject record(const QString &collection, const QString &id) const;
     QList<QJsonObject> records(const QString &collection) const;
     std::optional<QString> userIdByEmail(const QString &email) const;
+    // Changes stored fields (as another user or an admin would); realtime subscribers hear of it.
+    bool patchRecord(const QString &collection, const QString &id, const QJsonObject &fields);
+    bool removeRecord(const QString &collection, const QString &id);
     // Bytes served for a stored file name (default: a tiny PNG).
     void setFile(const QString &recordId, const QString &fileName, const QByteArray &bytes);
 
@@ -113,6 +116,9 @@ public:
     void invalidateTokens(const QString &userId);
     // The user id a token authenticates right now, or "" (bad signature, expired, unknown).
     QString authenticatedUser(const QByteArray &token) const;
+
+    // Reads quoted filter text like servers before 0.39.9 ("\\" stays two characters).
+    void setLegacyFilterEscapes(bool legacy) { m_legacyFilterEscapes = legacy; }
 
     // --- what arrived -------------------------------------------------------------------------
     QList<ReceivedRequest> requests() const { return m_requests; }
@@ -227,6 +233,7 @@ private:
     QHash<QString, FakeUser> m_oauthCodes;
     QSet<QString> m_codeVerifiers; // issued by auth-methods
     std::optional<FakeUser> m_browserUser;
+    bool m_legacyFilterEscapes = false;
 };
 
 } // namespace hourlune::test

@@ -48,8 +48,9 @@ const QStringList kOperators = {
 
 class Lexer {
 public:
-    explicit Lexer(const QString &text)
-        : m_text(text) {}
+    Lexer(const QString &text, Filter::Escapes escapes)
+        : m_text(text)
+        , m_escapes(escapes) {}
 
     // Returns false and sets error on a lexical fault.
     bool tokenize(std::vector<Token> &out, QString &error) {
@@ -128,7 +129,12 @@ private:
                 continue;
             }
             const QChar next = m_text[m_pos];
-            if (next == '\'' || next == '"' || next == '\\') {
+            if (m_escapes == Filter::Escapes::Legacy) {
+                // Only the opening quote is escaped; the backslash stays otherwise.
+                if (next == quote)
+                    ++m_pos;
+                out += next == quote ? next : c;
+            } else if (next == '\'' || next == '"' || next == '\\') {
                 out += next;
                 ++m_pos;
             } else if (next == 'n') {
@@ -204,6 +210,7 @@ private:
     }
 
     const QString &m_text;
+    Filter::Escapes m_escapes;
     qsizetype m_pos = 0;
     QString m_error;
 };
@@ -496,13 +503,13 @@ bool sqlLike(const QString &text, const QString &pattern) {
     return p == items.size();
 }
 
-Filter Filter::parse(const QString &text) {
+Filter Filter::parse(const QString &text, Escapes escapes) {
     Filter filter;
     if (text.trimmed().isEmpty())
         return filter;
     std::vector<Token> tokens;
     QString error;
-    if (!Lexer(text).tokenize(tokens, error)) {
+    if (!Lexer(text, escapes).tokenize(tokens, error)) {
         filter.m_error = error;
         return filter;
     }

@@ -13,8 +13,9 @@ namespace hourlune::test {
 // Evaluated against one record at a time through a resolver, so a filter that names the wrong
 // field or value selects the wrong records, just as on the real server.
 //
-// Text in quotes is read the way current servers read it: backslash before either quote gives
-// the quote, "\\" one backslash, \n \t \r control characters, any other backslash stays.
+// Text in quotes is read the way current servers read it (Escapes::Current): backslash before
+// either quote gives the quote, "\\" one backslash, \n \t \r control characters, any other
+// backslash stays. Servers before 0.39.9 (Escapes::Legacy) only unescape the opening quote.
 // "&&" binds tighter than "||". The "?" operator forms act like the plain ones (the fake has no
 // multi-valued sources).
 class Filter {
@@ -24,9 +25,10 @@ public:
     using Resolver = std::function<std::optional<QJsonValue>(const QString &identifier)>;
 
     struct Node;
+    enum class Escapes { Current, Legacy };
 
     // An empty or blank text parses into a filter that matches everything.
-    static Filter parse(const QString &text);
+    static Filter parse(const QString &text, Escapes escapes = Escapes::Current);
 
     bool isValid() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }

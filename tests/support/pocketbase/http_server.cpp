@@ -177,6 +177,14 @@ void HttpServer::onReadyRead(QTcpSocket *socket) {
             if (colon > 0)
                 request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
         }
+        if (request.header("Transfer-Encoding").contains("chunked")) {
+            // Not needed by the clients under test; say so instead of misreading the body.
+            HttpResponder(socket).respond(
+                411,
+                R"({"status":411,"message":"Chunked request bodies are not supported.","data":{}})");
+            socket->disconnectFromHost();
+            return;
+        }
         const qsizetype length = request.header("Content-Length").toLongLong();
         const qsizetype bodyStart = headerEnd + 4;
         if (buffer.size() < bodyStart + length)

@@ -254,7 +254,8 @@ FakePocketBase::Reply FakePocketBase::listRecords(const CollectionSpec &c, const
         skipTotal = *parsed;
     }
 
-    const Filter filter = Filter::parse(filterText);
+    const Filter filter = Filter::parse(
+        filterText, m_legacyFilterEscapes ? Filter::Escapes::Legacy : Filter::Escapes::Current);
     bool fieldsKnown = filter.isValid();
     for (const QString &identifier : filter.identifiers())
         fieldsKnown = fieldsKnown && !identifier.startsWith('@') && knownIdentifier(c, identifier);

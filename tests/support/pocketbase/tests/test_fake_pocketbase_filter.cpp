@@ -55,6 +55,7 @@ private Q_SLOTS:
         QTest::newRow("contains is case-insensitive") << "email ~ \"OBRIEN\"" << false;
         QTest::newRow("contains") << "email ~ \"BRIEN\"" << true;
         QTest::newRow("not contains") << "email !~ \"zzz\"" << true;
+        QTest::newRow("escaped other quote is the quote") << "email ~ '\\\"x'" << true;
         QTest::newRow("escaped double quotes inside") << "email ~ \"\\\"x\\\" || y\"" << true;
         QTest::newRow("|| inside quotes is text, not an operator")
             << "email ~ \"|| nobody\"" << false;
@@ -101,6 +102,27 @@ private Q_SLOTS:
     void rejectsMalformed() {
         QFETCH(QString, filter);
         QVERIFY(!Filter::parse(filter).isValid());
+    }
+
+    void readsLegacyEscapes_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("backslash kept") << "path = 'C:\\tmp'" << true << true;
+        QTest::newRow("double backslash kept as two") << "path = \"C:\\\\tmp\"" << true << false;
+        QTest::newRow("escaped opening quote") << "email ~ 'O\\'Brien'" << true << true;
+        QTest::newRow("escaped other quote keeps the backslash")
+            << "email ~ '\\\"x'" << true << false;
+        QTest::newRow("trailing backslash cannot be written")
+            << "path = 'C:\\\\'" << false << false;
+    }
+    void readsLegacyEscapes() {
+        QFETCH(QString, filter);
+        QFETCH(bool, valid);
+        QFETCH(bool, matches);
+        const Filter parsed = Filter::parse(filter, Filter::Escapes::Legacy);
+        QCOMPARE(parsed.isValid(), valid);
+        QCOMPARE(parsed.matches(resolve), matches);
     }
 
     void listsIdentifiers() {

@@ -539,6 +539,17 @@ private Q_SLOTS:
         QCOMPARE(reader.events[1].name, "friends_requests/*");
         QCOMPARE(reader.events[1].data["action"].toString(), "create");
         QCOMPARE(reader.events[1].data.value("record")["from"].toString(), m_bo);
+
+        // Changes a test makes directly are announced too.
+        const QString id = reader.events[1].data.value("record")["id"].toString();
+        QVERIFY(m_pb->patchRecord("friends_requests", id, {{"status", "approved"}}));
+        QTRY_COMPARE(reader.events.size(), 3);
+        QCOMPARE(reader.events[2].data["action"].toString(), "update");
+        QCOMPARE(m_pb->record("friends_requests", id)["status"].toString(), "approved");
+        QVERIFY(m_pb->removeRecord("friends_requests", id));
+        QTRY_COMPARE(reader.events.size(), 4);
+        QCOMPARE(reader.events[3].data["action"].toString(), "delete");
+        QVERIFY(m_pb->record("friends_requests", id).isEmpty());
         stream->abort();
         stream->deleteLater();
     }
