@@ -66,23 +66,29 @@ QCoro::Task<> PlacesBloc::_onGetUserLocation(PlacesBlocEventGetUserLocation, Emi
     auto storage = m_storage;
     std::exception_ptr failure;
     try {
-        const LocationReading reading =
-            co_await withTimeLimit(m_positionSource(), m_locationTimeLimit, [] {
-                return std::make_exception_ptr(GeolocationPermissionDeniedForeverException());
-            });
+        // Tasks are named before co_await: GCC 12 destroys temporaries inside a co_await
+        // expression twice.
+        std::function<std::exception_ptr()> onTimeout = [] {
+            return std::make_exception_ptr(GeolocationPermissionDeniedForeverException());
+        };
+        auto position =
+            withTimeLimit(m_positionSource(), m_locationTimeLimit, std::move(onTimeout));
+        const LocationReading reading = co_await std::move(position);
         if (!reading.latitude || !reading.longitude)
             throw Failure(QStringLiteral("The device's position has no coordinates"));
         // Held for the whole lookup: the client may be replaced meanwhile.
         const std::shared_ptr<LocationsRepository> locations = m_locations;
         if (!locations)
             throw Failure(QStringLiteral("No place search is set up yet"));
-        const QList<SearchLocationEntity> candidates =
-            co_await locations->searchByLocation(*reading.latitude, *reading.longitude);
+        auto search = locations->searchByLocation(*reading.latitude, *reading.longitude);
+        const QList<SearchLocationEntity> candidates = co_await std::move(search);
         if (candidates.isEmpty())
             throw Failure(QStringLiteral("No city or region was found at the device's position"));
-        const Place place = co_await locations->get(candidates.first());
+        auto completion = locations->get(candidates.first());
+        const Place place = co_await std::move(completion);
         emit(emit.state().copyWith(std::nullopt, place, LocationPermission::granted, false));
-        co_await storage->saveCurrentUserPlace(place);
+        auto write = storage->saveCurrentUserPlace(place);
+        co_await std::move(write);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -52,6 +52,7 @@ GeonamesIndex::GeonamesIndex() {
         city.timezone = QString::fromUtf8(geonames_city_get_timezone(raw));
         city.latitude = geonames_city_get_latitude(raw);
         city.longitude = geonames_city_get_longitude(raw);
+        city.population = geonames_city_get_population(raw);
         geonames_city_free(raw);
         m_cities.push_back(std::move(city));
     }
@@ -104,8 +105,17 @@ std::vector<int> GeonamesIndex::search(const QString &prefix, int limit) const {
         found.push_back(it->city);
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    if (int(found.size()) > limit)
+    const auto morePopulous = [this](int a, int b) {
+        return m_cities[a].population != m_cities[b].population
+                   ? m_cities[a].population > m_cities[b].population
+                   : a < b;
+    };
+    if (int(found.size()) > limit) {
+        std::partial_sort(found.begin(), found.begin() + limit, found.end(), morePopulous);
         found.resize(limit);
+    } else {
+        std::sort(found.begin(), found.end(), morePopulous);
+    }
     return found;
 }
 

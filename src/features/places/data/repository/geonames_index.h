@@ -18,6 +18,7 @@ public:
         QString timezone;
         double latitude = 0;
         double longitude = 0;
+        quint32 population = 0;
     };
 
     // Built on first use (thread-safe).
@@ -51,7 +52,7 @@ private:
     void nearestIn(int lo, int hi, int depth, const double *target, int &best,
                    double &bestDistance) const;
 
-    std::vector<City> m_cities; // the library's order: most populous first
+    std::vector<City> m_cities; // the library's order
     std::vector<Key> m_keys;    // sorted by text
     std::vector<Point> m_tree;  // implicit k-d tree over unit vectors
 };

@@ -3,11 +3,11 @@
 #include "features/places/data/repository/geonames_index.h"
 #include "shared/errors/failure.h"
 
-#include <QFuture>
-#include <QPromise>
 #include <QThreadPool>
+#include <QTimer>
 #include <memory>
-#include <qcoro/qcorofuture.h>
+#include <optional>
+#include <qcoro/qcorosignal.h>
 
 namespace hourlune {
 
@@ -15,21 +15,32 @@ namespace {
 
 const QString kIdPrefix = QStringLiteral("geonames-");
 
-// Runs `work` on the shared thread pool; the task resumes on the caller's thread.
+// Runs `work` on the shared thread pool; the task resumes on the caller's thread. (The worker
+// wakes the caller through a queued call on a timer, which leaves no window between a check and
+// a wait.)
 template <typename Work> QCoro::Task<std::invoke_result_t<Work>> offThread(Work work) {
     using Result = std::invoke_result_t<Work>;
-    auto promise = std::make_shared<QPromise<Result>>();
-    QFuture<Result> future = promise->future();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
-        promise->start();
+    struct Outcome {
+        std::optional<Result> value;
+        std::exception_ptr error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    QTimer wake;
+    wake.setSingleShot(true);
+    QTimer *target = &wake;
+    QThreadPool::globalInstance()->start([outcome, work, target]() mutable {
         try {
-            promise->addResult(work());
+            outcome->value.emplace(work());
         } catch (...) {
-            promise->setException(std::current_exception());
+            outcome->error = std::current_exception();
         }
-        promise->finish();
+        QMetaObject::invokeMethod(
+            target, [target] { target->start(0); }, Qt::QueuedConnection);
     });
-    co_return co_await future;
+    co_await qCoro(&wake, &QTimer::timeout);
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    co_return std::move(*outcome->value);
 }
 
 SearchLocationEntity candidate(const GeonamesIndex &index, int city) {
@@ -61,28 +72,33 @@ std::optional<int> cityOf(const QString &id) {
 } // namespace
 
 QCoro::Task<QList<SearchLocationEntity>> GeonamesLocationsRepository::search(QString text) {
-    co_return co_await offThread([text] {
+    // Named first: GCC 12 destroys temporaries inside a co_await expression twice.
+    auto work = [text] {
         const GeonamesIndex &index = GeonamesIndex::instance();
         QList<SearchLocationEntity> found;
         for (int city : index.search(text, kSearchLimit))
             found.append(candidate(index, city));
         return found;
-    });
+    };
+    auto task = offThread(std::move(work));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<QList<SearchLocationEntity>>
 GeonamesLocationsRepository::searchByLocation(double latitude, double longitude) {
-    co_return co_await offThread([latitude, longitude] {
+    auto work = [latitude, longitude] {
         const GeonamesIndex &index = GeonamesIndex::instance();
         QList<SearchLocationEntity> found;
         if (const auto city = index.nearest(latitude, longitude, kMaxCityDistanceKm))
             found.append(candidate(index, *city));
         return found;
-    });
+    };
+    auto task = offThread(std::move(work));
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<Place> GeonamesLocationsRepository::get(SearchLocationEntity candidate) {
-    const QString zone = co_await offThread([candidate] {
+    auto work = [candidate] {
         const GeonamesIndex &index = GeonamesIndex::instance();
         std::optional<int> city = cityOf(candidate.id);
         // A candidate from elsewhere takes the zone of the city nearest to it.
@@ -93,13 +109,16 @@ QCoro::Task<Place> GeonamesLocationsRepository::get(SearchLocationEntity candida
             throw Failure(QStringLiteral("No known city near %1 to take a time zone from")
                               .arg(candidate.address.name));
         return index.cities()[*city].timezone;
-    });
+    };
+    auto task = offThread(std::move(work));
+    const QString zone = co_await std::move(task);
     co_return Place(candidate.id, candidate.address.name, candidate.address, Timezone(zone),
                     candidate.location);
 }
 
 QCoro::Task<> GeonamesLocationsRepository::warmUp() {
-    co_await offThread([] { return GeonamesIndex::instance().cities().size(); });
+    auto task = offThread([] { return GeonamesIndex::instance().cities().size(); });
+    co_await std::move(task);
 }
 
 } // namespace hourlune

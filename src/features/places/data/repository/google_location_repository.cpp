@@ -194,12 +194,12 @@ QCoro::Task<Json> GoogleLocationsRepository::request(QString path,
 }
 
 QCoro::Task<QList<SearchLocationEntity>> GoogleLocationsRepository::search(QString text) {
-    // Built before co_await: GCC 12 miscompiles braced lists in a co_await's arguments.
     QList<QPair<QString, QString>> query;
     query.append({QStringLiteral("address"), text});
     query.append({QStringLiteral("key"), m_apiKey});
     query.append({QStringLiteral("language"), m_language});
-    const Json body = co_await request(kGeocodePath, query, QStringLiteral("Google Geocoding"));
+    auto pending = request(kGeocodePath, std::move(query), QStringLiteral("Google Geocoding"));
+    const Json body = co_await std::move(pending);
     QList<SearchLocationEntity> found;
     const Json &list = results(body);
     for (qsizetype i = 0; i < qsizetype(list.size()); ++i)
@@ -214,7 +214,8 @@ GoogleLocationsRepository::searchByLocation(double latitude, double longitude) {
                   formatQueryNumber(latitude) + QLatin1Char(',') + formatQueryNumber(longitude)});
     query.append({QStringLiteral("key"), m_apiKey});
     query.append({QStringLiteral("language"), m_language});
-    const Json body = co_await request(kGeocodePath, query, QStringLiteral("Google Geocoding"));
+    auto pending = request(kGeocodePath, std::move(query), QStringLiteral("Google Geocoding"));
+    const Json body = co_await std::move(pending);
     QList<SearchLocationEntity> found;
     const Json &list = results(body);
     for (qsizetype i = 0; i < qsizetype(list.size()); ++i) {
@@ -232,7 +233,8 @@ QCoro::Task<Place> GoogleLocationsRepository::get(SearchLocationEntity candidate
                                                   QLatin1Char(',') +
                                                   formatQueryNumber(candidate.location.longitude)});
     query.append({QStringLiteral("timestamp"), formatQueryNumber(seconds)});
-    const Json body = co_await request(kTimezonePath, query, QStringLiteral("Google Time Zone"));
+    auto pending = request(kTimezonePath, std::move(query), QStringLiteral("Google Time Zone"));
+    const Json body = co_await std::move(pending);
     const auto zone = body.find("timeZoneId");
     if (zone == body.end() || !zone->is_string())
         throw Failure(
