@@ -332,14 +332,13 @@ void FakePocketBase::handle(const HttpRequest &request, HttpResponder &responder
         openRealtime(responder);
         return;
     }
-    const Reply reply = route(request, authFromRequest(request));
+    const Reply reply = route(received, authFromRequest(request));
     responder.respond(reply.status, reply.body, reply.contentType, reply.headers);
 }
 
-FakePocketBase::Reply FakePocketBase::route(const HttpRequest &request, const QString &authId) {
-    const ReceivedRequest &r = m_requests.last();
-    const QByteArray &m = request.method;
-    QStringList seg = request.path.split('/');
+FakePocketBase::Reply FakePocketBase::route(const ReceivedRequest &r, const QString &authId) {
+    const QByteArray &m = r.method;
+    QStringList seg = r.path.split('/');
     if (seg.size() < 3 || !seg[0].isEmpty() || seg[1] != "api")
         return providerPage(r);
     seg = seg.mid(2); // after "/api/"

@@ -20,6 +20,9 @@
 // friends and users who sent them a request; requests are visible to and deletable by both
 // sides, approvable only by the recipient; "search_users" is open to any signed-in user. A guest
 // gets empty lists, 404 on view/update/delete and 400 on create, as on the real server.
+// Users come from addUser() or the OAuth2 exchange (the API cannot create them). The provider's
+// "authUrl" points at a stand-in consent page on this server (see setBrowserUser), so nothing
+// leaves the machine even when a test really opens it.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -178,7 +181,7 @@ private:
     };
 
     void handle(const HttpRequest &request, HttpResponder &responder);
-    Reply route(const HttpRequest &request, const QString &authId);
+    Reply route(const ReceivedRequest &r, const QString &authId);
     QString authFromRequest(const HttpRequest &request) const;
 
     // records_api.cpp

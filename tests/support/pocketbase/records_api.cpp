@@ -6,7 +6,6 @@
 
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QUrlQuery>
 #include <algorithm>
 
 namespace hourlune::test {
