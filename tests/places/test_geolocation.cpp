@@ -179,10 +179,11 @@ private Q_SLOTS:
     }
 
     void permissionTexts() {
-        QCOMPARE(toString(LocationPermission::denied), QStringLiteral("LocationPermission.denied"));
-        QCOMPARE(toString(LocationPermission::deniedForever),
+        QCOMPARE(locationPermissionText(LocationPermission::denied),
+                 QStringLiteral("LocationPermission.denied"));
+        QCOMPARE(locationPermissionText(LocationPermission::deniedForever),
                  QStringLiteral("LocationPermission.deniedForever"));
-        QCOMPARE(toString(LocationPermission::granted),
+        QCOMPARE(locationPermissionText(LocationPermission::granted),
                  QStringLiteral("LocationPermission.granted"));
     }
 };

@@ -192,7 +192,7 @@ QVariantMap PlacesBloc::currentUserPlaceForQml() const {
 }
 
 QString PlacesBloc::permissionName() const {
-    return hourlune::toString(state().permission).section(QLatin1Char('.'), 1);
+    return locationPermissionText(state().permission).section(QLatin1Char('.'), 1);
 }
 
 } // namespace hourlune

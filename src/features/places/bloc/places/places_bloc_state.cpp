@@ -28,7 +28,7 @@ QString PlacesBlocState::toString() const {
                           "isUserLocationLoading: %4)")
         .arg(ids.join(QStringLiteral(", ")),
              currentUserPlace ? currentUserPlace->toString() : QStringLiteral("null"),
-             hourlune::toString(permission),
+             locationPermissionText(permission),
              isUserLocationLoading ? QStringLiteral("true") : QStringLiteral("false"));
 }
 

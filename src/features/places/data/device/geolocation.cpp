@@ -4,7 +4,7 @@
 
 namespace hourlune {
 
-QString toString(LocationPermission permission) {
+QString locationPermissionText(LocationPermission permission) {
     switch (permission) {
     case LocationPermission::denied:
         return QStringLiteral("LocationPermission.denied");

@@ -11,7 +11,7 @@ namespace hourlune {
 // The app's view of the location permission, after the last device lookup.
 enum class LocationPermission { denied, deniedForever, granted };
 // "LocationPermission.denied" and so on.
-QString toString(LocationPermission permission);
+QString locationPermissionText(LocationPermission permission);
 
 // The user did not grant the permission when asked.
 class GeolocationPermissionDeniedException : public std::runtime_error {

@@ -1,0 +1,352 @@
+#include "features/places/bloc/places/places_bloc.h"
+#include "features/places/data/device/qt_location_platform.h"
+#include "features/places/data/repository/geonames_location_repository.h"
+#include "features/places/data/repository/place_local_storage.h"
+#include "nmea_replay.h"
+#include "shared/errors/failure.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotimer.h>
+
+using namespace hourlune;
+using namespace std::chrono_literals;
+
+namespace QTest {
+template <> char *toString(const LocationPermission &permission) {
+    return qstrdup(qPrintable(locationPermissionText(permission)));
+}
+} // namespace QTest
+
+namespace {
+
+Place place(const QString &id, const QString &zone = QStringLiteral("Europe/London")) {
+    return Place(id, id, LocationAddress{id, QStringLiteral("Somewhere"), {}}, Timezone(zone),
+                 LocationPoint{51.5, -0.12});
+}
+
+QStringList ids(const QList<PlaceEntity> &places) {
+    QStringList result;
+    for (const PlaceEntity &p : places)
+        result.append(p.id);
+    return result;
+}
+
+QList<PlaceEntity> placesOf(const QStringList &ids) {
+    QList<PlaceEntity> result;
+    for (const QString &id : ids)
+        result.append(place(id));
+    return result;
+}
+
+QCoro::Task<> waitMs(int ms) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(ms);
+    co_await timer;
+}
+
+// The store in memory, with a read that can be slow or fail.
+class FakeStorage final : public PlaceStorageRepository {
+public:
+    QList<PlaceEntity> stored;
+    std::optional<PlaceEntity> current;
+    int readDelayMs = 0;
+    bool failRead = false;
+    QList<QList<PlaceEntity>> saves;
+
+    QCoro::Task<QList<PlaceEntity>> getPlaces() override {
+        if (readDelayMs > 0)
+            co_await waitMs(readDelayMs);
+        if (failRead)
+            throw Failure(QStringLiteral("stored places cannot be read"));
+        co_return stored;
+    }
+    QCoro::Task<> savePlaces(QList<PlaceEntity> places) override {
+        saves.append(places);
+        stored = places;
+        co_return;
+    }
+    QCoro::Task<std::optional<PlaceEntity>> getCurrentUserPlace() override { co_return current; }
+    QCoro::Task<> saveCurrentUserPlace(PlaceEntity p) override {
+        current = Place::from(p);
+        co_return;
+    }
+};
+
+class FakeLocations final : public LocationsRepository {
+public:
+    QList<SearchLocationEntity> atPoint{
+        {QStringLiteral("device___x"), {QStringLiteral("Device City"), {}, {}}, {51.5, -0.12}}};
+
+    QCoro::Task<QList<SearchLocationEntity>> search(QString) override { co_return {}; }
+    QCoro::Task<QList<SearchLocationEntity>> searchByLocation(double, double) override {
+        co_await waitMs(1);
+        co_return atPoint;
+    }
+    QCoro::Task<Place> get(SearchLocationEntity candidate) override {
+        co_return Place(candidate.id, candidate.address.name, candidate.address,
+                        Timezone(QStringLiteral("Europe/London")), candidate.location);
+    }
+};
+
+} // namespace
+
+class TestPlacesBloc : public QObject {
+    Q_OBJECT
+
+    // How the next device lookup ends.
+    QString m_position = QStringLiteral("reading");
+
+    PlacesBloc::PositionSource scriptedPosition() {
+        return [this]() -> QCoro::Task<LocationReading> {
+            const QString mode = m_position;
+            co_await waitMs(mode == QLatin1String("never") ? 5000 : 1);
+            if (mode == QLatin1String("denied"))
+                throw GeolocationPermissionDeniedException();
+            if (mode == QLatin1String("deniedForever"))
+                throw GeolocationPermissionDeniedForeverException();
+            if (mode == QLatin1String("failure"))
+                throw Failure(QStringLiteral("the location service broke"));
+            if (mode == QLatin1String("no coordinates"))
+                co_return LocationReading{};
+            co_return LocationReading{51.5, -0.12};
+        };
+    }
+
+    // A loaded container over `storage` whose first device lookup has ended.
+    std::unique_ptr<PlacesBloc>
+    loaded(std::shared_ptr<PlaceStorageRepository> storage,
+           std::shared_ptr<LocationsRepository> locations = std::make_shared<FakeLocations>()) {
+        auto bloc = std::make_unique<PlacesBloc>(storage, scriptedPosition(), 50ms);
+        bloc->setLocationsRepository(locations);
+        bloc->add(PlacesBlocEventLoad{});
+        [&] { QTRY_VERIFY(bloc->isLoaded() && !bloc->state().isUserLocationLoading); }();
+        return bloc;
+    }
+
+private Q_SLOTS:
+    void init() { m_position = QStringLiteral("reading"); }
+
+    void listChanges_data() {
+        QTest::addColumn<QStringList>("initial");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("newIndex");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList abcd{"A", "B", "C", "D"};
+        QTest::newRow("create appends") << abcd << "create"
+                                        << "E" << 0 << QStringList{"A", "B", "C", "D", "E"};
+        QTest::newRow("create the same city twice") << QStringList{"A"} << "create"
+                                                    << "A" << 0 << QStringList{"A", "A"};
+        QTest::newRow("delete") << abcd << "delete"
+                                << "B" << 0 << QStringList{"A", "C", "D"};
+        QTest::newRow("delete one of two copies")
+            << QStringList{"London___1", "London___2"} << "delete"
+            << "London___1" << 0 << QStringList{"London___2"};
+        QTest::newRow("move A to 3") << abcd << "move"
+                                     << "A" << 3 << QStringList{"B", "C", "A", "D"};
+        QTest::newRow("move D to 0") << abcd << "move"
+                                     << "D" << 0 << QStringList{"D", "A", "B", "C"};
+        QTest::newRow("move B onto itself") << abcd << "move"
+                                            << "B" << 2 << abcd;
+        QTest::newRow("one step down") << abcd << "move"
+                                       << "A" << 2 << QStringList{"B", "A", "C", "D"};
+        QTest::newRow("one step up") << abcd << "move"
+                                     << "C" << 1 << QStringList{"A", "C", "B", "D"};
+        QTest::newRow("to the end") << abcd << "move"
+                                    << "A" << 4 << QStringList{"B", "C", "D", "A"};
+    }
+    void listChanges() {
+        QFETCH(QStringList, initial);
+        QFETCH(QString, action);
+        QFETCH(QString, id);
+        QFETCH(int, newIndex);
+        QFETCH(QStringList, expected);
+        auto storage = std::make_shared<FakeStorage>();
+        storage->stored = placesOf(initial);
+        auto bloc = loaded(storage);
+        const qsizetype savesBefore = storage->saves.size();
+
+        if (action == QLatin1String("create"))
+            bloc->add(PlacesBlocEventCreate{place(id)});
+        else if (action == QLatin1String("delete"))
+            bloc->add(PlacesBlocEventDelete{place(id)});
+        else
+            bloc->add(PlacesBlocEventMove{place(id), newIndex});
+
+        QCOMPARE(ids(bloc->state().places), expected);
+        // Every change is stored, even one that leaves the order as it was.
+        QCOMPARE(storage->saves.size(), savesBefore + 1);
+        QCOMPARE(ids(storage->stored), expected);
+    }
+
+    void badMovesChangeNothing_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("newIndex");
+        QTest::newRow("place not in the list") << "X" << 1;
+        QTest::newRow("past the end") << "A" << 5;
+        QTest::newRow("negative") << "B" << -1;
+    }
+    void badMovesChangeNothing() {
+        QFETCH(QString, id);
+        QFETCH(int, newIndex);
+        auto storage = std::make_shared<FakeStorage>();
+        storage->stored = placesOf({"A", "B", "C"});
+        auto bloc = loaded(storage);
+        const auto before = bloc->statePtr();
+        const qsizetype savesBefore = storage->saves.size();
+        bloc->add(PlacesBlocEventMove{place(id), newIndex});
+        QCOMPARE(bloc->statePtr(), before);
+        QCOMPARE(storage->saves.size(), savesBefore);
+    }
+
+    void nothingIsWrittenBeforeTheStoredListIsRead() {
+        auto storage = std::make_shared<FakeStorage>();
+        storage->stored = placesOf({"A", "B"});
+        storage->readDelayMs = 30;
+        PlacesBloc bloc(storage, scriptedPosition(), 50ms);
+        bloc.setLocationsRepository(std::make_shared<FakeLocations>());
+        bloc.add(PlacesBlocEventLoad{});
+        bloc.add(PlacesBlocEventCreate{place("early")});
+        QCOMPARE(ids(bloc.state().places), QStringList{"early"});
+        QVERIFY(storage->saves.isEmpty());
+        QCOMPARE(ids(storage->stored), (QStringList{"A", "B"}));
+
+        QTRY_VERIFY(bloc.isLoaded());
+        QCOMPARE(ids(bloc.state().places), (QStringList{"A", "B"}));
+        QTRY_VERIFY(!bloc.state().isUserLocationLoading);
+        QVERIFY(!storage->saves.isEmpty());
+        for (const auto &saved : storage->saves)
+            QCOMPARE(ids(saved), (QStringList{"A", "B"}));
+    }
+
+    void aListThatCannotBeReadIsNeverOverwritten() {
+        auto storage = std::make_shared<FakeStorage>();
+        storage->stored = placesOf({"A", "B"});
+        storage->failRead = true;
+        PlacesBloc bloc(storage, scriptedPosition(), 50ms);
+        bloc.setLocationsRepository(std::make_shared<FakeLocations>());
+        bloc.add(PlacesBlocEventLoad{});
+        QTRY_VERIFY(!bloc.state().isUserLocationLoading && bloc.state().currentUserPlace);
+        bloc.add(PlacesBlocEventCreate{place("C")});
+        QCOMPARE(ids(bloc.state().places), QStringList{"C"});
+        QVERIFY(!bloc.isLoaded());
+        QVERIFY(storage->saves.isEmpty());
+        // The device's place is its own entry and is still kept.
+        QCOMPARE(storage->current->id, QStringLiteral("device___x"));
+    }
+
+    void damagedStoredPlaceSurvivesARestart() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+        const QString damaged = QStringLiteral(R"({"id":"broken","name":)");
+        const auto text = [](const QString &id) {
+            return QString::fromStdString(place(id).toMap().dump());
+        };
+        QSettings(path, QSettings::IniFormat)
+            .setValue(PlaceLocalStorageRepository::kPlacesKey,
+                      QStringList{text("A"), damaged, text("B")});
+        const auto storageAt = [&path] {
+            return std::make_shared<PlaceLocalStorageRepository>(
+                std::make_unique<QSettings>(path, QSettings::IniFormat));
+        };
+
+        {
+            auto bloc = loaded(storageAt());
+            QCOMPARE(ids(bloc->state().places), (QStringList{"A", "B"}));
+            bloc->add(PlacesBlocEventCreate{place("C")});
+        }
+        auto bloc = loaded(storageAt());
+        QCOMPARE(ids(bloc->state().places), (QStringList{"A", "B", "C"}));
+        QSettings settings(path, QSettings::IniFormat);
+        QCOMPARE(settings.value(PlaceLocalStorageRepository::kDamagedPlacesKey).toStringList(),
+                 QStringList{damaged});
+        QCOMPARE(settings.value(PlaceLocalStorageRepository::kPlacesKey).toStringList().size(), 3);
+    }
+
+    void freshInstallFindsAndStoresTheDevicesPlace() {
+        auto storage = std::make_shared<FakeStorage>();
+        auto bloc = loaded(storage);
+        QVERIFY(bloc->state().places.isEmpty());
+        QCOMPARE(bloc->state().permission, LocationPermission::granted);
+        QCOMPARE(bloc->state().currentUserPlace->id, QStringLiteral("device___x"));
+        QCOMPARE(storage->current->id, QStringLiteral("device___x"));
+        QCOMPARE(bloc->permissionName(), QStringLiteral("granted"));
+        QCOMPARE(bloc->currentUserPlaceForQml().value("title").toString(),
+                 QStringLiteral("Device City"));
+    }
+
+    void failedLookups_data() {
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<bool>("noCity");
+        QTest::addColumn<bool>("noClient");
+        QTest::addColumn<LocationPermission>("permission");
+        QTest::newRow("user declines") << "denied" << false << false << LocationPermission::denied;
+        QTest::newRow("service stays off")
+            << "deniedForever" << false << false << LocationPermission::deniedForever;
+        QTest::newRow("no position in time")
+            << "never" << false << false << LocationPermission::deniedForever;
+        QTest::newRow("location service fails")
+            << "failure" << false << false << LocationPermission::granted;
+        QTest::newRow("reading without coordinates")
+            << "no coordinates" << false << false << LocationPermission::granted;
+        QTest::newRow("no city at the point")
+            << "reading" << true << false << LocationPermission::granted;
+        QTest::newRow("no place search yet")
+            << "reading" << false << true << LocationPermission::granted;
+    }
+    void failedLookups() {
+        QFETCH(QString, position);
+        QFETCH(bool, noCity);
+        QFETCH(bool, noClient);
+        QFETCH(LocationPermission, permission);
+        auto storage = std::make_shared<FakeStorage>();
+        auto locations = std::make_shared<FakeLocations>();
+        auto bloc = loaded(storage, locations);
+        QCOMPARE(bloc->state().permission, LocationPermission::granted);
+
+        m_position = position;
+        if (noCity)
+            locations->atPoint.clear();
+        if (noClient)
+            bloc->setLocationsRepository(nullptr);
+        bloc->add(PlacesBlocEventGetUserLocation{});
+        QVERIFY(bloc->state().isUserLocationLoading);
+        QTRY_VERIFY(!bloc->state().isUserLocationLoading);
+        QCOMPARE(bloc->state().permission, permission);
+        // The place found before stays shown.
+        QCOMPARE(bloc->state().currentUserPlace->id, QStringLiteral("device___x"));
+    }
+
+    void storedCurrentPlaceIsShownWhenTheUserDeclines() {
+        auto storage = std::make_shared<FakeStorage>();
+        storage->current = place("stored");
+        m_position = QStringLiteral("denied");
+        auto bloc = loaded(storage);
+        QCOMPARE(bloc->state().permission, LocationPermission::denied);
+        QCOMPARE(bloc->state().currentUserPlace->id, QStringLiteral("stored"));
+    }
+
+    // The device's place from a replayed receiver log through the offline city database.
+    void findsLondonFromAReplayedPosition() {
+        auto platform = std::make_shared<QtLocationPlatform>(
+            [] { return test::nmeaReplay(test::londonNmea()); }, 5s);
+        auto storage = std::make_shared<FakeStorage>();
+        PlacesBloc bloc(storage, [platform] { return determinePosition(platform); });
+        bloc.setLocationsRepository(std::make_shared<GeonamesLocationsRepository>());
+        bloc.add(PlacesBlocEventLoad{});
+        QTRY_VERIFY_WITH_TIMEOUT(bloc.isLoaded() && !bloc.state().isUserLocationLoading, 15000);
+        QCOMPARE(bloc.state().permission, LocationPermission::granted);
+        QCOMPARE(bloc.state().currentUserPlace->name, std::optional<QString>("London"));
+        QCOMPARE(bloc.state().currentUserPlace->timezone.location(),
+                 QStringLiteral("Europe/London"));
+        QCOMPARE(storage->current->name, std::optional<QString>("London"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlacesBloc)
+#include "test_places_bloc.moc"
