@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace hourlune {
+
+// Fills (and optionally strokes) the item's box with a squircle rectangle or, with `isRounded`, a
+// squircle stadium. The base of the filled and outlined decorations and of the clip masks.
+class SquircleShape : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY shapeChanged)
+    Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY shapeChanged)
+    Q_PROPERTY(bool isRounded READ isRounded WRITE setIsRounded NOTIFY shapeChanged)
+    Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY shapeChanged)
+    Q_PROPERTY(double borderWidth READ borderWidth WRITE setBorderWidth NOTIFY shapeChanged)
+    // -1 inside, 0 centred, +1 outside the outline.
+    Q_PROPERTY(double borderAlign READ borderAlign WRITE setBorderAlign NOTIFY shapeChanged)
+    // Dash and gap lengths in pixels; empty for a solid border.
+    Q_PROPERTY(QList<double> dashPattern READ dashPattern WRITE setDashPattern NOTIFY shapeChanged)
+
+public:
+    explicit SquircleShape(QQuickItem *parent = nullptr);
+
+    void paint(QPainter *painter) override;
+
+    QColor color() const { return m_color; }
+    void setColor(const QColor &c) { set(m_color, c); }
+    double radius() const { return m_radius; }
+    void setRadius(double r) { set(m_radius, r); }
+    bool isRounded() const { return m_isRounded; }
+    void setIsRounded(bool r) { set(m_isRounded, r); }
+    QColor borderColor() const { return m_borderColor; }
+    void setBorderColor(const QColor &c) { set(m_borderColor, c); }
+    double borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(double w) { set(m_borderWidth, w); }
+    double borderAlign() const { return m_borderAlign; }
+    void setBorderAlign(double a) { set(m_borderAlign, a); }
+    QList<double> dashPattern() const { return m_dashPattern; }
+    void setDashPattern(const QList<double> &p) { set(m_dashPattern, p); }
+
+Q_SIGNALS:
+    void shapeChanged();
+
+private:
+    template <typename T> void set(T &field, const T &value) {
+        if (field == value)
+            return;
+        field = value;
+        Q_EMIT shapeChanged();
+        update();
+    }
+
+    QColor m_color = Qt::transparent;
+    double m_radius = 8;
+    bool m_isRounded = false;
+    QColor m_borderColor = Qt::transparent;
+    double m_borderWidth = 0;
+    double m_borderAlign = -1;
+    QList<double> m_dashPattern;
+};
+
+} // namespace hourlune

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFont>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace hourlune {
+
+// The four text styles as fonts. Sizes are logical pixels; QML fonts take whole pixel sizes
+// only, so the styles carry fractional point sizes computed from the screen's logical DPI.
+class Typography : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString family READ family CONSTANT)
+    Q_PROPERTY(QFont regularText READ regularText CONSTANT)
+    Q_PROPERTY(QFont smallText READ smallText CONSTANT)
+    Q_PROPERTY(QFont timeText READ timeText CONSTANT)
+    Q_PROPERTY(QFont titleText READ titleText CONSTANT)
+    Q_PROPERTY(double smallTextLineHeight READ smallTextLineHeight CONSTANT)
+
+public:
+    explicit Typography(QObject *parent = nullptr);
+
+    static QString family() { return QStringLiteral("SFProRounded"); }
+    // A font of `family` at `pixels` logical pixels (fractions kept) and the given weight.
+    Q_INVOKABLE static QFont font(double pixels, int weight = -1);
+
+    QFont regularText() const { return m_regular; }
+    QFont smallText() const { return m_small; }
+    QFont timeText() const { return m_time; }
+    QFont titleText() const { return m_title; }
+    double smallTextLineHeight() const { return 1.2; }
+
+private:
+    QFont m_regular, m_small, m_time, m_title;
+};
+
+} // namespace hourlune

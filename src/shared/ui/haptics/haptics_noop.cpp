@@ -1,0 +1,17 @@
+#include "haptics/haptics_backend.h"
+
+namespace hourlune {
+
+namespace {
+// Desktops other than macOS have no haptic hardware to speak to.
+class NoopHapticsBackend final : public HapticsBackend {
+public:
+    void play(HapticKind) override {}
+};
+} // namespace
+
+std::shared_ptr<HapticsBackend> makePlatformHapticsBackend() {
+    return std::make_shared<NoopHapticsBackend>();
+}
+
+} // namespace hourlune

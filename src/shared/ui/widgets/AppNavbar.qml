@@ -1,0 +1,73 @@
+import QtQuick
+import Hourlune
+
+// The bottom tab bar: equal shares of the width on the theme's primary colour; the selected tab
+// is shown by full opacity alone.
+Rectangle {
+    id: root
+
+    property QtObject theme: AppTheme
+    property int selectedIndex: 0
+    property list<AppNavbarItem> items
+
+    signal change(int index)
+
+    component Entry: Item {
+        id: entry
+
+        property AppNavbarItem item
+        property int position: -1
+        property bool selected: false
+        property bool pressed: false
+        property bool hovered: false
+
+        implicitHeight: 28 + 2 * 12
+        opacity: hovered ? 0.8 : (selected ? 1 : 0.5)
+        scale: pressed ? 0.95 : 1
+
+        Behavior on opacity {
+            NumberAnimation { duration: root.theme.duration }
+        }
+        Behavior on scale {
+            NumberAnimation { duration: root.theme.duration }
+        }
+
+        SvgIcon {
+            anchors.centerIn: parent
+            width: 28
+            height: 28
+            source: entry.item ? entry.item.icon : ""
+            color: root.theme.background
+        }
+        Tappable {
+            anchors.fill: parent
+            onHover: hovered => entry.hovered = hovered
+            onPressedChange: pressed => entry.pressed = pressed
+            onTap: {
+                root.change(entry.position);
+                Haptics.softPulse();
+            }
+        }
+    }
+
+    color: theme.primary
+    implicitWidth: 360
+    implicitHeight: 28 + 2 * 12
+
+    Row {
+        anchors.fill: parent
+
+        Repeater {
+            model: root.items.length
+
+            Entry {
+                required property int index
+                item: root.items[index]
+                position: index
+                width: root.width / Math.max(1, root.items.length)
+                height: root.height
+                selected: index === root.selectedIndex
+            }
+        }
+    }
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// One entry of the tab bar: its icon.
+QtObject {
+    property url icon
+}

@@ -1,0 +1,58 @@
+import QtQuick
+import Hourlune
+
+// The dashed call-to-action button: a dashed squircle outline around a filled squircle.
+Item {
+    id: root
+
+    property QtObject theme: AppTheme
+    property alias text: label.text
+    property bool pressed: false
+    property bool hovered: false
+    readonly property color tint: Qt.rgba(theme.primary.r, theme.primary.g, theme.primary.b, 0.1)
+
+    signal tap
+
+    implicitWidth: label.implicitWidth + 48
+    implicitHeight: 44
+    scale: (pressed ? 0.98 : 1) * (hovered ? 0.99 : 1)
+
+    Behavior on scale {
+        NumberAnimation { duration: root.theme.duration }
+    }
+
+    SquircleShape {
+        anchors.fill: parent
+        radius: 12
+        borderColor: root.tint
+        borderWidth: 1
+        borderAlign: -1
+        dashPattern: [4, 3]
+    }
+    FilledDecoration {
+        anchors.fill: parent
+        anchors.margins: 2
+        theme: root.theme
+        radius: 9
+        color: root.tint
+
+        RegularText {
+            id: label
+            anchors.centerIn: parent
+            theme: root.theme
+            font.weight: Font.Bold
+            color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
+                           root.theme.foreground.b, 0.7)
+        }
+    }
+
+    Tappable {
+        anchors.fill: parent
+        onHover: hovered => root.hovered = hovered
+        onPressedChange: pressed => root.pressed = pressed
+        onTap: {
+            root.tap();
+            Haptics.lightImpact();
+        }
+    }
+}

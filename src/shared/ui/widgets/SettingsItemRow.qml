@@ -1,0 +1,83 @@
+import QtQuick
+import Hourlune
+
+// The layout shared by the settings rows: an icon tile, the title and the row's own end part.
+// `separator` (set by SettingsCard) draws the line above every row but the first.
+Item {
+    id: root
+
+    property QtObject theme: AppTheme
+    property color iconColor: theme.primary
+    property url icon
+    property alias title: titleText.text
+    property bool pressed: false
+    property bool separator: false
+    default property alias endPart: endSlot.data
+    readonly property color lineColor: Qt.rgba(theme.foreground.r, theme.foreground.g,
+                                               theme.foreground.b, 0.1)
+
+    signal tap
+    signal tapDown
+
+    width: parent ? parent.width : implicitWidth
+    implicitWidth: 320
+    implicitHeight: 44
+
+    Rectangle {
+        anchors.fill: parent
+        color: root.pressed ? root.lineColor : "transparent"
+        Behavior on color {
+            ColorAnimation { duration: root.theme.duration }
+        }
+    }
+
+    Tappable {
+        anchors.fill: parent
+        onPressedChange: pressed => root.pressed = pressed
+        onTapDown: root.tapDown()
+        onTap: root.tap()
+    }
+
+    FilledDecoration {
+        id: tile
+        x: 12
+        anchors.verticalCenter: parent.verticalCenter
+        width: 32
+        height: 32
+        theme: root.theme
+        color: root.iconColor
+
+        SvgIcon {
+            anchors.centerIn: parent
+            width: 20
+            height: 20
+            source: root.icon
+            color: root.theme.foreground
+        }
+    }
+    RegularText {
+        id: titleText
+        theme: root.theme
+        anchors.left: tile.right
+        anchors.leftMargin: 10
+        anchors.right: endSlot.left
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        elide: Text.ElideRight
+    }
+    Row {
+        id: endSlot
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
+    }
+
+    Rectangle {
+        visible: root.separator
+        x: 52
+        width: root.width - 52
+        height: 1
+        color: root.lineColor
+    }
+}

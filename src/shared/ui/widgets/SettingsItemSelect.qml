@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import Hourlune
+
+// A settings row with a choice: shows the title of the option whose value is `value` ("No" when
+// none matches) and opens a pull-down menu of the option titles as the press begins.
+// options: [{ title, value, icon (optional) }].
+SettingsItemRow {
+    id: root
+
+    property var value
+    property var options: []
+    readonly property string selectedTitle: {
+        for (let i = 0; i < options.length; ++i) {
+            if (options[i].value === value)
+                return options[i].title;
+        }
+        return qsTr("No");
+    }
+    readonly property alias menu: menu
+
+    signal changed(var value)
+
+    onTapDown: menu.popup(root, root.width - menu.width - 12, 0)
+
+    RegularText {
+        theme: root.theme
+        text: root.selectedTitle
+        color: root.theme.primary
+        anchors.verticalCenter: parent.verticalCenter
+    }
+    SvgIcon {
+        width: 18
+        height: 18
+        anchors.verticalCenter: parent.verticalCenter
+        source: "qrc:/Hourlune/icons/chevron_up_down.svg"
+        color: root.theme.primary
+    }
+
+    Menu {
+        id: menu
+
+        Repeater {
+            model: root.options
+
+            MenuItem {
+                required property var modelData
+                text: modelData.title
+                onTriggered: root.changed(modelData.value)
+            }
+        }
+    }
+}
