@@ -182,7 +182,9 @@ private:
                                     Emitter emit) {
         QPointer<Bloc> guard(bloc);
         try {
-            co_await handler(std::move(event), std::move(emit));
+            // Named first: GCC 12 destroys temporaries of a co_await expression twice.
+            auto task = handler(std::move(event), std::move(emit));
+            co_await std::move(task);
         } catch (...) {
             if (guard)
                 guard->reportHandlerError(std::current_exception());
