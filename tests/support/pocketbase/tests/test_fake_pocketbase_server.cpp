@@ -519,6 +519,33 @@ private Q_SLOTS:
         stream->deleteLater();
     }
 
+    void redirectPassesProviderErrorsOnce() {
+        QNetworkReply *stream =
+            m_nam.get(QNetworkRequest(QUrl(m_pb->baseUrlText() + "/api/realtime")));
+        SseReader reader(stream);
+        QTRY_COMPARE(reader.events.size(), 1);
+        const QString clientId = reader.events[0].id;
+        QCOMPARE(
+            send("POST", "/api/realtime", {},
+                 "{\"clientId\":\"" + clientId.toUtf8() + "\",\"subscriptions\":[\"@oauth2\"]}")
+                .status,
+            204);
+
+        const QString redirect =
+            "/api/oauth2-redirect?state=" + enc(clientId) + "&error=access_denied";
+        QCOMPARE(send("GET", redirect).body, "Authentication failed. You can close this window.");
+        QTRY_COMPARE(reader.events.size(), 2);
+        QCOMPARE(reader.events[1].name, "@oauth2");
+        QCOMPARE(reader.events[1].data,
+                 (QJsonObject{{"state", clientId}, {"code", ""}, {"error", "access_denied"}}));
+        // The subscription is spent: a second redirect reaches nobody.
+        send("GET", "/api/oauth2-redirect?state=" + enc(clientId) + "&code=late");
+        QVERIFY(!m_pb->sendOAuthRedirect(clientId, "later"));
+        QCOMPARE(reader.events.size(), 2);
+        stream->abort();
+        stream->deleteLater();
+    }
+
     void deliversRecordEvents() {
         QNetworkReply *stream =
             m_nam.get(QNetworkRequest(QUrl(m_pb->baseUrlText() + "/api/realtime")));
