@@ -1,5 +1,8 @@
+#include "features/config/env.h"
 #include "features/places/data/repository/geonames_index.h"
 #include "features/places/data/repository/geonames_location_repository.h"
+#include "features/places/data/repository/google_location_repository.h"
+#include "features/places/data/repository/location_repository.h"
 #include "shared/errors/failure.h"
 #include "support/await.h"
 
@@ -99,6 +102,28 @@ private Q_SLOTS:
                  QStringLiteral("Asia/Kathmandu"));
         const SearchLocationEntity nowhere{QStringLiteral("x"), {}, {31.4173, -42.2835}};
         QVERIFY_THROWS_EXCEPTION(Failure, test::await(m_repo.get(nowhere)));
+    }
+
+    void clientFollowsTheKey_data() {
+        QTest::addColumn<bool>("hasKey");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("google");
+        QTest::newRow("no key") << false << "" << false;
+        QTest::newRow("empty key") << true << "  " << false;
+        QTest::newRow("key") << true << "abc" << true;
+    }
+    void clientFollowsTheKey() {
+        QFETCH(bool, hasKey);
+        QFETCH(QString, key);
+        QFETCH(bool, google);
+        QHash<QString, QString> values{{QStringLiteral("UPDATER_STATIC_URL"), QStringLiteral("x")}};
+        if (hasKey)
+            values.insert(QStringLiteral("GOOGLE_MAP_API_KEY"), key);
+        Env::instance().setValues(values);
+        const auto client = makeLocationsRepository(QLocale(QStringLiteral("ru")));
+        QCOMPARE(dynamic_cast<GoogleLocationsRepository *>(client.get()) != nullptr, google);
+        QCOMPARE(dynamic_cast<GeonamesLocationsRepository *>(client.get()) != nullptr, !google);
+        Env::instance().reset();
     }
 
     // The spatial index finds what a scan of every city finds.
