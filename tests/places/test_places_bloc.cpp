@@ -331,6 +331,18 @@ private Q_SLOTS:
         QCOMPARE(bloc->state().currentUserPlace->id, QStringLiteral("stored"));
     }
 
+    void aLookupOutlivingItsContainerChangesNothing() {
+        auto storage = std::make_shared<FakeStorage>();
+        {
+            PlacesBloc bloc(storage, scriptedPosition(), 50ms);
+            bloc.setLocationsRepository(std::make_shared<FakeLocations>());
+            bloc.add(PlacesBlocEventGetUserLocation{});
+        }
+        QTest::qWait(30);
+        QVERIFY(!storage->current);
+        QVERIFY(storage->saves.isEmpty());
+    }
+
     // The device's place from a replayed receiver log through the offline city database.
     void findsLondonFromAReplayedPosition() {
         auto platform = std::make_shared<QtLocationPlatform>(

@@ -74,6 +74,8 @@ QCoro::Task<> PlacesBloc::_onGetUserLocation(PlacesBlocEventGetUserLocation, Emi
         auto position =
             withTimeLimit(m_positionSource(), m_locationTimeLimit, std::move(onTimeout));
         const LocationReading reading = co_await std::move(position);
+        if (emit.isDone()) // closed or gone meanwhile: its members may be too
+            co_return;
         if (!reading.latitude || !reading.longitude)
             throw Failure(QStringLiteral("The device's position has no coordinates"));
         // Held for the whole lookup: the client may be replaced meanwhile.
