@@ -21,8 +21,7 @@ namespace {
 constexpr std::chrono::seconds kReportGrace{3};
 
 // An unawaited step: its failure goes to the log and to the error-reporting service.
-QCoro::Task<> guarded(QString name, std::function<QCoro::Task<>()> step)
-{
+QCoro::Task<> guarded(QString name, std::function<QCoro::Task<>()> step) {
     try {
         co_await step();
     } catch (...) {
@@ -33,8 +32,7 @@ QCoro::Task<> guarded(QString name, std::function<QCoro::Task<>()> step)
 }
 } // namespace
 
-void initErrorReporting()
-{
+void initErrorReporting() {
     static ErrorReportObserver observer(ErrorReporter::instance());
     ErrorReporter::instance().init(QString::fromLatin1(build::kErrorReportingDsn));
     Log::instance().addObserver(&observer);
@@ -43,8 +41,7 @@ void initErrorReporting()
     });
 }
 
-void loadEnvironment(const QString &override)
-{
+void loadEnvironment(const QString &override) {
     const QStringList candidates = envFileCandidates(override);
     const QString path = findEnvFile(override);
     if (!QFileInfo(path).isFile()) {
@@ -58,23 +55,22 @@ void loadEnvironment(const QString &override)
 }
 
 StartSteps StartSteps::defaults(const QString &envFile, std::function<void()> runApp,
-                                std::function<QCoro::Task<>()> setupLaunchAtStart)
-{
+                                std::function<QCoro::Task<>()> setupLaunchAtStart) {
     StartSteps steps;
-    steps.initErrorReporting = &initErrorReporting;
+    steps.initErrorReporting = &hourlune::initErrorReporting;
     steps.processTimezones = [] { return hourlune::processTimezones(); };
     steps.loadEnv = [envFile] { loadEnvironment(envFile); };
     steps.checkUpdates = &AutoUpdate::checkUpdates;
-    steps.setupBlocObserver = &setupBlocObserver;
+    steps.setupBlocObserver = &hourlune::setupBlocObserver;
     steps.setupLaunchAtStart = std::move(setupLaunchAtStart);
     steps.runApp = std::move(runApp);
     return steps;
 }
 
-QCoro::Task<bool> runStartup(StartSteps steps)
-{
+QCoro::Task<bool> runStartup(StartSteps steps) {
     if (steps.initErrorReporting)
         steps.initErrorReporting();
+    std::exception_ptr error;
     try {
         if (steps.processTimezones)
             guarded(QStringLiteral("processTimezones"), steps.processTimezones);
@@ -89,7 +85,9 @@ QCoro::Task<bool> runStartup(StartSteps steps)
         if (steps.runApp)
             steps.runApp();
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
+        error = std::current_exception();
+    }
+    if (error) {
         const QString message = redact(describeException(error));
         std::fprintf(stderr, "Hourlune cannot start: %s\n", qPrintable(message));
         std::fflush(stderr);

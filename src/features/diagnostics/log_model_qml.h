@@ -2,7 +2,7 @@
 
 #include "features/diagnostics/log_model.h"
 
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 namespace hourlune {
 

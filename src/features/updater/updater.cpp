@@ -100,7 +100,8 @@ QCoro::Task<std::optional<AppcastItem>> Updater::check() {
     m_available = chooseUpdate(items, m_filter);
     if (m_available)
         Q_EMIT updateAvailable(*m_available);
-    co_return m_available;
+    std::optional<AppcastItem> result = m_available; // a copy: the task takes what it returns
+    co_return result;
 }
 
 QCoro::Task<> Updater::_runBackgroundCheck() {

@@ -1,0 +1,71 @@
+#include "host/app_delegate.h"
+
+#include "features/diagnostics/log.h"
+#include "features/updater/updater.h"
+#include "host/popover.h"
+#include "host/status_bar.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QSystemTrayIcon>
+
+#ifdef HOURLUNE_HAS_LAUNCH_AT_STARTUP
+#include "host/launch_at_startup/launch_at_startup_channel.h"
+#endif
+
+namespace hourlune {
+
+AppDelegate::AppDelegate(QUrl root, bool gallery, QObject *parent)
+    : QObject(parent)
+    , m_root(std::move(root))
+    , m_gallery(gallery) {}
+
+AppDelegate::~AppDelegate() {
+    // The window goes before the engine that made its items.
+    m_statusBar.reset();
+    m_popover.reset();
+    m_engine.reset();
+}
+
+QQmlEngine *AppDelegate::createEngineView() {
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->setObjectName(QString::fromLatin1(kEngineName));
+    connect(m_engine.get(), &QQmlEngine::warnings, this, [](const QList<QQmlError> &warnings) {
+        for (const QQmlError &warning : warnings)
+            Log::instance().warning(warning.toString());
+    });
+    connect(m_engine.get(), &QQmlEngine::quit, qApp, &QCoreApplication::quit);
+#ifdef HOURLUNE_HAS_LAUNCH_AT_STARTUP
+    installLaunchAtStartupChannel();
+#endif
+    return m_engine.get();
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    QQmlEngine *engine = createEngineView();
+    const bool tray = !m_gallery && QSystemTrayIcon::isSystemTrayAvailable();
+    if (!m_gallery && !tray) {
+        Log::instance().log(
+            QStringLiteral("No system tray is available: Hourlune opens as a normal window"),
+            LogLevel::Warning);
+    }
+    m_popover =
+        std::make_unique<Popover>(engine, tray ? Popover::Mode::Popover : Popover::Mode::Window);
+    connect(m_popover.get(), &Popover::firstFrameShown, this, &AppDelegate::firstFrameShown);
+    m_popover->setSource(m_root);
+
+    if (!tray) {
+        // The window is the whole program here: closing it ends the run.
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+        m_popover->showRelativeTo({});
+        Q_EMIT launched();
+        return;
+    }
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    m_statusBar = std::make_unique<StatusBarController>(*m_popover);
+    connect(&Updater::instance(), &Updater::updateAvailable, m_statusBar.get(),
+            &StatusBarController::offerUpdate);
+    Q_EMIT launched();
+}
+
+} // namespace hourlune
