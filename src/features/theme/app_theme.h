@@ -2,13 +2,20 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointer>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+
+#include "features/theme/bloc/theme_bloc.h"
+#include "features/theme/domain/app_theme_data.h"
 
 namespace hourlune {
 
-// The colour variant in force, readable from every QML element as `AppTheme.<member>`.
-// The theme work fills it from ThemeBloc and the system appearance; until then it holds a
-// neutral light variant.
+class SystemAppearance;
+
+// The colour variant in force, readable from every QML element as `AppTheme.<member>`: the
+// light or dark variant of ThemeBloc's theme, by the system appearance. Until a ThemeBloc is
+// set it shows the default theme.
 class AppTheme : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -20,29 +27,51 @@ class AppTheme : public QObject {
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
     Q_PROPERTY(double radius READ radius NOTIFY changed)
     Q_PROPERTY(int duration READ duration NOTIFY changed)
+    Q_PROPERTY(QString themeId READ themeId NOTIFY changed)
+    Q_PROPERTY(bool systemDark READ systemDark NOTIFY changed)
+    Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+    // For the Material style: theme (0 light, 1 dark, as Material.Light / Material.Dark),
+    // primary, accent, onPrimary, secondary, background, foreground, outline, divider, fontFamily.
+    Q_PROPERTY(QVariantMap material READ material NOTIFY changed)
+    // The application root hands its ThemeBloc over here.
+    Q_PROPERTY(QObject *bloc READ blocObject WRITE setBlocObject NOTIFY blocChanged)
 
 public:
     explicit AppTheme(QObject *parent = nullptr);
+    // The appearance to follow (tests); by default the system's.
+    AppTheme(SystemAppearance *appearance, QObject *parent = nullptr);
 
-    QColor primary() const { return m_primary; }
-    QColor foreground() const { return m_foreground; }
-    QColor background() const { return m_background; }
-    QColor danger() const { return m_danger; }
-    bool dark() const { return m_dark; }
-    double radius() const { return m_radius; }
-    int duration() const { return m_duration; }
+    const AppThemeData &data() const { return m_data; }
+
+    QColor primary() const { return m_data.primary; }
+    QColor foreground() const { return m_data.foreground; }
+    QColor background() const { return m_data.background; }
+    QColor danger() const { return m_data.danger; }
+    bool dark() const { return m_data.brightness == Brightness::dark; }
+    double radius() const { return m_data.radius; }
+    int duration() const { return int(m_data.duration.count()); }
+    QString themeId() const { return m_themeId; }
+    bool systemDark() const;
+    QString fontFamily() const { return QString::fromLatin1(kFontFamily); }
+    QVariantMap material() const;
+
+    ThemeBloc *bloc() const { return m_bloc; }
+    void setBloc(ThemeBloc *bloc);
+    QObject *blocObject() const { return m_bloc; }
+    void setBlocObject(QObject *bloc) { setBloc(qobject_cast<ThemeBloc *>(bloc)); }
 
 Q_SIGNALS:
     void changed();
+    void blocChanged();
 
 private:
-    QColor m_primary{0x0A, 0x84, 0xFF};
-    QColor m_foreground{Qt::black};
-    QColor m_background{Qt::white};
-    QColor m_danger{0xFF, 0x3B, 0x30};
-    bool m_dark = false;
-    double m_radius = 12;
-    int m_duration = 200;
+    void refresh();
+
+    QPointer<SystemAppearance> m_appearance;
+    QPointer<ThemeBloc> m_bloc;
+    QMetaObject::Connection m_blocConnection;
+    AppThemeData m_data;
+    QString m_themeId;
 };
 
 } // namespace hourlune

@@ -1,6 +1,9 @@
 #include "features/theme/system_appearance.h"
 
+#include "features/diagnostics/log.h"
+
 #include <QDBusArgument>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -70,8 +73,10 @@ void SystemAppearance::watchPortal(const QDBusConnection &bus, const QString &se
         return;
     const QString path = QString::fromLatin1(kPortalPath);
     const QString interface = QString::fromLatin1(kSettingsInterface);
-    QDBusConnection(bus).connect(service, path, interface, QStringLiteral("SettingChanged"), this,
-                                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    if (!QDBusConnection(bus).connect(service, path, interface, QStringLiteral("SettingChanged"),
+                                      this, SLOT(onSettingChanged(QDBusMessage))))
+        Log::instance().warning(QStringLiteral("Cannot follow the desktop appearance: %1")
+                                    .arg(bus.lastError().message()));
     QDBusMessage read =
         QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Read"));
     read << kAppearanceGroup << kColorSchemeKey;
@@ -91,12 +96,13 @@ void SystemAppearance::watchPortal(const QDBusConnection &bus, const QString &se
             });
 }
 
-void SystemAppearance::onSettingChanged(const QString &group, const QString &key,
-                                        const QDBusVariant &value) {
-    if (group != kAppearanceGroup || key != kColorSchemeKey)
+void SystemAppearance::onSettingChanged(const QDBusMessage &message) {
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() != 3 || arguments.at(0).toString() != kAppearanceGroup ||
+        arguments.at(1).toString() != kColorSchemeKey)
         return;
     bool ok = false;
-    const uint scheme = unwrap(value.variant()).toUInt(&ok);
+    const uint scheme = unwrap(arguments.at(2)).toUInt(&ok);
     if (ok)
         applyColorScheme(scheme);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <optional>
-
-class QDBusVariant;
 
 namespace hourlune {
 
@@ -36,7 +35,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private Q_SLOTS:
-    void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+    // SettingChanged(s group, s key, v value)
+    void onSettingChanged(const QDBusMessage &message);
 
 private:
     void watchPalette();

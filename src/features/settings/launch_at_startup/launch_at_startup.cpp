@@ -18,21 +18,24 @@ void LaunchAtStartup::setup(QString appName, QString appPath) {
 }
 
 QCoro::Task<bool> LaunchAtStartup::isEnabled() const {
-    const QCborValue answer =
-        co_await m_channel.invokeMethod(QStringLiteral("launchAtStartupIsEnabled"));
+    QString method = QStringLiteral("launchAtStartupIsEnabled");
+    const QCborValue answer = co_await m_channel.invokeMethod(std::move(method), QCborValue());
     if (!answer.isBool())
         throw Failure(QStringLiteral("launchAtStartupIsEnabled gave no answer"));
     co_return answer.toBool();
 }
 
 QCoro::Task<bool> LaunchAtStartup::enable() const {
-    if (!co_await isEnabled())
+    // Each co_await stands alone in its statement: GCC 12 miscompiles it inside conditions.
+    const bool enabled = co_await isEnabled();
+    if (!enabled)
         co_await setEnabled(true);
     co_return true;
 }
 
 QCoro::Task<bool> LaunchAtStartup::disable() const {
-    if (co_await isEnabled())
+    const bool enabled = co_await isEnabled();
+    if (enabled)
         co_await setEnabled(false);
     co_return true;
 }
@@ -40,7 +43,8 @@ QCoro::Task<bool> LaunchAtStartup::disable() const {
 QCoro::Task<> LaunchAtStartup::setEnabled(bool enabled) const {
     QCborMap arguments;
     arguments.insert(QStringLiteral("setEnabledValue"), enabled);
-    co_await m_channel.invokeMethod(QStringLiteral("launchAtStartupSetEnabled"), arguments);
+    QString method = QStringLiteral("launchAtStartupSetEnabled");
+    co_await m_channel.invokeMethod(std::move(method), std::move(arguments));
 }
 
 } // namespace hourlune

@@ -94,8 +94,12 @@ QCoro::Task<QByteArray> BinaryMessenger::send(QString channel, QByteArray messag
 }
 
 QCoro::Task<QCborValue> MethodChannel::invokeMethod(QString method, QCborValue arguments) const {
-    const QByteArray answer = co_await BinaryMessenger::send(
-        m_name, StandardMethodCodec::encodeMethodCall({method, arguments}));
+    // Arguments are prepared outside the co_await: GCC 12 mishandles temporaries inside it.
+    const MethodCall call{method, arguments};
+    QByteArray message = StandardMethodCodec::encodeMethodCall(call);
+    QString channel = m_name;
+    const QByteArray answer =
+        co_await BinaryMessenger::send(std::move(channel), std::move(message));
     co_return StandardMethodCodec::decodeEnvelope(answer, method);
 }
 

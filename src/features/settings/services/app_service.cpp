@@ -29,7 +29,8 @@ QCoro::Task<> AppService::toggleLaunchAtStartup(bool enabled) const {
 }
 
 QCoro::Task<bool> AppService::isLaunchAtStartupEnabled() const {
-    co_return co_await LaunchAtStartup::instance().isEnabled();
+    const bool enabled = co_await LaunchAtStartup::instance().isEnabled();
+    co_return enabled;
 }
 
 } // namespace hourlune

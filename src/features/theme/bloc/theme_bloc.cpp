@@ -52,8 +52,10 @@ QCoro::Task<> ThemeBloc::_restore() {
         // Not the theme's to handle: the default theme stays.
         reportUncaught(std::current_exception(), QStringLiteral("ThemeBloc restore"));
     }
-    if (self)
-        Q_EMIT self->restored();
+    if (self) {
+        m_restored = true;
+        Q_EMIT restored();
+    }
 }
 
 } // namespace hourlune

@@ -26,6 +26,7 @@ public:
     QString themeId() const { return state().theme.id; }
     QString themeName() const { return state().theme.name; }
     static QVariantList themes();
+    bool isRestored() const { return m_restored; }
 
     // From QML: picks the theme with this id (an unknown id changes nothing).
     Q_INVOKABLE void change(const QString &id);
@@ -39,6 +40,7 @@ private:
     QCoro::Task<> _restore();
 
     std::shared_ptr<SettingsStorageRepository> m_repository;
+    bool m_restored = false;
 };
 
 } // namespace hourlune
