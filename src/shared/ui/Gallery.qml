@@ -119,6 +119,7 @@ Rectangle {
                         Row {
                             spacing: 10
                             CupertinoRRectClipper {
+                                objectName: "clipDemo"
                                 width: 150; height: 60; radius: 16
                                 Rectangle {
                                     anchors.fill: parent

@@ -1,0 +1,155 @@
+// Renders the widget gallery in every theme variant to PNG files for a person to look at. It
+// runs on a private Xvfb server (xcb platform, OpenGL through Mesa): the offscreen platform would
+// draw no clip masks and no blur.
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(HourlunePlugin)
+
+namespace {
+
+pid_t g_xvfb = 0;
+
+// Starts Xvfb on a free display and points DISPLAY at it. Returns false when it cannot start.
+bool startXvfb() {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1400x24",
+               "-nolisten", "tcp", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    g_xvfb = pid;
+    std::string display;
+    pollfd pfd{fds[0], POLLIN, 0};
+    while (poll(&pfd, 1, 10000) > 0) {
+        char c;
+        if (read(fds[0], &c, 1) != 1 || c == '\n')
+            break;
+        display += c;
+    }
+    close(fds[0]);
+    if (display.empty())
+        return false;
+    qputenv("DISPLAY", QByteArray(":") + display.c_str());
+    return true;
+}
+
+void stopXvfb() {
+    if (g_xvfb > 0) {
+        kill(g_xvfb, SIGTERM);
+        waitpid(g_xvfb, nullptr, 0);
+        g_xvfb = 0;
+    }
+}
+
+QColor pixelAt(const QImage &image, QPointF scenePos) {
+    const qreal dpr = image.devicePixelRatio();
+    return image.pixelColor(int(scenePos.x() * dpr), int(scenePos.y() * dpr));
+}
+
+bool similar(const QColor &a, const QColor &b, int tolerance = 8) {
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+class TestGalleryRender : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_out = qEnvironmentVariable("HOURLUNE_GALLERY_OUT", QDir::currentPath() + "/gallery");
+        QVERIFY(QDir().mkpath(m_out));
+        m_view.setResizeMode(QQuickView::SizeViewToRootObject);
+        m_view.setSource(QUrl(QStringLiteral("qrc:/Hourlune/Gallery.qml")));
+        QVERIFY2(m_view.status() == QQuickView::Ready,
+                 qPrintable(m_view.errors().value(0).toString()));
+        m_root = m_view.rootObject();
+        m_root->setProperty("autoRoll", false);
+        m_root->setProperty("variantIndex", 0);
+        m_view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_view));
+    }
+
+    void everyVariant() {
+        const QVariantList variants = m_root->property("variants").toList();
+        QCOMPARE(variants.size(), 11);
+        for (int i = 0; i < variants.size(); ++i) {
+            auto *theme = variants[i].value<QObject *>();
+            const QString name = theme->property("name").toString();
+            m_root->setProperty("variantIndex", i);
+            QTest::qWait(400); // the skeleton fades in, layout settles
+            const QImage image = m_view.grabWindow();
+            QVERIFY(!image.isNull());
+            const QString file = QStringLiteral("%1/%2-%3.png")
+                                     .arg(m_out)
+                                     .arg(i, 2, 10, QLatin1Char('0'))
+                                     .arg(name.toLower().replace(' ', '-'));
+            QVERIFY(image.save(file));
+
+            // The page shows the variant's background and the squircle clip takes the corner
+            // off the clipped gradient while its middle shows.
+            const QColor background = theme->property("background").value<QColor>();
+            auto *clip = m_root->findChild<QQuickItem *>(QStringLiteral("clipDemo"));
+            QVERIFY(clip);
+            const QPointF corner = clip->mapToScene(QPointF(1, 1));
+            const QPointF middle = clip->mapToScene(QPointF(clip->width() / 2, clip->height() / 2));
+            QVERIFY2(similar(pixelAt(image, corner), background),
+                     qPrintable(name + " corner " + pixelAt(image, corner).name()));
+            QVERIFY2(!similar(pixelAt(image, middle), background),
+                     qPrintable(name + " middle " + pixelAt(image, middle).name()));
+        }
+    }
+
+    void rollingDigits() {
+        // A frame in the middle of a roll: the digits are blurred, scaled and shifted.
+        m_root->setProperty("variantIndex", 1);
+        QTest::qWait(300);
+        m_root->setProperty("minuteOfDay", m_root->property("minuteOfDay").toInt() + 1);
+        QTest::qWait(60);
+        const QImage image = m_view.grabWindow();
+        QVERIFY(image.save(m_out + QStringLiteral("/roll-mid.png")));
+    }
+
+private:
+    QString m_out;
+    QQuickView m_view;
+    QObject *m_root = nullptr;
+};
+
+int main(int argc, char *argv[]) {
+    if (!startXvfb()) {
+        stopXvfb();
+        qWarning("Xvfb could not start; install the xvfb package");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int rc;
+    {
+        QGuiApplication app(argc, argv);
+        TestGalleryRender test;
+        rc = QTest::qExec(&test, argc, argv);
+    }
+    stopXvfb();
+    return rc;
+}
+
+#include "test_gallery_render.moc"
