@@ -31,10 +31,10 @@ Item {
         value = newValue;
         if (current) {
             current.leave();
-            current = digitComponent.createObject(stack, { digit: newValue });
+            current = digitComponent.createObject(stack, { number: newValue });
             current.enter();
         } else {
-            current = digitComponent.createObject(stack, { digit: newValue, progress: 1 });
+            current = digitComponent.createObject(stack, { number: newValue, progress: 1 });
         }
     }
 
@@ -60,9 +60,9 @@ Item {
         id: digitComponent
 
         Item {
-            id: digit
+            id: glyphItem
 
-            property int digit: 0
+            property int number: 0
             property real progress: 0
             property bool entering: true
             property bool enterCurve: false
@@ -97,36 +97,36 @@ Item {
             // Outside in: shift, scale, opacity, blur.
             transform: [
                 Scale {
-                    origin.x: digit.width / 2
-                    origin.y: digit.height / 2
-                    xScale: 0.8 + 0.2 * digit.eased
-                    yScale: 0.8 + 0.2 * digit.eased
+                    origin.x: glyphItem.width / 2
+                    origin.y: glyphItem.height / 2
+                    xScale: 0.8 + 0.2 * glyphItem.eased
+                    yScale: 0.8 + 0.2 * glyphItem.eased
                 },
                 Translate {
-                    y: digit.sign * 0.5 * (1 - digit.eased) * digit.height
+                    y: glyphItem.sign * 0.5 * (1 - glyphItem.eased) * glyphItem.height
                 }
             ]
             opacity: progress
 
             Text {
                 anchors.centerIn: parent
-                text: digit.digit
+                text: glyphItem.number
                 font: root.font
                 color: root.color
-                layer.enabled: digit.sigma > 0.05
+                layer.enabled: glyphItem.sigma > 0.05
                 layer.effect: FastBlur {
                     // FastBlur's radius spans about two and a half sigmas.
-                    radius: digit.sigma * 2.5
+                    radius: glyphItem.sigma * 2.5
                 }
             }
 
             NumberAnimation {
                 id: anim
-                target: digit
+                target: glyphItem
                 property: "progress"
                 onFinished: {
-                    if (!digit.entering)
-                        digit.destroy();
+                    if (!glyphItem.entering)
+                        glyphItem.destroy();
                 }
             }
         }

@@ -40,7 +40,7 @@ Item {
             id: label
             anchors.centerIn: parent
             theme: root.theme
-            font.weight: Font.Bold
+            font: Typography.font(14.4, Font.Bold)
             color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
                            root.theme.foreground.b, 0.7)
         }

@@ -29,6 +29,20 @@ void CirclePainter::setTickColors(const QList<QColor> &colors) {
     update();
 }
 
+QVariantList CirclePainter::tickColorList() const {
+    QVariantList list;
+    for (const QColor &c : m_tickColors)
+        list << c;
+    return list;
+}
+
+void CirclePainter::setTickColorList(const QVariantList &colors) {
+    QList<QColor> list;
+    for (const QVariant &c : colors)
+        list << c.value<QColor>();
+    setTickColors(list);
+}
+
 void CirclePainter::paint(QPainter *painter) {
     ++m_paintCount;
     painter->setRenderHint(QPainter::Antialiasing);

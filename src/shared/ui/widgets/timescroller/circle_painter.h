@@ -13,7 +13,8 @@ class CirclePainter : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorsChanged)
-    Q_PROPERTY(QList<QColor> tickColors READ tickColors WRITE setTickColors NOTIFY colorsChanged)
+    Q_PROPERTY(
+        QVariantList tickColors READ tickColorList WRITE setTickColorList NOTIFY colorsChanged)
     Q_PROPERTY(double radius READ radius CONSTANT)
     Q_PROPERTY(int tickCount READ tickCount CONSTANT)
     Q_PROPERTY(int paintCount READ paintCount NOTIFY painted)
@@ -32,6 +33,8 @@ public:
     void setColor(const QColor &c);
     QList<QColor> tickColors() const { return m_tickColors; }
     void setTickColors(const QList<QColor> &colors);
+    QVariantList tickColorList() const;
+    void setTickColorList(const QVariantList &colors);
     double radius() const { return kRadius; }
     int tickCount() const { return kTickCount; }
     int paintCount() const { return m_paintCount; }
