@@ -2,6 +2,7 @@
 
 #include "support/fixtures.h"
 
+#include <QHash>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QUrl>
@@ -15,8 +16,11 @@ public:
     FakeGoogle() {
         const auto answer = [this](const QHttpServerRequest &request) {
             requests.append(request.url());
-            return QHttpServerResponse(QByteArrayLiteral("application/json; charset=UTF-8"), body,
-                                       QHttpServerResponse::StatusCode(status));
+            const auto own = byPath.constFind(request.url().path());
+            const QByteArray &bytes = own != byPath.cend() ? own->first : body;
+            const int code = own != byPath.cend() ? own->second : status;
+            return QHttpServerResponse(QByteArrayLiteral("application/json; charset=UTF-8"), bytes,
+                                       QHttpServerResponse::StatusCode(code));
         };
         server.route(QStringLiteral("/maps/api/geocode/json"), answer);
         server.route(QStringLiteral("/maps/api/timezone/json"), answer);
@@ -32,6 +36,10 @@ public:
         body = std::move(bytes);
         status = httpStatus;
     }
+    // An answer for one path only ("/maps/api/timezone/json"); the others keep `body`.
+    void servePath(const QString &path, const QString &fixture, int httpStatus = 200) {
+        byPath.insert(path, {readFixture(QStringLiteral("google/") + fixture), httpStatus});
+    }
     // The last query as sent on the wire.
     QString lastQuery() const {
         return requests.isEmpty() ? QString() : requests.last().query(QUrl::FullyEncoded);
@@ -42,6 +50,7 @@ public:
     QByteArray body;
     int status = 200;
     QList<QUrl> requests;
+    QHash<QString, QPair<QByteArray, int>> byPath;
 };
 
 } // namespace hourlune::test

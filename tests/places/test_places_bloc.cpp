@@ -1,6 +1,8 @@
+#include "fake_google.h"
 #include "features/places/bloc/places/places_bloc.h"
 #include "features/places/data/device/qt_location_platform.h"
 #include "features/places/data/repository/geonames_location_repository.h"
+#include "features/places/data/repository/google_location_repository.h"
 #include "features/places/data/repository/place_local_storage.h"
 #include "nmea_replay.h"
 #include "shared/errors/failure.h"
@@ -63,14 +65,17 @@ public:
             co_await waitMs(readDelayMs);
         if (failRead)
             throw Failure(QStringLiteral("stored places cannot be read"));
-        co_return stored;
+        // Copied explicitly: GCC 12 moves from a member named in co_return.
+        co_return QList<PlaceEntity>(stored);
     }
     QCoro::Task<> savePlaces(QList<PlaceEntity> places) override {
         saves.append(places);
         stored = places;
         co_return;
     }
-    QCoro::Task<std::optional<PlaceEntity>> getCurrentUserPlace() override { co_return current; }
+    QCoro::Task<std::optional<PlaceEntity>> getCurrentUserPlace() override {
+        co_return std::optional<PlaceEntity>(current);
+    }
     QCoro::Task<> saveCurrentUserPlace(PlaceEntity p) override {
         current = Place::from(p);
         co_return;
@@ -329,6 +334,59 @@ private Q_SLOTS:
         auto bloc = loaded(storage);
         QCOMPARE(bloc->state().permission, LocationPermission::denied);
         QCOMPARE(bloc->state().currentUserPlace->id, QStringLiteral("stored"));
+    }
+
+    void lookupThroughGoogle_data() {
+        QTest::addColumn<QString>("reverse");
+        QTest::addColumn<int>("reverseStatus");
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("found"); // empty: the lookup fails
+        QTest::newRow("found") << "geocode_reverse_central_london.json" << 200
+                               << "timezone_london_summer.json"
+                               << "London";
+        QTest::newRow("denied key")
+            << "geocode_request_denied_invalid_key.json" << 200 << "timezone_london_summer.json"
+            << "";
+        QTest::newRow("server error")
+            << "geocode_reverse_central_london.json" << 500 << "timezone_london_summer.json"
+            << "";
+        QTest::newRow("zone denied")
+            << "geocode_reverse_central_london.json" << 200 << "timezone_request_denied.json"
+            << "";
+        QTest::newRow("no city there")
+            << "geocode_reverse_remote_country_only.json" << 200 << "timezone_london_summer.json"
+            << "";
+        QTest::newRow("connection refused") << "" << 0 << ""
+                                            << "";
+    }
+    void lookupThroughGoogle() {
+        QFETCH(QString, reverse);
+        QFETCH(int, reverseStatus);
+        QFETCH(QString, zone);
+        QFETCH(QString, found);
+        test::FakeGoogle google;
+        QString host = google.host();
+        if (reverse.isEmpty()) {
+            google.server.disconnect();
+            host = QStringLiteral("http://127.0.0.1:1");
+        } else {
+            google.servePath(QStringLiteral("/maps/api/geocode/json"), reverse, reverseStatus);
+            google.servePath(QStringLiteral("/maps/api/timezone/json"), zone);
+        }
+        auto storage = std::make_shared<FakeStorage>();
+        storage->stored = placesOf({"A"});
+        storage->current = place("stored");
+        auto bloc =
+            loaded(storage, std::make_shared<GoogleLocationsRepository>(
+                                QStringLiteral("KEY"), QLocale(QStringLiteral("en")), host));
+        const QString expected = found.isEmpty() ? QStringLiteral("stored") : found;
+        QCOMPARE(bloc->state().currentUserPlace->name, std::optional<QString>(expected));
+        QCOMPARE(storage->current->name, std::optional<QString>(expected));
+        QCOMPARE(bloc->state().permission,
+                 found.isEmpty() ? LocationPermission::denied : LocationPermission::granted);
+        QCOMPARE(ids(storage->stored), QStringList{"A"});
+        if (!found.isEmpty())
+            QCOMPARE(storage->current->timezone.location(), QStringLiteral("Europe/London"));
     }
 
     void aLookupOutlivingItsContainerChangesNothing() {

@@ -53,8 +53,12 @@ void PlacesBloc::_savePlaces() {
 QCoro::Task<> PlacesBloc::_onLoad(PlacesBlocEventLoad, Emitter emit) {
     add(PlacesBlocEventGetUserLocation{});
     auto storage = m_storage;
-    QList<PlaceEntity> places = co_await storage->getPlaces();
-    std::optional<PlaceEntity> current = co_await storage->getCurrentUserPlace();
+    // Tasks are named before co_await: GCC 12 destroys temporaries inside a co_await
+    // expression twice.
+    auto readPlaces = storage->getPlaces();
+    QList<PlaceEntity> places = co_await std::move(readPlaces);
+    auto readCurrent = storage->getCurrentUserPlace();
+    std::optional<PlaceEntity> current = co_await std::move(readCurrent);
     if (emit.isDone())
         co_return;
     m_loaded = true;
