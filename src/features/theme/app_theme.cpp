@@ -1,5 +1,6 @@
 #include "features/theme/app_theme.h"
 
+#include "features/theme/app_fonts.h"
 #include "features/theme/system_appearance.h"
 
 namespace hourlune {
