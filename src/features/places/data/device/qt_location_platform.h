@@ -18,7 +18,9 @@ class QtLocationPlatform final : public LocationPlatform {
 public:
     // Makes the position source; nullptr when there is none. The default is the system's.
     using SourceFactory = std::function<QGeoPositionInfoSource *()>;
-    static constexpr std::chrono::seconds kDefaultTimeLimit{30};
+    // A little longer than the places state's own 30-second limit, so that a silent service
+    // ends as "no position in time" there rather than as a failure of the source here.
+    static constexpr std::chrono::seconds kDefaultTimeLimit{35};
 
     explicit QtLocationPlatform(SourceFactory factory = {},
                                 std::chrono::milliseconds timeLimit = kDefaultTimeLimit);
