@@ -85,6 +85,13 @@ popover_hidden() { ! popover_mapped; }
 
 xdotool mousemove $icon click 1
 wait_for popover_mapped "left click did not open a 360x640 popover"
+# Kept on the screen (1280 wide) although the icon sits at its right edge.
+for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+  geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null) || continue
+  grep -q 'Geometry: 360x640' <<<"$geometry" || continue
+  x=$(sed -n 's/.*Position: \([0-9-]*\),.*/\1/p' <<<"$geometry")
+  (( x >= 0 && x + 360 <= 1280 )) || fail "popover at x=$x runs off the screen"
+done
 echo "popover open"
 sleep 0.5
 xdotool mousemove $icon click 1
