@@ -4,6 +4,7 @@
 #include "features/settings/bloc/settings/settings_bloc.h"
 #include "features/settings/data/repository/settings_storage_repository_impl.h"
 #include "features/settings/services/app_service.h"
+#include "features/theme/bloc/theme_bloc.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -222,6 +223,35 @@ private Q_SLOTS:
         QCOMPARE(m_repository->saves, 2);
         QTest::qWait(20);
         QVERIFY(m_host->calls.isEmpty());
+    }
+
+    // What the settings screen does, then a new run: both containers come back as they were.
+    void settingsAndThemeSurviveARestart() {
+        {
+            auto bloc = startBloc();
+            ThemeBloc theme(m_repository);
+            bloc->change(QStringLiteral("selected_theme"), QStringLiteral("catppuccin"));
+            theme.change(QStringLiteral("catppuccin"));
+            bloc->change(QStringLiteral("relative_timezone_offset"), true);
+            bloc->change(QStringLiteral("enabled_haptic_feedback"), false);
+        }
+        const QString text = stored();
+        QCOMPARE(text,
+                 QStringLiteral("{\"enabled_haptic_feedback\":false,\"relative_timezone_offset\":"
+                                "true,\"transparent_background\":true,\"selected_theme\":"
+                                "\"catppuccin\",\"launch_at_start\":true}"));
+
+        m_preferences->sync();
+        m_preferences =
+            std::make_shared<QSettings>(m_preferences->fileName(), QSettings::IniFormat);
+        auto bloc = startBloc();
+        ThemeBloc theme(m_repository);
+        QVERIFY(theme.isRestored() || QSignalSpy(&theme, &ThemeBloc::restored).wait(2000));
+        QCOMPARE(theme.themeId(), QStringLiteral("catppuccin"));
+        QVERIFY(!bloc->enabledHapticFeedback());
+        QVERIFY(bloc->relativeTimezoneOffset());
+        QCOMPARE(bloc->selectedTheme(), QStringLiteral("catppuccin"));
+        QCOMPARE(stored(), text); // restoring writes nothing
     }
 
     // QML can only set a setting to its own kind.
