@@ -4,6 +4,7 @@
 #include "features/updater/updater.h"
 #include "host/popover.h"
 #include "host/status_bar.h"
+#include "shared/errors/failure.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -53,6 +54,14 @@ void AppDelegate::applicationDidFinishLaunching() {
         std::make_unique<Popover>(engine, tray ? Popover::Mode::Popover : Popover::Mode::Window);
     connect(m_popover.get(), &Popover::firstFrameShown, this, &AppDelegate::firstFrameShown);
     m_popover->setSource(m_root);
+    if (m_popover->status() == QQuickView::Error) {
+        QStringList errors;
+        for (const QQmlError &error : m_popover->errors())
+            errors << error.toString();
+        Log::instance().handle(
+            std::make_exception_ptr(Failure(QStringLiteral("The interface could not be loaded: ") +
+                                            errors.join(QLatin1Char('\n')))));
+    }
 
     if (!tray) {
         // The window is the whole program here: closing it ends the run.
