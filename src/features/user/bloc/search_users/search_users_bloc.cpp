@@ -40,7 +40,8 @@ QCoro::Task<> SearchUsersBloc::_onSearch(SearchUsersSearch event, Emitter emit) 
     emit(emit.state().copyWith(true));
     QList<SearchUser> found;
     try {
-        found = co_await m_userRepository.searchUsers(event.query);
+        auto task = m_userRepository.searchUsers(event.query);
+        found = co_await std::move(task);
     } catch (...) {
         if (!emit.isDone())
             emit(emit.state().copyWith(false));

@@ -74,7 +74,8 @@ QCoro::Task<> UserBloc::_sendUserData() {
         place = local;
     }
     const auto user = PocketBaseUser(*state().userData).copyWith(place);
-    co_await m_userRepository.updateUserData(user);
+    auto task = m_userRepository.updateUserData(user);
+    co_await std::move(task);
 }
 
 QCoro::Task<> UserBloc::_onGetUserData(UserBlocEventGetUserData, Emitter emit) {
@@ -110,14 +111,16 @@ QCoro::Task<> UserBloc::_onGetFriends(UserBlocEventGetFriends, Emitter emit) {
 }
 
 QCoro::Task<> UserBloc::_onRequestFriend(UserBlocEventRequestFriend event, Emitter emit) {
-    co_await m_userRepository.requestFriend(event.user);
+    auto task2 = m_userRepository.requestFriend(event.user);
+    co_await std::move(task2);
     if (emit.isDone())
         co_return;
     emit(emit.state().copyWith({.myRequests = with(emit.state().myRequests, event.user)}));
 }
 
 QCoro::Task<> UserBloc::_onAcceptRequest(UserBlocEventAcceptFriend event, Emitter emit) {
-    co_await m_userRepository.acceptFriendRequest(event.user);
+    auto task3 = m_userRepository.acceptFriendRequest(event.user);
+    co_await std::move(task3);
     if (emit.isDone())
         co_return;
     emit(emit.state().copyWith({.friends = with(emit.state().friends, event.user),
@@ -125,14 +128,16 @@ QCoro::Task<> UserBloc::_onAcceptRequest(UserBlocEventAcceptFriend event, Emitte
 }
 
 QCoro::Task<> UserBloc::_onRejectRequest(UserBlocEventRejectFriend event, Emitter emit) {
-    co_await m_userRepository.rejectFriendRequest(event.user);
+    auto task4 = m_userRepository.rejectFriendRequest(event.user);
+    co_await std::move(task4);
     if (emit.isDone())
         co_return;
     emit(emit.state().copyWith({.requests = without(emit.state().requests, event.user.id)}));
 }
 
 QCoro::Task<> UserBloc::_onCancelRequest(UserBlocEventCancelFriendRequest event, Emitter emit) {
-    co_await m_userRepository.cancelFriendRequest(event.user);
+    auto task5 = m_userRepository.cancelFriendRequest(event.user);
+    co_await std::move(task5);
     if (emit.isDone())
         co_return;
     emit(emit.state().copyWith({.myRequests = without(emit.state().myRequests, event.user.id)}));
@@ -141,7 +146,8 @@ QCoro::Task<> UserBloc::_onCancelRequest(UserBlocEventCancelFriendRequest event,
 QCoro::Task<> UserBloc::_onRemoveFriend(UserBlocEventRemoveFriend event, Emitter emit) {
     emit(emit.state().copyWith({.friends = without(emit.state().friends, event.user.id)}));
     try {
-        co_await m_userRepository.removeFriend(event.user);
+        auto task6 = m_userRepository.removeFriend(event.user);
+        co_await std::move(task6);
     } catch (...) {
         Log::instance().handle(std::current_exception());
         if (emit.isDone())
@@ -155,7 +161,8 @@ QCoro::Task<> UserBloc::_onSetStatus(UserBlocEventSetStatus event, Emitter emit)
         throw Failure(QStringLiteral("The status line cannot be set before the user is loaded"));
     const auto user = PocketBaseUser(*emit.state().userData).copyWith(std::nullopt, event.status);
     emit(emit.state().copyWith({.isUpdateLoading = true, .userData = user}));
-    co_await m_userRepository.updateUserData(user);
+    auto task7 = m_userRepository.updateUserData(user);
+    co_await std::move(task7);
     if (emit.isDone())
         co_return;
     emit(emit.state().copyWith({.isUpdateLoading = false, .userData = user}));

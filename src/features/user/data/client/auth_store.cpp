@@ -141,9 +141,10 @@ QCoro::Task<> AuthStore::drain() {
         Change change = std::move(m_queue.front());
         m_queue.pop_front();
         try {
-            if (change.text && m_save)
-                co_await m_save(*change.text);
-            else if (!change.text && m_clear)
+            if (change.text && m_save) {
+                auto saving = m_save(*change.text);
+                co_await std::move(saving);
+            } else if (!change.text && m_clear)
                 co_await m_clear();
         } catch (...) {
             if (!self)

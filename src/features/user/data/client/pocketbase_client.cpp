@@ -11,6 +11,10 @@
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
 
+// Throughout the friends code a coroutine call with arguments is made in its own statement and
+// only then awaited: GCC 12 destroys the argument temporaries of a call inside a co_await
+// expression twice.
+
 namespace hourlune {
 
 namespace {
@@ -154,7 +158,8 @@ QCoro::Task<ListResult> PocketBaseClient::getList(QString collection, int page, 
     if (!options.fields.isEmpty())
         query.emplace_back(QStringLiteral("fields"), options.fields);
 
-    const auto json = co_await send("GET", recordsPath(collection), std::move(query));
+    auto task = send("GET", recordsPath(collection), std::move(query));
+    const auto json = co_await std::move(task);
     const auto items = json.find("items");
     if (!json.is_object() || items == json.end() || !items->is_array())
         throw malformed(QStringLiteral("list"));
@@ -183,7 +188,8 @@ QCoro::Task<std::vector<RecordModel>> PocketBaseClient::getFullList(QString coll
     options.skipTotal = true;
     std::vector<RecordModel> all;
     for (int page = 1;; ++page) {
-        auto result = co_await getList(collection, page, kFullListPageSize, options);
+        auto task2 = getList(collection, page, kFullListPageSize, options);
+        auto result = co_await std::move(task2);
         const auto count = result.items.size();
         std::move(result.items.begin(), result.items.end(), std::back_inserter(all));
         if (count < size_t(kFullListPageSize))
@@ -193,7 +199,8 @@ QCoro::Task<std::vector<RecordModel>> PocketBaseClient::getFullList(QString coll
 }
 
 QCoro::Task<RecordModel> PocketBaseClient::getFirstListItem(QString collection, QString filter) {
-    auto result = co_await getList(collection, 1, 1, {filter, {}, {}, false});
+    auto task3 = getList(collection, 1, 1, {filter, {}, {}, false});
+    auto result = co_await std::move(task3);
     if (result.items.empty())
         throw PocketBaseError(404, notFoundReply(),
                               QStringLiteral("The requested resource wasn't found."));
@@ -201,16 +208,18 @@ QCoro::Task<RecordModel> PocketBaseClient::getFirstListItem(QString collection, 
 }
 
 QCoro::Task<RecordModel> PocketBaseClient::create(QString collection, nlohmann::ordered_json body) {
-    const auto json = co_await send("POST", recordsPath(collection), {}, std::move(body));
+    auto task4 = send("POST", recordsPath(collection), {}, std::move(body));
+    const auto json = co_await std::move(task4);
     co_return RecordModel::fromJson(json);
 }
 
 QCoro::Task<RecordModel> PocketBaseClient::update(QString collection, QString id,
                                                   nlohmann::ordered_json body) {
-    const auto json = co_await send("PATCH",
-                                    recordsPath(collection) + QLatin1Char('/') +
-                                        QString::fromLatin1(encodePathSegment(id)),
-                                    {}, std::move(body));
+    auto task5 = send("PATCH",
+                      recordsPath(collection) + QLatin1Char('/') +
+                          QString::fromLatin1(encodePathSegment(id)),
+                      {}, std::move(body));
+    const auto json = co_await std::move(task5);
     auto record = RecordModel::fromJson(json);
     const auto &own = m_authStore->record();
     if (m_authStore->recordKind() == AuthStore::RecordKind::User &&
@@ -222,8 +231,9 @@ QCoro::Task<RecordModel> PocketBaseClient::update(QString collection, QString id
 }
 
 QCoro::Task<> PocketBaseClient::remove(QString collection, QString id) {
-    co_await send("DELETE", recordsPath(collection) + QLatin1Char('/') +
-                                QString::fromLatin1(encodePathSegment(id)));
+    auto task6 = send("DELETE", recordsPath(collection) + QLatin1Char('/') +
+                                    QString::fromLatin1(encodePathSegment(id)));
+    co_await std::move(task6);
 }
 
 AuthResult PocketBaseClient::saveAuthResponse(const nlohmann::ordered_json &reply) {
@@ -239,14 +249,14 @@ AuthResult PocketBaseClient::saveAuthResponse(const nlohmann::ordered_json &repl
 }
 
 QCoro::Task<AuthResult> PocketBaseClient::authRefresh(QString collection) {
-    const auto json =
-        co_await send("POST", collectionPath(collection) + QStringLiteral("/auth-refresh"));
+    auto task7 = send("POST", collectionPath(collection) + QStringLiteral("/auth-refresh"));
+    const auto json = co_await std::move(task7);
     co_return saveAuthResponse(json);
 }
 
 QCoro::Task<std::vector<AuthProvider>> PocketBaseClient::listAuthProviders(QString collection) {
-    const auto json =
-        co_await send("GET", collectionPath(collection) + QStringLiteral("/auth-methods"));
+    auto task8 = send("GET", collectionPath(collection) + QStringLiteral("/auth-methods"));
+    const auto json = co_await std::move(task8);
     const nlohmann::ordered_json *list = nullptr;
     if (auto oauth2 = json.find("oauth2"); oauth2 != json.end() && oauth2->is_object())
         if (auto providers = oauth2->find("providers");
@@ -272,7 +282,8 @@ QCoro::Task<std::vector<AuthProvider>> PocketBaseClient::listAuthProviders(QStri
 QCoro::Task<AuthResult> PocketBaseClient::authWithOAuth2(QString collection, QString providerName,
                                                          UrlCallback openUrl) {
     requireBaseUrl();
-    const auto providers = co_await listAuthProviders(collection);
+    auto task9 = listAuthProviders(collection);
+    const auto providers = co_await std::move(task9);
     const auto provider =
         std::find_if(providers.begin(), providers.end(),
                      [&](const AuthProvider &p) { return p.name == providerName; });
@@ -282,9 +293,11 @@ QCoro::Task<AuthResult> PocketBaseClient::authWithOAuth2(QString collection, QSt
     const QString redirectUrl = m_baseUrl + QStringLiteral("/api/oauth2-redirect");
 
     RealtimeConnection realtime(m_nam, buildUrl(QStringLiteral("/api/realtime")));
-    const QString clientId = co_await realtime.connect(m_realtimeTimeout);
-    co_await send("POST", QStringLiteral("/api/realtime"), {},
-                  subscribeBody(clientId, QStringLiteral("@oauth2")));
+    auto task10 = realtime.connect(m_realtimeTimeout);
+    const QString clientId = co_await std::move(task10);
+    auto task11 = send("POST", QStringLiteral("/api/realtime"), {},
+                       subscribeBody(clientId, QStringLiteral("@oauth2")));
+    co_await std::move(task11);
 
     // The provider's address with the redirect appended and our client id as its state; every
     // pair is re-encoded the way the server's URL parser expects.
@@ -310,7 +323,8 @@ QCoro::Task<AuthResult> PocketBaseClient::authWithOAuth2(QString collection, QSt
         reportUncaught(std::current_exception(), QStringLiteral("OAuth2 URL opener"));
     }
 
-    const SseEvent message = co_await realtime.next(QStringLiteral("@oauth2"));
+    auto task12 = realtime.next(QStringLiteral("@oauth2"));
+    const SseEvent message = co_await std::move(task12);
     realtime.close();
     const auto data =
         nlohmann::ordered_json::parse(message.data.begin(), message.data.end(), nullptr, false);
@@ -322,9 +336,10 @@ QCoro::Task<AuthResult> PocketBaseClient::authWithOAuth2(QString collection, QSt
     if (!error.isEmpty() || code.isEmpty())
         throw Failure(QStringLiteral("OAuth2 redirect error or missing code."));
 
-    const auto reply =
-        co_await send("POST", collectionPath(collection) + QStringLiteral("/auth-with-oauth2"), {},
-                      exchangeBody(providerName, code, chosen.codeVerifier, redirectUrl));
+    auto task13 = send("POST", collectionPath(collection) + QStringLiteral("/auth-with-oauth2"), {},
+                       exchangeBody(providerName, code, chosen.codeVerifier, redirectUrl));
+
+    const auto reply = co_await std::move(task13);
     co_return saveAuthResponse(reply);
 }
 

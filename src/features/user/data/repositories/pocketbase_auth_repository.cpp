@@ -23,8 +23,8 @@ PocketBaseAuthRepository::PocketBaseAuthRepository(PocketBaseRepository &pocketB
 
 QCoro::Task<QString> PocketBaseAuthRepository::loginByGoogle() {
     auto *pb = co_await m_pocketBase.pb();
-    const auto result =
-        co_await pb->authWithOAuth2(QStringLiteral("users"), QStringLiteral("google"), m_openUrl);
+    auto task = pb->authWithOAuth2(QStringLiteral("users"), QStringLiteral("google"), m_openUrl);
+    const auto result = co_await std::move(task);
     co_return result.token;
 }
 

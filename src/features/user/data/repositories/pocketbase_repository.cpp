@@ -49,7 +49,8 @@ QCoro::Task<> PocketBaseRepository::_init() {
     m_authStore->setCallbacks(
         [storage](QString persisted) -> QCoro::Task<> {
             Log::instance().log(QStringLiteral("SAVING TOKEN: %1").arg(persisted.size()));
-            co_await storage->write(persisted);
+            auto task = storage->write(persisted);
+            co_await std::move(task);
         },
         [storage]() -> QCoro::Task<> { co_await storage->remove(); });
     m_authStore->loadFromText(text);
@@ -58,7 +59,8 @@ QCoro::Task<> PocketBaseRepository::_init() {
 
     if (!m_authStore->isValid() && m_authStore->recordKind() != AuthStore::RecordKind::None) {
         try {
-            co_await m_client->authRefresh(QStringLiteral("users"));
+            auto task2 = m_client->authRefresh(QStringLiteral("users"));
+            co_await std::move(task2);
         } catch (const std::exception &error) {
             if (!self)
                 co_return;

@@ -78,7 +78,8 @@ QCoro::Task<UserEntity> PocketBaseUserRepository::getUserData() {
     if (store.recordKind() != AuthStore::RecordKind::User)
         throw Failure(QStringLiteral("No signed-in user"));
     const QString me = RecordModel::fromJson(store.record()).id;
-    const auto record = co_await pb->getFirstListItem(kUsers, filterFor("id = {:me}", me));
+    auto task = pb->getFirstListItem(kUsers, filterFor("id = {:me}", me));
+    const auto record = co_await std::move(task);
     co_return PocketBaseUser::fromPocketBase(record, pb->baseUrl());
 }
 
@@ -90,7 +91,8 @@ QCoro::Task<> PocketBaseUserRepository::updateUserData(PocketBaseUser user) {
         for (auto it = map.begin(); it != map.end(); ++it)
             if ((it.key() == "status" || it.key() == "place") && !it->is_null())
                 body[it.key()] = it.value();
-        co_await pb->update(kUsers, user.id, std::move(body));
+        auto task2 = pb->update(kUsers, user.id, std::move(body));
+        co_await std::move(task2);
     } catch (...) {
         Log::instance().error(QStringLiteral("Updating the user record failed"),
                               std::current_exception());
@@ -101,10 +103,11 @@ QCoro::Task<QList<UserEntity>> PocketBaseUserRepository::getFriends() {
     try {
         auto *pb = co_await m_pocketBase.pb();
         const QString me = _getMe(*pb).id;
-        const auto records = co_await pb->getFullList(
+        auto task3 = pb->getFullList(
             kRequests,
             listOptions(filterFor("(from = {:me} || to = {:me}) && status = \"approved\"", me),
                         "from,to", ""));
+        const auto records = co_await std::move(task3);
         QList<UserEntity> friends;
         for (const auto &record : records) {
             const auto &from = record.expanded(QStringLiteral("from"));
@@ -125,9 +128,10 @@ QCoro::Task<QList<UserEntity>> PocketBaseUserRepository::getRequests() {
     try {
         auto *pb = co_await m_pocketBase.pb();
         const QString me = _getMe(*pb).id;
-        const auto records = co_await pb->getFullList(
+        auto task4 = pb->getFullList(
             kRequests,
             listOptions(filterFor("to = {:me} && status = \"requested\"", me), "to,from", ""));
+        const auto records = co_await std::move(task4);
         QList<UserEntity> requests;
         for (const auto &record : records) {
             const auto &from = record.expanded(QStringLiteral("from"));
@@ -145,9 +149,10 @@ QCoro::Task<QList<SearchUser>> PocketBaseUserRepository::getMyRequests() {
     try {
         auto *pb = co_await m_pocketBase.pb();
         const QString me = _getMe(*pb).id;
-        const auto records = co_await pb->getFullList(
+        auto task5 = pb->getFullList(
             kRequests,
             listOptions(filterFor("from = {:me} && status = \"requested\"", me), "", "to"));
+        const auto records = co_await std::move(task5);
         QStringList parts;
         FilterParams params;
         for (const auto &record : records) {
@@ -161,9 +166,10 @@ QCoro::Task<QList<SearchUser>> PocketBaseUserRepository::getMyRequests() {
         QList<SearchUser> users;
         if (parts.isEmpty())
             co_return users;
-        const auto found = co_await pb->getFullList(
+        auto task6 = pb->getFullList(
             kSearchUsers,
             listOptions(bindFilter(parts.join(QStringLiteral(" || ")), params), "", ""));
+        const auto found = co_await std::move(task6);
         for (const auto &record : found)
             users.append(PocketBaseSearchUser::fromPocketBase(record, pb->baseUrl()));
         co_return users;
@@ -175,49 +181,59 @@ QCoro::Task<QList<SearchUser>> PocketBaseUserRepository::getMyRequests() {
 QCoro::Task<> PocketBaseUserRepository::requestFriend(SearchUser user) {
     auto *pb = co_await m_pocketBase.pb();
     const QString me = _getMe(*pb).id;
-    co_await pb->create(kRequests, requestBody(me, user.id));
+    auto task7 = pb->create(kRequests, requestBody(me, user.id));
+    co_await std::move(task7);
 }
 
 QCoro::Task<> PocketBaseUserRepository::acceptFriendRequest(UserEntity user) {
     auto *pb = co_await m_pocketBase.pb();
     const QString me = _getMe(*pb).id;
-    const auto record = co_await pb->getFirstListItem(
+    auto task8 = pb->getFirstListItem(
         kRequests,
         filterFor("to = {:me} && from = {:other} && status = \"requested\"", me, user.id));
-    co_await pb->update(kRequests, record.id, approvedBody());
+    const auto record = co_await std::move(task8);
+    auto task9 = pb->update(kRequests, record.id, approvedBody());
+    co_await std::move(task9);
 }
 
 QCoro::Task<> PocketBaseUserRepository::rejectFriendRequest(UserEntity user) {
     auto *pb = co_await m_pocketBase.pb();
     const QString me = _getMe(*pb).id;
-    const auto record = co_await pb->getFirstListItem(
+    auto task10 = pb->getFirstListItem(
         kRequests,
         filterFor("to = {:me} && from = {:other} && status = \"requested\"", me, user.id));
-    co_await pb->remove(kRequests, record.id);
+    const auto record = co_await std::move(task10);
+    auto task11 = pb->remove(kRequests, record.id);
+    co_await std::move(task11);
 }
 
 QCoro::Task<> PocketBaseUserRepository::cancelFriendRequest(SearchUser user) {
     auto *pb = co_await m_pocketBase.pb();
     const QString me = _getMe(*pb).id;
-    const auto record = co_await pb->getFirstListItem(
+    auto task12 = pb->getFirstListItem(
         kRequests,
         filterFor("to = {:other} && from = {:me} && status = \"requested\"", me, user.id));
-    co_await pb->remove(kRequests, record.id);
+    const auto record = co_await std::move(task12);
+    auto task13 = pb->remove(kRequests, record.id);
+    co_await std::move(task13);
 }
 
 QCoro::Task<> PocketBaseUserRepository::removeFriend(UserEntity user) {
     auto *pb = co_await m_pocketBase.pb();
     const QString me = _getMe(*pb).id;
-    const auto record = co_await pb->getFirstListItem(
+    auto task14 = pb->getFirstListItem(
         kRequests, filterFor("((to = {:other} && from = {:me}) || (from = {:other} && to = "
                              "{:me})) && status = \"approved\"",
                              me, user.id));
-    co_await pb->remove(kRequests, record.id);
+    const auto record = co_await std::move(task14);
+    auto task15 = pb->remove(kRequests, record.id);
+    co_await std::move(task15);
 }
 
 QCoro::Task<QList<SearchUser>> PocketBaseUserRepository::searchUsers(QString query) {
     auto *pb = co_await m_pocketBase.pb();
-    const auto page = co_await pb->getList(kSearchUsers, 1, 3, searchOptions(query));
+    auto task16 = pb->getList(kSearchUsers, 1, 3, searchOptions(query));
+    const auto page = co_await std::move(task16);
     QList<SearchUser> users;
     for (const auto &record : page.items)
         users.append(PocketBaseSearchUser::fromPocketBase(record, pb->baseUrl()));

@@ -52,7 +52,8 @@ QCoro::Task<Keyring::ReadResult> SystemKeyring::read(QString key) {
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
     ReadResult result;
-    const auto error = co_await runJob(job, m_timeout, &m_lastError, &result.value);
+    auto task = runJob(job, m_timeout, &m_lastError, &result.value);
+    const auto error = co_await std::move(task);
     result.status = statusOf(error);
     if (result.status != Status::Ok)
         result.value.clear();
@@ -63,13 +64,15 @@ QCoro::Task<Keyring::Status> SystemKeyring::write(QString key, QString value) {
     auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setTextData(value);
-    co_return statusOf(co_await runJob(job, m_timeout, &m_lastError));
+    auto task2 = runJob(job, m_timeout, &m_lastError);
+    co_return statusOf(co_await std::move(task2));
 }
 
 QCoro::Task<Keyring::Status> SystemKeyring::remove(QString key) {
     auto *job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
-    const auto status = statusOf(co_await runJob(job, m_timeout, &m_lastError));
+    auto task3 = runJob(job, m_timeout, &m_lastError);
+    const auto status = statusOf(co_await std::move(task3));
     // Removing what is not there is fine.
     co_return status == Status::NotFound ? Status::Ok : status;
 }

@@ -25,8 +25,10 @@ void TokenStorage::markUnavailable() {
 
 QCoro::Task<QString> TokenStorage::read() {
     Keyring::ReadResult stored;
-    if (m_persistent)
-        stored = co_await m_keyring->read(keyName());
+    if (m_persistent) {
+        auto readTask = m_keyring->read(keyName());
+        stored = co_await std::move(readTask);
+    }
     if (stored.status == Keyring::Status::Ok && !stored.value.isEmpty())
         co_return stored.value;
     if (stored.status == Keyring::Status::Unavailable)
@@ -40,7 +42,8 @@ QCoro::Task<QString> TokenStorage::read() {
     }
     if (legacy.isEmpty() || !m_persistent)
         co_return legacy;
-    const auto written = co_await m_keyring->write(keyName(), legacy);
+    auto task = m_keyring->write(keyName(), legacy);
+    const auto written = co_await std::move(task);
     if (written == Keyring::Status::Ok) {
         QSettings settings;
         settings.remove(keyName());
@@ -55,7 +58,8 @@ QCoro::Task<QString> TokenStorage::read() {
 QCoro::Task<> TokenStorage::write(QString text) {
     if (!m_persistent)
         co_return;
-    if (co_await m_keyring->write(keyName(), text) != Keyring::Status::Ok)
+    auto task2 = m_keyring->write(keyName(), text);
+    if (co_await std::move(task2) != Keyring::Status::Ok)
         markUnavailable();
 }
 
@@ -70,7 +74,8 @@ QCoro::Task<> TokenStorage::remove() {
     }
     if (!m_persistent)
         co_return;
-    if (co_await m_keyring->remove(keyName()) != Keyring::Status::Ok)
+    auto task3 = m_keyring->remove(keyName());
+    if (co_await std::move(task3) != Keyring::Status::Ok)
         markUnavailable();
 }
 

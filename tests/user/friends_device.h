@@ -1,0 +1,70 @@
+#pragma once
+
+// One running copy of the app's friends side (stores and state containers) pointed at a
+// loopback backend, with the sign-in page "opened" into a list instead of a browser.
+
+#include "features/places/domain/repository/place_storage_repository.h"
+#include "features/user/bloc/auth/auth_bloc.h"
+#include "features/user/bloc/search_users/search_users_bloc.h"
+#include "features/user/bloc/user/user_bloc.h"
+#include "features/user/data/repositories/pocketbase_auth_repository.h"
+#include "features/user/data/repositories/pocketbase_repository.h"
+#include "features/user/data/repositories/pocketbase_user_repository.h"
+
+#include <QList>
+#include <QUrl>
+#include <memory>
+
+namespace hourlune::test {
+
+class StubPlaceStorage final : public PlaceStorageRepository {
+public:
+    std::optional<PlaceEntity> current;
+    int currentReads = 0;
+
+    QCoro::Task<QList<PlaceEntity>> getPlaces() override { co_return {}; }
+    QCoro::Task<> savePlaces(QList<PlaceEntity>) override { co_return; }
+    QCoro::Task<std::optional<PlaceEntity>> getCurrentUserPlace() override {
+        ++currentReads;
+        co_return current;
+    }
+    QCoro::Task<> saveCurrentUserPlace(PlaceEntity place) override {
+        current = std::move(place);
+        co_return;
+    }
+};
+
+struct FriendsDevice {
+    FriendsDevice(const QString &baseUrl, std::shared_ptr<Keyring> keyring,
+                  std::chrono::milliseconds statusDebounce = UserBloc::kStatusDebounce,
+                  std::chrono::milliseconds searchDebounce = SearchUsersBloc::kSearchDebounce) {
+        PocketBaseOptions options;
+        options.baseUrl = baseUrl;
+        options.keyring = std::move(keyring);
+        options.useBuildBaseUrl = false;
+        pocketBase = std::make_unique<PocketBaseRepository>(options);
+        auth = std::make_unique<PocketBaseAuthRepository>(
+            *pocketBase, [this](const QUrl &url) { opened.append(url); });
+        users = std::make_unique<PocketBaseUserRepository>(*pocketBase);
+        authBloc = std::make_unique<AuthBloc>(*auth, *pocketBase);
+        userBloc = std::make_unique<UserBloc>(*authBloc, places, *users, statusDebounce);
+        searchBloc = std::make_unique<SearchUsersBloc>(*userBloc, *users, searchDebounce);
+    }
+
+    ~FriendsDevice() {
+        searchBloc->close();
+        userBloc->close();
+        authBloc->close();
+    }
+
+    QList<QUrl> opened;
+    StubPlaceStorage places;
+    std::unique_ptr<PocketBaseRepository> pocketBase;
+    std::unique_ptr<PocketBaseAuthRepository> auth;
+    std::unique_ptr<PocketBaseUserRepository> users;
+    std::unique_ptr<AuthBloc> authBloc;
+    std::unique_ptr<UserBloc> userBloc;
+    std::unique_ptr<SearchUsersBloc> searchBloc;
+};
+
+} // namespace hourlune::test

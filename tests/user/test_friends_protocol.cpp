@@ -1,0 +1,287 @@
+// The whole friends protocol between two signed-in copies of the app over a loopback backend.
+
+#include "fake_pocketbase.h"
+#include "features/diagnostics/log.h"
+#include "features/diagnostics/uncaught.h"
+#include "features/user/data/client/pocketbase_client.h"
+#include "friends_device.h"
+#include "memory_keyring.h"
+#include "shared/domain/entities/timezone.h"
+#include "shared/errors/failure.h"
+#include "support/await.h"
+
+#include <QJsonDocument>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QtTest>
+
+using namespace hourlune;
+using namespace hourlune::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+template <typename List> QStringList idsOf(const List &list) {
+    QStringList ids;
+    for (const auto &entry : list)
+        ids << entry.id;
+    return ids;
+}
+
+Place tokyoPlace() {
+    return Place(
+        QStringLiteral("ChIJ51cu8IcbXWARiRtXIothAS4___1"), QStringLiteral("Tokyo"),
+        LocationAddress{QStringLiteral("Tokyo"), QStringLiteral("Japan"), QStringLiteral("Japan")},
+        Timezone(QStringLiteral("Asia/Tokyo")), LocationPoint{35.6762, 139.6503});
+}
+
+} // namespace
+
+class TestFriendsProtocol : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_settingsDir;
+    FakePocketBase m_backend;
+    QStringList m_reported;
+    QStringList m_tokens; // every token seen, to look for in logs, reports and files
+
+    // Signs a device in through the OAuth2 flow as the browser would complete it.
+    void signIn(FriendsDevice &device, const FakeUser &user, const QString &code) {
+        const auto before = device.opened.size();
+        device.authBloc->loginByGoogle();
+        QTRY_COMPARE(device.opened.size(), before + 1);
+        const QUrl url = device.opened.last();
+        const QString state = QUrlQuery(url).queryItemValue(QStringLiteral("state"));
+        QVERIFY(m_backend.pendingOAuthStates().contains(state));
+        QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded),
+                 m_backend.oauthRedirectUrl());
+        QVERIFY(m_backend.completeOAuth(state, code, user));
+        QTRY_VERIFY(device.authBloc->signedIn());
+        m_tokens << device.authBloc->state().token;
+        QTRY_VERIFY(device.userBloc->state().userData.has_value());
+    }
+
+    void refresh(FriendsDevice &device) {
+        int changes = 0;
+        auto connection =
+            connect(device.userBloc.get(), &BlocBase::stateChanged, this, [&] { ++changes; });
+        device.userBloc->refresh();
+        QTRY_VERIFY(changes >= 3 && !device.userBloc->state().isLoading);
+        disconnect(connection);
+    }
+
+    QList<SearchUser> search(FriendsDevice &device, const QString &query) {
+        int changes = 0;
+        auto connection =
+            connect(device.searchBloc.get(), &BlocBase::stateChanged, this, [&] { ++changes; });
+        device.searchBloc->search(query);
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(changes >= 2 && !device.searchBloc->isLoading(), 5000); }();
+        disconnect(connection);
+        return device.searchBloc->state().results;
+    }
+
+    void expectNoTokenAnywhere() {
+        for (const auto &entry : Log::instance().entries())
+            for (const auto &token : m_tokens)
+                QVERIFY2(
+                    !entry.message.contains(token) && !entry.errorText.contains(token),
+                    qPrintable(QStringLiteral("token in log line: ") + entry.message.left(40)));
+        for (const auto &report : m_reported)
+            for (const auto &token : m_tokens)
+                QVERIFY(!report.contains(token));
+        QSettings settings;
+        settings.sync();
+        QFile file(settings.fileName());
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            for (const auto &token : m_tokens)
+                QVERIFY(!bytes.contains(token.toUtf8()));
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
+        QCoreApplication::setOrganizationName(QStringLiteral("HourluneTests"));
+        QCoreApplication::setApplicationName(QStringLiteral("friends-protocol"));
+        setUncaughtHandler([this](std::exception_ptr error, const QString &context) {
+            m_reported << context + QStringLiteral(": ") + describeException(error);
+        });
+        QVERIFY(m_backend.start());
+    }
+
+    void cleanupTestCase() { expectNoTokenAnywhere(); }
+
+    void twoUsersRunTheWholeProtocol() {
+        setLocalTimeZone(QTimeZone("America/Sao_Paulo"));
+        const QString carol = m_backend.addUser(
+            {.email = QStringLiteral("carol@example.com"), .name = QStringLiteral("Carol")});
+
+        FriendsDevice ana(m_backend.baseUrlText(), std::make_shared<MemoryKeyring>());
+        ana.places.current = tokyoPlace();
+        FriendsDevice bo(m_backend.baseUrlText(), std::make_shared<MemoryKeyring>());
+
+        signIn(ana, {.email = QStringLiteral("ana@example.com"), .name = QStringLiteral("Ana")},
+               QStringLiteral("code-ana"));
+        signIn(bo, {.email = QStringLiteral("bo@example.com"), .name = QStringLiteral("Bo")},
+               QStringLiteral("code-bo"));
+        const QString anaId = ana.userBloc->state().userData->id;
+        const QString boId = bo.userBloc->state().userData->id;
+
+        // Each sign-in publishes the device's place: Ana's stored place, Bo's zone only.
+        QTRY_VERIFY(m_backend.record("users", anaId).value("place").isObject());
+        const QJsonObject anaPlace = m_backend.record("users", anaId).value("place").toObject();
+        QCOMPARE(anaPlace.value("name").toString(), QStringLiteral("Tokyo"));
+        QCOMPARE(anaPlace.value("timezone").toObject().value("location").toString(),
+                 QStringLiteral("Asia/Tokyo"));
+        QTRY_VERIFY(m_backend.record("users", boId).value("place").isObject());
+        const QJsonObject boPlace = m_backend.record("users", boId).value("place").toObject();
+        QCOMPARE(boPlace.value("timezone").toObject().value("location").toString(),
+                 QStringLiteral("America/Sao_Paulo"));
+        QVERIFY(boPlace.value("address").isNull());
+        QVERIFY(boPlace.value("location").isNull());
+
+        // Search finds everybody (the signed-in user too) until a request links them.
+        const QStringList everybody = idsOf(search(ana, QStringLiteral("example.com")));
+        QCOMPARE(QSet<QString>(everybody.begin(), everybody.end()),
+                 (QSet<QString>{anaId, boId, carol}));
+        const auto found = search(ana, QStringLiteral("bo@"));
+        QCOMPARE(idsOf(found), QStringList{boId});
+
+        // Request: Ana's outgoing list holds Bo, and search hides him from now on.
+        ana.userBloc->add(UserBlocEventRequestFriend{found.first()});
+        QTRY_COMPARE(idsOf(ana.userBloc->state().myRequests), QStringList{boId});
+        QVERIFY(!idsOf(search(ana, QStringLiteral("example.com"))).contains(boId));
+        refresh(ana);
+        QCOMPARE(idsOf(ana.userBloc->state().myRequests), QStringList{boId});
+
+        // Bo sees the incoming request, and Ana is hidden from his search.
+        refresh(bo);
+        QCOMPARE(idsOf(bo.userBloc->state().requests), QStringList{anaId});
+        QVERIFY(!idsOf(search(bo, QStringLiteral("example.com"))).contains(anaId));
+
+        // Accept: both see each other as friends, with status and place.
+        bo.userBloc->add(UserBlocEventAcceptFriend{bo.userBloc->state().requests.first()});
+        QTRY_COMPARE(idsOf(bo.userBloc->state().friends), QStringList{anaId});
+        QVERIFY(bo.userBloc->state().requests.isEmpty());
+        refresh(ana);
+        refresh(bo);
+        QCOMPARE(idsOf(ana.userBloc->state().friends), QStringList{boId});
+        QVERIFY(ana.userBloc->state().myRequests.isEmpty());
+        const UserEntity anaSeenByBo = bo.userBloc->state().friends.first();
+        QVERIFY(anaSeenByBo.place.has_value());
+        QCOMPARE(anaSeenByBo.place->timezone.location(), QStringLiteral("Asia/Tokyo"));
+        QCOMPARE(anaSeenByBo.place->name, std::optional<QString>(QStringLiteral("Tokyo")));
+        QCOMPARE(anaSeenByBo.place->id, QString());
+        const UserEntity boSeenByAna = ana.userBloc->state().friends.first();
+        QCOMPARE(boSeenByAna.place->timezone.location(), QStringLiteral("America/Sao_Paulo"));
+        QCOMPARE(boSeenByAna.name, QStringLiteral("Bo"));
+
+        // Status: one update, sent a second after the last keystroke, keeping Bo's place.
+        m_backend.clearRequests();
+        QElapsedTimer typing;
+        typing.start();
+        for (const char *text : {"O", "On", "On a", "On a train"})
+            bo.userBloc->setStatus(QString::fromLatin1(text));
+        QTest::qWait(500);
+        const QString usersPath = QStringLiteral("/api/collections/users/records/") + boId;
+        QCOMPARE(m_backend.requests("PATCH", usersPath).size(), 0);
+        QTRY_COMPARE(m_backend.requests("PATCH", usersPath).size(), 1);
+        QVERIFY(typing.elapsed() >= 1000);
+        QTRY_VERIFY(!bo.userBloc->isUpdateLoading());
+        const auto patch =
+            QJsonDocument::fromJson(m_backend.requests("PATCH", usersPath).first().body).object();
+        QCOMPARE(patch.value("status").toString(), QStringLiteral("On a train"));
+        QCOMPARE(patch.keys(), (QStringList{"place", "status"}));
+        QCOMPARE(bo.userBloc->state().userData->status, QStringLiteral("On a train"));
+        QTest::qWait(200);
+        QCOMPARE(m_backend.requests("PATCH", usersPath).size(), 1);
+        refresh(ana);
+        QCOMPARE(ana.userBloc->state().friends.first().status, QStringLiteral("On a train"));
+        QVERIFY(ana.userBloc->state().friends.first().place.has_value());
+
+        // Remove: the friendship is gone for both.
+        ana.userBloc->add(UserBlocEventRemoveFriend{ana.userBloc->state().friends.first()});
+        QTRY_VERIFY(m_backend.records("friends_requests").isEmpty());
+        QVERIFY(ana.userBloc->state().friends.isEmpty());
+        refresh(bo);
+        QVERIFY(bo.userBloc->state().friends.isEmpty());
+
+        // Cancel: Ana asks Carol and takes it back.
+        const auto carolFound = search(ana, QStringLiteral("carol"));
+        QCOMPARE(idsOf(carolFound), QStringList{carol});
+        ana.userBloc->add(UserBlocEventRequestFriend{carolFound.first()});
+        QTRY_COMPARE(m_backend.records("friends_requests").size(), 1);
+        ana.userBloc->add(UserBlocEventCancelFriendRequest{carolFound.first()});
+        QTRY_VERIFY(ana.userBloc->state().myRequests.isEmpty());
+        QVERIFY(m_backend.records("friends_requests").isEmpty());
+
+        // Decline: Bo asks Ana, she declines; Bo can ask again afterwards.
+        const auto anaFound = search(bo, QStringLiteral("ana@"));
+        QCOMPARE(idsOf(anaFound), QStringList{anaId});
+        bo.userBloc->add(UserBlocEventRequestFriend{anaFound.first()});
+        QTRY_COMPARE(m_backend.records("friends_requests").size(), 1);
+        refresh(ana);
+        QCOMPARE(idsOf(ana.userBloc->state().requests), QStringList{boId});
+        ana.userBloc->add(UserBlocEventRejectFriend{ana.userBloc->state().requests.first()});
+        QTRY_VERIFY(ana.userBloc->state().requests.isEmpty());
+        QVERIFY(m_backend.records("friends_requests").isEmpty());
+        refresh(bo);
+        QCOMPARE(idsOf(bo.userBloc->state().myRequests), QStringList{});
+        bo.userBloc->add(UserBlocEventRequestFriend{anaFound.first()});
+        QTRY_COMPARE(m_backend.records("friends_requests").size(), 1);
+
+        // Accepting a request that was withdrawn meanwhile fails and changes nothing.
+        refresh(ana);
+        QCOMPARE(ana.userBloc->state().requests.size(), 1);
+        const UserEntity stale = ana.userBloc->state().requests.first();
+        bo.userBloc->add(UserBlocEventCancelFriendRequest{anaFound.first()});
+        QTRY_VERIFY(m_backend.records("friends_requests").isEmpty());
+        const int reportedBefore = m_reported.size();
+        ana.userBloc->add(UserBlocEventAcceptFriend{stale});
+        QTRY_COMPARE(m_reported.size(), reportedBefore + 1);
+        QVERIFY(ana.userBloc->state().friends.isEmpty());
+        QCOMPARE(ana.userBloc->state().requests.size(), 1);
+        QVERIFY(m_backend.records("friends_requests").isEmpty());
+
+        QVERIFY(ana.pocketBase && bo.pocketBase);
+        test::await(ana.pocketBase->flush());
+        test::await(bo.pocketBase->flush());
+    }
+
+    void searchTextIsMatchedLiterally() {
+        m_backend.addUser(
+            {.email = QStringLiteral("odd\"x||y@example.com"), .name = QStringLiteral("Odd")});
+        m_backend.addUser(
+            {.email = QStringLiteral("back\\slash@example.com"), .name = QStringLiteral("Slash")});
+        FriendsDevice device(m_backend.baseUrlText(), std::make_shared<MemoryKeyring>(), 1000ms,
+                             20ms);
+        signIn(device, {.email = QStringLiteral("dee@example.com"), .name = QStringLiteral("Dee")},
+               QStringLiteral("code-dee"));
+
+        const auto names = [&](const QString &query) {
+            QStringList list;
+            for (const auto &user : search(device, query))
+                list << user.name;
+            return list;
+        };
+        QCOMPARE(names(QStringLiteral("\"x||y")), QStringList{"Odd"});
+        QCOMPARE(names(QStringLiteral("k\\s")), QStringList{"Slash"});
+        // Text that would widen an unbound filter finds nothing.
+        QCOMPARE(names(QStringLiteral("\" || email ~ \"")), QStringList{});
+        QCOMPARE(names(QStringLiteral("zzz\" || id != \"")), QStringList{});
+        // Empty text clears the results without a request.
+        m_backend.clearRequests();
+        QCOMPARE(search(device, QStringLiteral("x||")).size(), 1);
+        device.searchBloc->search(QString());
+        QTRY_VERIFY(device.searchBloc->state().results.isEmpty());
+        QCOMPARE(m_backend.requests("GET", "/api/collections/search_users/records").size(), 1);
+        test::await(device.pocketBase->flush());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFriendsProtocol)
+#include "test_friends_protocol.moc"
