@@ -6,7 +6,10 @@
 namespace hourlune {
 
 AppTheme::AppTheme(QObject *parent)
-    : AppTheme(&SystemAppearance::instance(), parent) {}
+    : AppTheme(&SystemAppearance::instance(), parent) {
+    // The engine makes this before any text asks for "SFProRounded"; start-up may have done it.
+    installAppFonts();
+}
 
 AppTheme::AppTheme(SystemAppearance *appearance, QObject *parent)
     : QObject(parent)
