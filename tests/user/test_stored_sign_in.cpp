@@ -1,0 +1,336 @@
+// The stored sign-in: restore at start, refresh or clear, keyring and preferences, write order.
+
+#include "fake_pocketbase.h"
+#include "features/diagnostics/log.h"
+#include "features/user/bloc/auth/auth_bloc.h"
+#include "features/user/data/client/pocketbase_client.h"
+#include "features/user/data/repositories/pocketbase_auth_repository.h"
+#include "features/user/data/repositories/pocketbase_repository.h"
+#include "features/user/data/storage/keyring.h"
+#include "memory_keyring.h"
+#include "support/await.h"
+
+#include <QJsonDocument>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QUuid>
+#include <QtTest>
+#include <qcoro/qcorotimer.h>
+
+using namespace hourlune;
+using namespace hourlune::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Keyring whose jobs take a while, to show that writes never overlap.
+class SlowKeyring final : public Keyring {
+public:
+    QStringList events;
+    QHash<QString, QString> entries;
+    bool busy = false;
+    bool overlapped = false;
+
+    QCoro::Task<> step(QString what) {
+        overlapped = overlapped || busy;
+        busy = true;
+        events << what + QStringLiteral(" start");
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(20);
+        co_await timer;
+        events << what + QStringLiteral(" end");
+        busy = false;
+    }
+    QCoro::Task<ReadResult> read(QString key) override {
+        co_return entries.contains(key) ? ReadResult{Status::Ok, entries.value(key)}
+                                        : ReadResult{Status::NotFound, {}};
+    }
+    QCoro::Task<Status> write(QString key, QString value) override {
+        auto waiting = step(QStringLiteral("write"));
+        co_await std::move(waiting);
+        entries.insert(key, value);
+        co_return Status::Ok;
+    }
+    QCoro::Task<Status> remove(QString key) override {
+        auto waiting = step(QStringLiteral("remove"));
+        co_await std::move(waiting);
+        entries.remove(key);
+        co_return Status::Ok;
+    }
+};
+
+PocketBaseOptions optionsFor(const QString &baseUrl, std::shared_ptr<Keyring> keyring) {
+    PocketBaseOptions options;
+    options.baseUrl = baseUrl;
+    options.keyring = std::move(keyring);
+    options.useBuildBaseUrl = false;
+    return options;
+}
+
+QString storedText(const QByteArray &token, const QJsonValue &model) {
+    QJsonObject object{{"token", QString::fromLatin1(token)}, {"model", model}};
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QStringList logLines() {
+    QStringList lines;
+    for (const auto &entry : Log::instance().entries())
+        lines << entry.message + QLatin1Char(' ') + entry.errorText;
+    return lines;
+}
+
+} // namespace
+
+class TestStoredSignIn : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_settingsDir;
+    FakePocketBase m_backend;
+    QString m_user;
+
+    // Signs in through the OAuth2 flow against the loopback backend; returns the token.
+    QString signIn(PocketBaseRepository &pocketBase, const FakeUser &user, const QString &code) {
+        QList<QUrl> opened;
+        PocketBaseAuthRepository auth(pocketBase, [&](const QUrl &url) { opened << url; });
+        std::optional<QString> token;
+        auto login = [&]() -> QCoro::Task<> { token = co_await auth.loginByGoogle(); };
+        auto running = login();
+        [&] { QTRY_COMPARE(opened.size(), 1); }();
+        const QString state = QUrlQuery(opened.first()).queryItemValue(QStringLiteral("state"));
+        [&] { QVERIFY(m_backend.completeOAuth(state, code, user)); }();
+        test::await(std::move(running));
+        return token.value_or(QString());
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
+        QCoreApplication::setOrganizationName(QStringLiteral("HourluneTests"));
+        QCoreApplication::setApplicationName(QStringLiteral("stored-sign-in"));
+        QVERIFY(m_backend.start());
+        m_user = m_backend.addUser({.email = QStringLiteral("ana@example.com"),
+                                    .name = QStringLiteral("Ana"),
+                                    .status = QStringLiteral("Hi")});
+    }
+
+    void init() {
+        Log::instance().clear();
+        m_backend.clearRequests();
+        QSettings().clear();
+    }
+
+    void firstStartSendsNothing() {
+        auto keyring = std::make_shared<MemoryKeyring>();
+        PocketBaseRepository pocketBase(optionsFor(m_backend.baseUrlText(), keyring));
+        auto *client = test::await(pocketBase.pb());
+        QCOMPARE(client->authStore().token(), QString());
+        QVERIFY(client->authStore().record().is_null());
+        test::await(pocketBase.flush());
+        QVERIFY(m_backend.requests().isEmpty());
+        QVERIFY(keyring->entries.isEmpty());
+        QVERIFY(logLines().contains(QStringLiteral("PB_TOKEN: 0 ")));
+    }
+
+    void restoreAtStart_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("refreshSent");
+        QTest::addColumn<bool>("signedInAfter");
+        QTest::newRow("valid token: used without a refresh") << "valid" << false << true;
+        QTest::newRow("expired token with record: refresh fails, cleared")
+            << "expired" << true << false;
+        QTest::newRow("expired token without record: kept, nothing sent")
+            << "expired-null" << false << true;
+        QTest::newRow("not JSON: signed out, nothing logged as error")
+            << "garbage" << false << false;
+    }
+    void restoreAtStart() {
+        QFETCH(QString, kind);
+        QFETCH(bool, refreshSent);
+        QFETCH(bool, signedInAfter);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QByteArray token = m_backend.issueToken(
+            m_user, kind == QLatin1String("valid") ? now.addDays(3) : now.addDays(-1));
+        const QJsonObject record = m_backend.record("users", m_user);
+        QString text =
+            storedText(token, kind == QLatin1String("expired-null") ? QJsonValue(QJsonValue::Null)
+                                                                    : QJsonValue(record));
+        if (kind == QLatin1String("garbage"))
+            text = QStringLiteral("{not json");
+        auto keyring = std::make_shared<MemoryKeyring>();
+        keyring->entries.insert(QStringLiteral("token"), text);
+
+        PocketBaseRepository pocketBase(optionsFor(m_backend.baseUrlText(), keyring));
+        auto *client = test::await(pocketBase.pb());
+        test::await(pocketBase.flush());
+
+        const auto refreshes =
+            m_backend.requests("POST", QStringLiteral("/api/collections/users/auth-refresh"));
+        QCOMPARE(refreshes.size(), refreshSent ? 1 : 0);
+        if (refreshSent) {
+            QVERIFY(!refreshes.first().hasHeader("Authorization"));
+            QCOMPARE(refreshes.first().header("Accept-Language"), QByteArray("en-US"));
+            QVERIFY(!logLines().filter(QRegularExpression("^Error refreshing token: ")).isEmpty());
+            QVERIFY(!keyring->entries.contains(QStringLiteral("token")));
+        }
+        QCOMPARE(m_backend.requests().size(), refreshSent ? 1 : 0);
+        QCOMPARE(!client->authStore().token().isEmpty(), signedInAfter);
+        if (kind == QLatin1String("garbage")) {
+            for (const auto &entry : Log::instance().entries())
+                QVERIFY(entry.level < LogLevel::Warning);
+        }
+        if (kind == QLatin1String("valid")) {
+            // Written back once, in the stored form: token first, then the record.
+            QCOMPARE(keyring->calls.count(QStringLiteral("write token")), 1);
+            const QString stored = keyring->entries.value(QStringLiteral("token"));
+            QVERIFY(stored.startsWith(QStringLiteral("{\"token\":\"") + QString::fromLatin1(token) +
+                                      QStringLiteral("\",\"model\":{\"id\":")));
+        }
+        for (const auto &line : logLines())
+            QVERIFY(!line.contains(QString::fromLatin1(token)));
+    }
+
+    void authBlocFollowsTheRestoredSignIn() {
+        const QByteArray token =
+            m_backend.issueToken(m_user, QDateTime::currentDateTimeUtc().addDays(3));
+        auto keyring = std::make_shared<MemoryKeyring>();
+        keyring->entries.insert(QStringLiteral("token"),
+                                storedText(token, m_backend.record("users", m_user)));
+        PocketBaseRepository pocketBase(optionsFor(m_backend.baseUrlText(), keyring));
+        PocketBaseAuthRepository auth(pocketBase, [](const QUrl &) {});
+        AuthBloc bloc(auth, pocketBase);
+        QTRY_VERIFY(bloc.signedIn());
+        QCOMPARE(bloc.state().token, QString::fromLatin1(token));
+        const QStringList lines = logLines();
+        QVERIFY(lines.contains(QStringLiteral("Token: %1 ").arg(token.size())));
+        QVERIFY(lines.contains(QStringLiteral("AuthStore.isValid: true ")));
+        QVERIFY(std::any_of(lines.begin(), lines.end(), [](const QString &line) {
+            return line.startsWith(QStringLiteral("AuthStore.model: {\"id\":"));
+        }));
+
+        // Sign-out: the store is empty and the stored text goes.
+        bloc.logout();
+        QTRY_VERIFY(!bloc.signedIn());
+        test::await(pocketBase.flush());
+        QVERIFY(!keyring->entries.contains(QStringLiteral("token")));
+        bloc.close();
+    }
+
+    void preferencesTokenMovesIntoKeyring() {
+        const QByteArray token =
+            m_backend.issueToken(m_user, QDateTime::currentDateTimeUtc().addDays(3));
+        const QString text = storedText(token, m_backend.record("users", m_user));
+        QSettings().setValue(QStringLiteral("token"), text);
+        auto keyring = std::make_shared<MemoryKeyring>();
+        PocketBaseRepository pocketBase(optionsFor(m_backend.baseUrlText(), keyring));
+        auto *client = test::await(pocketBase.pb());
+        test::await(pocketBase.flush());
+        QCOMPARE(client->authStore().token(), QString::fromLatin1(token));
+        QVERIFY(!QSettings().contains(QStringLiteral("token")));
+        QVERIFY(
+            keyring->entries.value(QStringLiteral("token")).contains(QString::fromLatin1(token)));
+    }
+
+    void withoutKeyringSignInLastsForTheRun() {
+        auto keyring = std::make_shared<MemoryKeyring>();
+        keyring->available = false;
+        PocketBaseRepository pocketBase(optionsFor(m_backend.baseUrlText(), keyring));
+        const QString token = signIn(pocketBase, {.email = QStringLiteral("ana@example.com")},
+                                     QStringLiteral("code-run-only"));
+        QVERIFY(!token.isEmpty());
+        test::await(pocketBase.flush());
+        auto *client = test::await(pocketBase.pb());
+        QCOMPARE(client->authStore().token(), token);
+        QVERIFY(logLines().contains(QStringLiteral(
+            "The system keyring is not available: the sign-in lasts for this run only ")));
+        QSettings settings;
+        settings.sync();
+        QVERIFY(settings.allKeys().isEmpty());
+        QFile file(settings.fileName());
+        if (file.open(QIODevice::ReadOnly))
+            QVERIFY(!file.readAll().contains(token.toUtf8()));
+    }
+
+    void ownRecordUpdateIsPersisted() {
+        auto keyring = std::make_shared<MemoryKeyring>();
+        PocketBaseRepository pocketBase(optionsFor(m_backend.baseUrlText(), keyring));
+        signIn(pocketBase, {.email = QStringLiteral("ana@example.com")}, QStringLiteral("code-u"));
+        auto *client = test::await(pocketBase.pb());
+        nlohmann::ordered_json body = nlohmann::ordered_json::object();
+        body["status"] = "Away";
+        test::await(client->update(QStringLiteral("users"), m_user, body));
+        test::await(pocketBase.flush());
+        const auto stored =
+            QJsonDocument::fromJson(keyring->entries.value(QStringLiteral("token")).toUtf8());
+        QCOMPARE(stored["model"]["status"].toString(), QStringLiteral("Away"));
+        QVERIFY(logLines().filter(QStringLiteral("SAVING TOKEN: ")).size() >= 2);
+    }
+
+    void savesAndClearsRunOneAfterAnother() {
+        auto keyring = std::make_shared<SlowKeyring>();
+        PocketBaseRepository pocketBase(optionsFor(m_backend.baseUrlText(), keyring));
+        auto *client = test::await(pocketBase.pb());
+        const auto record = nlohmann::ordered_json::parse(
+            QJsonDocument(m_backend.record("users", m_user)).toJson().toStdString());
+        client->authStore().save(QStringLiteral("a.b.c"), record);
+        client->authStore().clear();
+        client->authStore().save(QStringLiteral("d.e.f"), record);
+        QCOMPARE(client->authStore().token(), QStringLiteral("d.e.f")); // at once in memory
+        test::await(pocketBase.flush());
+        QCOMPARE(keyring->events, (QStringList{"write start", "write end", "remove start",
+                                               "remove end", "write start", "write end"}));
+        QVERIFY(keyring->entries.value(QStringLiteral("token")).contains(QStringLiteral("d.e.f")));
+        QVERIFY(!keyring->overlapped);
+    }
+
+    void signInSurvivesARestartThroughTheSystemKeyring() {
+        const QString service =
+            QStringLiteral("HourluneTest-") + QUuid::createUuid().toString(QUuid::Id128);
+        auto keyring = std::make_shared<SystemKeyring>(service, 3000ms);
+        if (test::await(keyring->write(QStringLiteral("probe"), QStringLiteral("1"))) !=
+            Keyring::Status::Ok)
+            QSKIP(
+                qPrintable(QStringLiteral("No usable Secret Service (keyring) in this session: ") +
+                           keyring->lastError() +
+                           QStringLiteral(". Run inside dbus-run-session with an unlocked "
+                                          "gnome-keyring-daemon.")));
+        test::await(keyring->remove(QStringLiteral("probe")));
+
+        QString token;
+        {
+            PocketBaseRepository first(optionsFor(m_backend.baseUrlText(), keyring));
+            token = signIn(first, {.email = QStringLiteral("ana@example.com")},
+                           QStringLiteral("code-restart"));
+            QVERIFY(!token.isEmpty());
+            test::await(first.flush());
+        }
+        {
+            // A new run with a fresh keyring handle of the same service.
+            auto again = std::make_shared<SystemKeyring>(service, 3000ms);
+            PocketBaseRepository second(optionsFor(m_backend.baseUrlText(), again));
+            PocketBaseAuthRepository auth(second, [](const QUrl &) {});
+            AuthBloc bloc(auth, second);
+            QTRY_VERIFY(bloc.signedIn());
+            QCOMPARE(bloc.state().token, token);
+            bloc.logout();
+            QTRY_VERIFY(!bloc.signedIn());
+            test::await(second.flush());
+            bloc.close();
+        }
+        const auto gone = test::await(keyring->read(QStringLiteral("token")));
+        QCOMPARE(gone.status, Keyring::Status::NotFound);
+        QSettings settings;
+        settings.sync();
+        QFile file(settings.fileName());
+        if (file.open(QIODevice::ReadOnly))
+            QVERIFY(!file.readAll().contains(token.toUtf8()));
+        for (const auto &line : logLines())
+            QVERIFY(!line.contains(token));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoredSignIn)
+#include "test_stored_sign_in.moc"
