@@ -14,6 +14,7 @@ packages=(
   qml6-module-qttest qml6-module-qtpositioning qml6-module-qt5compat-graphicaleffects
   qml6-module-qt-labs-platform qml6-module-qtquick-dialogs libqt6positioning6-plugins
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 nlohmann-json3-dev libgeonames-dev
+  fonts-comfortaa
 )
 # Never dbus-x11: it auto-launches session buses that outlive the tests.
 test_packages=(gnome-keyring dbus-daemon xvfb xdotool trayer clang-format)
