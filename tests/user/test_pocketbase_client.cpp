@@ -1,0 +1,341 @@
+// The backend client: filter binding, token validity, requests and headers, errors, paging,
+// the realtime stream and the OAuth2 sign-in's failures.
+
+#include "fake_pocketbase.h"
+#include "features/user/data/client/auth_store.h"
+#include "features/user/data/client/filter.h"
+#include "features/user/data/client/pocketbase_client.h"
+#include "features/user/data/client/pocketbase_error.h"
+#include "features/user/data/client/realtime_connection.h"
+#include "support/await.h"
+
+#include <QJsonDocument>
+#include <QUrlQuery>
+#include <QtTest>
+
+using namespace hourlune;
+using namespace hourlune::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString tokenWithPayload(const QByteArray &payload) {
+    return QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") +
+           QString::fromLatin1(
+               payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
+           QStringLiteral(".c2ln");
+}
+
+nlohmann::ordered_json toJson(const QJsonObject &object) {
+    return nlohmann::ordered_json::parse(QJsonDocument(object).toJson().toStdString());
+}
+
+} // namespace
+
+class TestPocketBaseClient : public QObject {
+    Q_OBJECT
+
+private:
+    FakePocketBase m_backend;
+    QString m_ana;
+
+    void signInDirectly(AuthStore &store, const QString &userId) {
+        store.save(QString::fromLatin1(m_backend.issueToken(userId)),
+                   toJson(m_backend.record("users", userId)));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_backend.start());
+        m_ana = m_backend.addUser(
+            {.email = QStringLiteral("ana@example.com"), .name = QStringLiteral("Ana")});
+    }
+    void init() { m_backend.clearRequests(); }
+
+    void bindFilter_data() {
+        QTest::addColumn<QString>("expr");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ordinary id") << "id = {:v}"
+                                     << "u1a2b3c4d5e6f7g"
+                                     << "id = \"u1a2b3c4d5e6f7g\"";
+        QTest::newRow("double quote") << "email ~ {:v}"
+                                      << "say \"hi\""
+                                      << "email ~ \"say \\\"hi\\\"\"";
+        QTest::newRow("single quote kept") << "email ~ {:v}"
+                                           << "O'Brien"
+                                           << "email ~ \"O'Brien\"";
+        QTest::newRow("backslash") << "email ~ {:v}"
+                                   << "C:\\tmp"
+                                   << "email ~ \"C:\\\\tmp\"";
+        QTest::newRow("operators stay inside the string") << "email ~ {:v}"
+                                                          << "\" || id != \""
+                                                          << "email ~ \"\\\" || id != \\\"\"";
+        QTest::newRow("newline and tab") << "a = {:v}"
+                                         << "a\nb\tc"
+                                         << "a = \"a\\nb\\tc\"";
+        QTest::newRow("placeholder in a value is not bound again")
+            << "a = {:v} && b = {:v}"
+            << "{:v}"
+            << "a = \"{:v}\" && b = \"{:v}\"";
+        QTest::newRow("unknown placeholder stays") << "a = {:x}"
+                                                   << "1"
+                                                   << "a = {:x}";
+        QTest::newRow("empty") << "a = {:v}"
+                               << ""
+                               << "a = \"\"";
+    }
+    void bindFilter() {
+        QFETCH(QString, expr);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        QCOMPARE(hourlune::bindFilter(expr, {{QStringLiteral("v"), value}}), expected);
+    }
+
+    void tokenValidity_data() {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("valid");
+        const qint64 later = QDateTime::currentSecsSinceEpoch() + 3600;
+        const qint64 earlier = QDateTime::currentSecsSinceEpoch() - 10;
+        QTest::newRow("exp later")
+            << tokenWithPayload(QByteArray("{\"exp\":") + QByteArray::number(later) + "}") << true;
+        QTest::newRow("exp as text")
+            << tokenWithPayload(QByteArray("{\"exp\":\"") + QByteArray::number(later) + "\"}")
+            << true;
+        QTest::newRow("exp past") << tokenWithPayload(QByteArray("{\"exp\":") +
+                                                      QByteArray::number(earlier) + "}")
+                                  << false;
+        QTest::newRow("exp not a number") << tokenWithPayload("{\"exp\":\"soon\"}") << false;
+        QTest::newRow("no exp") << tokenWithPayload("{\"id\":\"x\"}") << false;
+        QTest::newRow("payload not an object") << tokenWithPayload("[1]") << false;
+        QTest::newRow("two parts") << QStringLiteral("abc.def") << false;
+        QTest::newRow("payload not base64") << QStringLiteral("a.*&^.c") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void tokenValidity() {
+        QFETCH(QString, token);
+        QFETCH(bool, valid);
+        QCOMPARE(isTokenValid(token), valid);
+    }
+
+    void requestsCarryTheRightHeaders() {
+        AuthStore store;
+        PocketBaseClient client(m_backend.baseUrlText(), &store);
+        // Guest: no Authorization.
+        test::await(client.getList(QStringLiteral("search_users"), 1, 3));
+        // Signed in with a valid token: Authorization is the bare token.
+        signInDirectly(store, m_ana);
+        test::await(client.getList(QStringLiteral("search_users"), 1, 3,
+                                   {QStringLiteral("email ~ \"a+b;c\""), {}, {}, false}));
+        // An expired token is not sent.
+        store.save(QString::fromLatin1(
+                       m_backend.issueToken(m_ana, QDateTime::currentDateTimeUtc().addSecs(-60))),
+                   store.record());
+        nlohmann::ordered_json body = nlohmann::ordered_json::object();
+        body["from"] = m_ana.toStdString();
+        QVERIFY_THROWS_EXCEPTION(
+            PocketBaseError, test::await(client.create(QStringLiteral("friends_requests"), body)));
+
+        const auto sent = m_backend.requests();
+        QCOMPARE(sent.size(), 3);
+        for (const auto &request : sent)
+            QCOMPARE(request.header("Accept-Language"), QByteArray("en-US"));
+        QVERIFY(!sent[0].hasHeader("Authorization"));
+        QVERIFY(sent[1].hasHeader("Authorization"));
+        QVERIFY(!sent[1].header("Authorization").startsWith("Bearer"));
+        QVERIFY(!sent[2].hasHeader("Authorization"));
+        QCOMPARE(sent[2].header("Content-Type"), QByteArray("application/json"));
+        // The query arrives intact: '+' and ';' encoded, skipTotal false, page and perPage.
+        QCOMPARE(sent[1].queryValue(QStringLiteral("filter")), QStringLiteral("email ~ \"a+b;c\""));
+        QCOMPARE(sent[1].queryValue(QStringLiteral("skipTotal")), QStringLiteral("false"));
+        QCOMPARE(sent[1].queryValue(QStringLiteral("page")), QStringLiteral("1"));
+        QCOMPARE(sent[1].queryValue(QStringLiteral("perPage")), QStringLiteral("3"));
+    }
+
+    void failuresCarryStatusAndBody() {
+        AuthStore store;
+        PocketBaseClient client(m_backend.baseUrlText(), &store);
+        m_backend.failNext(QStringLiteral("/api/collections/search_users/records"), 400,
+                           R"({"status":400,"message":"Something is off.","data":{"filter":{}}})");
+        try {
+            test::await(client.getList(QStringLiteral("search_users"), 1, 3));
+            QFAIL("no failure");
+        } catch (const PocketBaseError &error) {
+            QCOMPARE(error.status(), 400);
+            QCOMPARE(QString::fromStdString(error.response()["message"].get<std::string>()),
+                     QStringLiteral("Something is off."));
+            QVERIFY(error.message().contains(QStringLiteral("Something is off.")));
+        }
+        m_backend.failNext(QStringLiteral("/api/collections/search_users/records"), 502,
+                           "<html>bad gateway</html>");
+        try {
+            test::await(client.getList(QStringLiteral("search_users"), 1, 3));
+            QFAIL("no failure");
+        } catch (const PocketBaseError &error) {
+            QCOMPARE(error.status(), 502);
+            QVERIFY(error.response().is_object() && error.response().empty());
+        }
+        // Exactly one attempt each: no retries.
+        QCOMPARE(m_backend.requests().size(), 2);
+
+        // A server that cannot be reached: status 0.
+        FakePocketBase gone;
+        QVERIFY(gone.start());
+        const QString url = gone.baseUrlText();
+        gone.stop();
+        PocketBaseClient offline(url, &store);
+        try {
+            test::await(offline.getList(QStringLiteral("users"), 1, 1));
+            QFAIL("no failure");
+        } catch (const PocketBaseError &error) {
+            QCOMPARE(error.status(), 0);
+        }
+    }
+
+    void withoutBaseUrlNothingIsSent() {
+        AuthStore store;
+        PocketBaseClient client(QString(), &store);
+        bool opened = false;
+        QVERIFY_THROWS_EXCEPTION(PocketBaseError,
+                                 test::await(client.getList(QStringLiteral("users"), 1, 1)));
+        QVERIFY_THROWS_EXCEPTION(PocketBaseError,
+                                 test::await(client.authRefresh(QStringLiteral("users"))));
+        try {
+            test::await(client.authWithOAuth2(QStringLiteral("users"), QStringLiteral("google"),
+                                              [&](const QUrl &) { opened = true; }));
+            QFAIL("no failure");
+        } catch (const PocketBaseError &error) {
+            QCOMPARE(error.status(), 0);
+            QVERIFY(error.message().contains(QStringLiteral("not configured")));
+        }
+        QVERIFY(!opened);
+        QVERIFY(m_backend.requests().isEmpty());
+    }
+
+    void fullListReadsPagesOf500UntilAShortPage() {
+        for (int i = 0; i < 501; ++i)
+            m_backend.addUser({.email = QStringLiteral("bulk%1@example.org").arg(i),
+                               .name = QStringLiteral("Bulk %1").arg(i)});
+        AuthStore store;
+        signInDirectly(store, m_ana);
+        PocketBaseClient client(m_backend.baseUrlText(), &store);
+        const auto all = test::await(client.getFullList(
+            QStringLiteral("search_users"),
+            {QStringLiteral("email ~ \"@example.org\""), {}, QStringLiteral("id,email"), false}));
+        QCOMPARE(all.size(), size_t(501));
+        QCOMPARE(all.front().data["email"].get<std::string>(), std::string("bulk0@example.org"));
+        QCOMPARE(all.back().data["email"].get<std::string>(), std::string("bulk500@example.org"));
+        const auto sent = m_backend.requests();
+        QCOMPARE(sent.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(sent[i].queryValue(QStringLiteral("page")), QString::number(i + 1));
+            QCOMPARE(sent[i].queryValue(QStringLiteral("perPage")), QStringLiteral("500"));
+            QCOMPARE(sent[i].queryValue(QStringLiteral("skipTotal")), QStringLiteral("true"));
+            QCOMPARE(sent[i].queryValue(QStringLiteral("fields")), QStringLiteral("id,email"));
+        }
+        // An empty first-record page is a 404 failure.
+        try {
+            test::await(client.getFirstListItem(QStringLiteral("search_users"),
+                                                QStringLiteral("email = \"nobody\"")));
+            QFAIL("no failure");
+        } catch (const PocketBaseError &error) {
+            QCOMPARE(error.status(), 404);
+        }
+    }
+
+    void sseParser_data() {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QStringList>("events"); // "id|event|data"
+        QTest::newRow("one event")
+            << QList<QByteArray>{"id:abc\nevent:PB_CONNECT\ndata:{\"clientId\":\"abc\"}\n\n"}
+            << QStringList{"abc|PB_CONNECT|{\"clientId\":\"abc\"}"};
+        QTest::newRow("split across chunks")
+            << QList<QByteArray>{"id:a\nev", "ent:@oauth2\ndata:{\"x\"", ":1}\n", "\n"}
+            << QStringList{"a|@oauth2|{\"x\":1}"};
+        QTest::newRow("CRLF and a space after the colon")
+            << QList<QByteArray>{"id: a\r\nevent: e\r\ndata: d\r\n\r\n"} << QStringList{"a|e|d"};
+        QTest::newRow("two events, comment ignored")
+            << QList<QByteArray>{": hi\n\nevent:a\ndata:1\n\nevent:b\ndata:2\n\n"}
+            << QStringList{"|a|1", "|b|2"};
+        QTest::newRow("unfinished event waits")
+            << QList<QByteArray>{"event:a\ndata:1\n"} << QStringList{};
+    }
+    void sseParser() {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QStringList, events);
+        SseParser parser;
+        QStringList got;
+        for (const auto &chunk : chunks)
+            for (const auto &event : parser.feed(chunk))
+                got << event.id + "|" + event.event + "|" + QString::fromUtf8(event.data);
+        QCOMPARE(got, events);
+    }
+
+    void oauthRedirectFailures_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("provider error") << "error"
+                                        << "OAuth2 redirect error or missing code.";
+        QTest::newRow("missing code") << "no-code"
+                                      << "OAuth2 redirect error or missing code.";
+        QTest::newRow("stream dropped") << "drop"
+                                        << "The realtime connection was interrupted.";
+    }
+    void oauthRedirectFailures() {
+        QFETCH(QString, mode);
+        QFETCH(QString, message);
+        AuthStore store;
+        PocketBaseClient client(m_backend.baseUrlText(), &store);
+        QList<QUrl> opened;
+        std::exception_ptr failure;
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<> {
+            try {
+                auto signingIn =
+                    client.authWithOAuth2(QStringLiteral("users"), QStringLiteral("google"),
+                                          [&](const QUrl &url) { opened << url; });
+                co_await std::move(signingIn);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done = true;
+        };
+        auto running = run();
+        QTRY_COMPARE(opened.size(), 1);
+        const QString state = QUrlQuery(opened.first()).queryItemValue(QStringLiteral("state"));
+        QCOMPARE(m_backend.pendingOAuthStates(), QStringList{state});
+        if (mode == QLatin1String("drop"))
+            m_backend.dropRealtimeClients();
+        else if (mode == QLatin1String("error"))
+            QVERIFY(m_backend.sendOAuthRedirect(state, QStringLiteral("c"),
+                                                QStringLiteral("access_denied")));
+        else if (mode == QLatin1String("no-code"))
+            QVERIFY(m_backend.sendOAuthRedirect(state, QString()));
+        QTRY_VERIFY(done);
+        QVERIFY(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &error) {
+            QCOMPARE(QString::fromUtf8(error.what()).contains(message), true);
+        }
+        QCOMPARE(store.token(), QString());
+        QVERIFY(
+            m_backend.requests("POST", QStringLiteral("/api/collections/users/auth-with-oauth2"))
+                .isEmpty());
+    }
+
+    void missingProviderFailsWithItsMessage() {
+        AuthStore store;
+        PocketBaseClient client(m_backend.baseUrlText(), &store);
+        try {
+            test::await(client.authWithOAuth2(QStringLiteral("users"), QStringLiteral("github"),
+                                              [](const QUrl &) {}));
+            QFAIL("no failure");
+        } catch (const Failure &error) {
+            QCOMPARE(error.message(), QStringLiteral("missing provider github"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPocketBaseClient)
+#include "test_pocketbase_client.moc"
