@@ -8,7 +8,7 @@
 #include "shared/domain/entities/timezone.h"
 #include "shared/errors/failure.h"
 
-#include <qcoro/qcorosignal.h>
+#include "features/user/data/client/next_signal.h"
 
 namespace hourlune {
 
@@ -51,16 +51,19 @@ UserBloc::UserBloc(AuthBloc &authBloc, PlaceStorageRepository &placeStorage,
     });
 }
 
-void UserBloc::_onAuth() {
+void UserBloc::_onAuth()
+{
+    // The place goes out after the first state that holds the user. Its wait starts before the
+    // loads are sent: a load may emit before add() returns.
+    _sendUserData();
     add(UserBlocEventGetUserData{});
     add(UserBlocEventGetFriends{});
-    _sendUserData();
 }
 
 QCoro::Task<> UserBloc::_sendUserData() {
     QPointer<UserBloc> self(this);
     do {
-        co_await qCoro(static_cast<BlocBase *>(this), &BlocBase::stateChanged);
+        co_await nextSignal(static_cast<BlocBase *>(this), &BlocBase::stateChanged);
         if (!self || isClosed())
             co_return;
     } while (!state().userData);

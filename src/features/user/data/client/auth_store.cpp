@@ -4,7 +4,7 @@
 #include "shared/errors/failure.h"
 
 #include <QPointer>
-#include <qcoro/qcorosignal.h>
+#include "features/user/data/client/next_signal.h"
 
 namespace hourlune {
 
@@ -125,7 +125,7 @@ QString AuthStore::exportText() const {
 
 QCoro::Task<> AuthStore::idle() {
     while (m_draining || !m_queue.empty())
-        co_await qCoro(this, &AuthStore::drained);
+        co_await nextSignal(this, &AuthStore::drained);
 }
 
 void AuthStore::enqueue(Change change) {

@@ -4,7 +4,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorosignal.h>
+#include "features/user/data/client/next_signal.h"
 #include <qcoro/qcorotask.h>
 
 namespace hourlune {
@@ -41,7 +41,7 @@ public:
     QCoro::Task<T> future() const {
         auto state = m_state; // keeps the value alive while this waiter sleeps
         if (!state->value && !state->error)
-            co_await qCoro(&state->signal, &CompletionSignal::fired);
+            co_await nextSignal(&state->signal, &CompletionSignal::fired);
         if (state->error)
             std::rethrow_exception(state->error);
         co_return *state->value;

@@ -6,7 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
-#include <qcoro/qcorosignal.h>
+#include "features/user/data/client/next_signal.h"
 
 namespace hourlune {
 
@@ -90,7 +90,7 @@ QCoro::Task<QString> RealtimeConnection::connect(std::chrono::milliseconds timeo
     });
     timer.start(timeout);
     while (m_clientId.isEmpty() && !m_ended && !timedOut) {
-        co_await qCoro(this, &RealtimeConnection::updated);
+        co_await nextSignal(this, &RealtimeConnection::updated);
         if (!self)
             throw PocketBaseError(0, {}, QStringLiteral("The realtime connection was closed."));
     }
@@ -116,7 +116,7 @@ QCoro::Task<SseEvent> RealtimeConnection::next(QString event) {
         if (m_ended)
             throw PocketBaseError(0, {},
                                   QStringLiteral("The realtime connection was interrupted."));
-        co_await qCoro(this, &RealtimeConnection::updated);
+        co_await nextSignal(this, &RealtimeConnection::updated);
         if (!self)
             throw PocketBaseError(0, {}, QStringLiteral("The realtime connection was closed."));
     }

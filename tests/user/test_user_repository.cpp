@@ -1,0 +1,356 @@
+// Friend records: mapping, the filters the store sends, its failure table, and the state
+// containers' own rules (remove put back, status debounce, search hiding, place publishing).
+
+#include "fake_pocketbase.h"
+#include "features/diagnostics/log.h"
+#include "features/diagnostics/uncaught.h"
+#include "features/user/data/client/pocketbase_client.h"
+#include "features/user/data/client/record_model.h"
+#include "friends_device.h"
+#include "memory_keyring.h"
+#include "shared/errors/failure.h"
+#include "support/await.h"
+
+#include <QJsonDocument>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <qcoro/qcorotimer.h>
+
+using namespace hourlune;
+using namespace hourlune::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+nlohmann::ordered_json json(const char *text) {
+    return nlohmann::ordered_json::parse(text);
+}
+
+// A store whose every answer is scripted; counts the status updates.
+class ScriptedUsers final : public UserRepository {
+public:
+    UserEntity me{QStringLiteral("me"), {}, QStringLiteral("Me"), {}, {}, {}};
+    QList<UserEntity> friends, requests;
+    QList<SearchUser> myRequests, found;
+    bool failRemove = false;
+    QList<PocketBaseUser> updates;
+
+    QCoro::Task<UserEntity> getUserData() override { co_return me; }
+    QCoro::Task<> updateUserData(PocketBaseUser user) override {
+        updates << user;
+        co_return;
+    }
+    QCoro::Task<QList<UserEntity>> getFriends() override { co_return friends; }
+    QCoro::Task<QList<UserEntity>> getRequests() override { co_return requests; }
+    QCoro::Task<QList<SearchUser>> getMyRequests() override { co_return myRequests; }
+    QCoro::Task<> requestFriend(SearchUser) override { co_return; }
+    QCoro::Task<> acceptFriendRequest(UserEntity) override { co_return; }
+    QCoro::Task<> rejectFriendRequest(UserEntity) override { co_return; }
+    QCoro::Task<> cancelFriendRequest(SearchUser) override { co_return; }
+    QCoro::Task<> removeFriend(UserEntity) override {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(10);
+        co_await timer;
+        if (failRemove)
+            throw Failure(QStringLiteral("remove failed"));
+    }
+    QCoro::Task<QList<SearchUser>> searchUsers(QString) override { co_return found; }
+};
+
+class FixedAuth final : public AuthRepository {
+public:
+    QCoro::Task<QString> loginByGoogle() override { co_return QStringLiteral("t.o.k"); }
+    QCoro::Task<> logout() override { co_return; }
+};
+
+UserEntity user(const QString &id) {
+    return UserEntity{id, {}, id.toUpper(), {}, {}, {}};
+}
+
+} // namespace
+
+class TestUserRepository : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_settingsDir;
+    FakePocketBase m_backend;
+    QString m_ana, m_bo, m_cy;
+
+    // A repository signed in as `userId` (token issued directly).
+    std::unique_ptr<PocketBaseRepository> signedInAs(const QString &userId) {
+        auto keyring = std::make_shared<MemoryKeyring>();
+        const QJsonObject text{{"token", QString::fromLatin1(m_backend.issueToken(userId))},
+                               {"model", m_backend.record("users", userId)}};
+        keyring->entries.insert(
+            QStringLiteral("token"),
+            QString::fromUtf8(QJsonDocument(text).toJson(QJsonDocument::Compact)));
+        PocketBaseOptions options;
+        options.baseUrl = m_backend.baseUrlText();
+        options.keyring = keyring;
+        options.useBuildBaseUrl = false;
+        auto repository = std::make_unique<PocketBaseRepository>(options);
+        test::await(repository->flush());
+        return repository;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
+        QCoreApplication::setOrganizationName(QStringLiteral("HourluneTests"));
+        QCoreApplication::setApplicationName(QStringLiteral("user-repository"));
+        setUncaughtHandler([](std::exception_ptr, const QString &) {});
+        QVERIFY(m_backend.start());
+        m_ana = m_backend.addUser({.email = QStringLiteral("ana@example.com"),
+                                   .name = QStringLiteral("Ana"),
+                                   .avatar = QStringLiteral("ana_1.png")});
+        m_bo = m_backend.addUser(
+            {.email = QStringLiteral("bo@example.com"), .name = QStringLiteral("Bo")});
+        m_cy = m_backend.addUser(
+            {.email = QStringLiteral("cy@example.com"), .name = QStringLiteral("Cy")});
+    }
+    void init() {
+        for (const auto &record : m_backend.records("friends_requests"))
+            m_backend.removeRecord("friends_requests", record.value("id").toString());
+        m_backend.clearRequests();
+        Log::instance().clear();
+    }
+
+    void userFromMap_data() {
+        QTest::addColumn<QString>("map");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("hasPlace");
+        QTest::addColumn<QString>("placeZone");
+        QTest::addColumn<bool>("mappingErrorLogged");
+        QTest::newRow("no status, email, avatar") << R"({"id":"a","name":"A"})"
+                                                  << ""
+                                                  << "" << false << "" << false;
+        QTest::newRow("place with zone only")
+            << R"({"id":"a","name":"A","status":"s","email":"e","place":{"name":"X","timezone":{"location":"Asia/Tokyo"},"address":null,"location":null}})"
+            << "s"
+            << "e" << true << "Asia/Tokyo" << false;
+        QTest::newRow("place without timezone: none, not an error")
+            << R"({"id":"a","name":"A","place":{"name":"X"}})"
+            << ""
+            << "" << false << "" << false;
+        QTest::newRow("place not an object: logged, none")
+            << R"({"id":"a","name":"A","place":"Tokyo"})"
+            << ""
+            << "" << false << "" << true;
+    }
+    void userFromMap() {
+        QFETCH(QString, map);
+        QFETCH(QString, status);
+        QFETCH(QString, email);
+        QFETCH(bool, hasPlace);
+        QFETCH(QString, placeZone);
+        QFETCH(bool, mappingErrorLogged);
+        const auto read = PocketBaseUser::fromMap(nlohmann::ordered_json::parse(map.toStdString()));
+        QCOMPARE(read.status, status);
+        QCOMPARE(read.email, email);
+        QCOMPARE(read.avatar, QString());
+        QCOMPARE(read.place.has_value(), hasPlace);
+        if (hasPlace) {
+            QCOMPARE(read.place->timezone.location(), placeZone);
+            QCOMPARE(read.place->id, QString());
+            QVERIFY(!read.place->address && !read.place->location);
+        }
+        bool logged = false;
+        for (const auto &entry : Log::instance().entries())
+            logged = logged || (entry.message == QLatin1String("ERROR MAPPING PLACE") &&
+                                entry.level >= LogLevel::Error);
+        QCOMPARE(logged, mappingErrorLogged);
+    }
+
+    void recordsMapAndFailToMap() {
+        QVERIFY_THROWS_EXCEPTION(Failure, PocketBaseUser::fromMap(json(R"({"id":"a","name":1})")));
+        QVERIFY_THROWS_EXCEPTION(Failure,
+                                 PocketBaseSearchUser::fromMap(json(R"({"id":"a","name":"A"})")));
+        const auto record =
+            RecordModel::fromJson(json(R"({"id":"u1","name":"A","avatar":"a b.png","email":"e"})"));
+        const auto read = PocketBaseUser::fromPocketBase(record, QStringLiteral("http://h"));
+        QCOMPARE(read.avatar, QStringLiteral("http://h/api/files/_pb_users_auth_/u1/a%20b.png"));
+        const auto search = PocketBaseSearchUser::fromPocketBase(
+            RecordModel::fromJson(json(R"({"id":"u2","name":"B","email":"b","avatar":""})")),
+            QStringLiteral("http://h"));
+        QCOMPARE(search.avatar, std::nullopt);
+        // toMap order, and the place in its backend form.
+        PocketBaseUser withPlace = read;
+        UserPlace place;
+        place.timezone = Timezone(QStringLiteral("Europe/Paris"));
+        withPlace.place = place;
+        const char *expected =
+            R"({"id":"u1","email":"e","avatar":"http://h/api/files/_pb_users_auth_/u1/a%20b.png",)"
+            R"("name":"A","status":"","place":{"name":null,"timezone":{"location":"Europe/Paris"},)"
+            R"("address":null,"location":null}})";
+        QCOMPARE(withPlace.toMap().dump(), std::string(expected));
+    }
+
+    void filtersReadAsWritten() {
+        auto pocketBase = signedInAs(m_ana);
+        PocketBaseUserRepository users(*pocketBase);
+        m_backend.addFriendRequest(m_ana, m_bo, QStringLiteral("requested"));
+        m_backend.addFriendRequest(m_cy, m_ana, QStringLiteral("approved"));
+        m_backend.clearRequests();
+
+        const auto me = test::await(users.getUserData());
+        QCOMPARE(me.id, m_ana);
+        QCOMPARE(me.avatar,
+                 m_backend.baseUrlText() + "/api/files/_pb_users_auth_/" + m_ana + "/ana_1.png");
+        const auto friends = test::await(users.getFriends());
+        QCOMPARE(friends.size(), 1);
+        QCOMPARE(friends.first().id, m_cy); // Ana is "to": the friend is the expanded "from"
+        QVERIFY(test::await(users.getRequests()).isEmpty());
+        const auto mine = test::await(users.getMyRequests());
+        QCOMPARE(mine.size(), 1);
+        QCOMPARE(mine.first().id, m_bo);
+
+        const auto sent = m_backend.requests();
+        QStringList filters;
+        for (const auto &request : sent)
+            filters << request.queryValue(QStringLiteral("filter"));
+        const QString me_ = QStringLiteral("\"%1\"").arg(m_ana);
+        QCOMPARE(
+            filters,
+            (QStringList{QStringLiteral("id = %1").arg(me_),
+                         QStringLiteral("(from = %1 || to = %1) && status = \"approved\"").arg(me_),
+                         QStringLiteral("to = %1 && status = \"requested\"").arg(me_),
+                         QStringLiteral("from = %1 && status = \"requested\"").arg(me_),
+                         QStringLiteral("id = \"%1\"").arg(m_bo)}));
+        QCOMPARE(sent[1].queryValue(QStringLiteral("expand")), QStringLiteral("from,to"));
+        QCOMPARE(sent[2].queryValue(QStringLiteral("expand")), QStringLiteral("to,from"));
+        QCOMPARE(sent[3].queryValue(QStringLiteral("fields")), QStringLiteral("to"));
+        QVERIFY(!sent[4].hasQueryItem(QStringLiteral("fields")));
+
+        // Actions on the other side use the other id.
+        m_backend.clearRequests();
+        test::await(users.cancelFriendRequest(SearchUser{m_bo, {}, {}, {}}));
+        QCOMPARE(
+            m_backend.requests().first().queryValue(QStringLiteral("filter")),
+            QStringLiteral("to = \"%1\" && from = %2 && status = \"requested\"").arg(m_bo, me_));
+        m_backend.clearRequests();
+        test::await(users.removeFriend(user(m_cy)));
+        QCOMPARE(m_backend.requests().first().queryValue(QStringLiteral("filter")),
+                 QStringLiteral("((to = \"%1\" && from = %2) || (from = \"%1\" && to = %2)) && "
+                                "status = \"approved\"")
+                     .arg(m_cy, me_));
+        QVERIFY(m_backend.records("friends_requests").isEmpty());
+    }
+
+    void failureTable() {
+        auto pocketBase = signedInAs(m_ana);
+        PocketBaseUserRepository users(*pocketBase);
+        m_backend.clearRequests();
+        // No outgoing requests: exactly one request.
+        QVERIFY(test::await(users.getMyRequests()).isEmpty());
+        QCOMPARE(m_backend.requests().size(), 1);
+        // Lists never fail.
+        m_backend.failNext(QStringLiteral("/api/collections/friends_requests/records"), 500);
+        QVERIFY(test::await(users.getFriends()).isEmpty());
+        // Actions pass failures on; an empty page is one.
+        QVERIFY_THROWS_EXCEPTION(Failure, test::await(users.acceptFriendRequest(user(m_bo))));
+        QVERIFY_THROWS_EXCEPTION(Failure, test::await(users.rejectFriendRequest(user(m_bo))));
+        m_backend.failNext(QStringLiteral("/api/collections/search_users/records"), 500);
+        QVERIFY_THROWS_EXCEPTION(Failure, test::await(users.searchUsers(QStringLiteral("a"))));
+        // Updates never fail, and log at error level.
+        Log::instance().clear();
+        m_backend.failNext(QStringLiteral("/api/collections/users/records/*"), 500);
+        test::await(users.updateUserData(PocketBaseUser(user(m_ana))));
+        QVERIFY(!Log::instance().entries().empty());
+        QCOMPARE(Log::instance().entries().back().level, LogLevel::Error);
+        // An update without a place sends only the status (an empty one too).
+        m_backend.clearRequests();
+        test::await(users.updateUserData(PocketBaseUser(user(m_ana))));
+        QCOMPARE(QJsonDocument::fromJson(m_backend.requests().first().body).object().keys(),
+                 QStringList{"status"});
+        // Search gives at most three, in the backend's order.
+        m_backend.addUser(
+            {.email = QStringLiteral("dee@example.com"), .name = QStringLiteral("Dee")});
+        const auto found = test::await(users.searchUsers(QStringLiteral("example.com")));
+        QCOMPARE(found.size(), 3);
+        QCOMPARE(found.first().id, m_ana);
+        // Signed out: _getMe fails, lists are empty, actions fail.
+        test::await(pocketBase->pb())->authStore().clear();
+        QVERIFY(test::await(users.getRequests()).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(Failure,
+                                 test::await(users.requestFriend(SearchUser{m_bo, {}, {}, {}})));
+    }
+
+    void removeFailurePutsTheFriendBackAtTheEnd() {
+        ScriptedUsers users;
+        users.friends = {user("a"), user("b"), user("c")};
+        users.failRemove = true;
+        StubPlaceStorage places;
+        FixedAuth auth;
+        auto pocketBase = signedInAs(m_ana);
+        AuthBloc authBloc(auth, *pocketBase);
+        UserBloc bloc(authBloc, places, users, 30ms);
+        QTRY_COMPARE(bloc.state().friends.size(), 3);
+        Log::instance().clear();
+        bloc.add(UserBlocEventRemoveFriend{user("a")});
+        QCOMPARE(bloc.state().friends.size(), 2); // gone at once
+        QTRY_COMPARE(bloc.state().friends.size(), 3);
+        QCOMPARE(bloc.state().friends.last().id, QStringLiteral("a"));
+        QVERIFY(std::any_of(
+            Log::instance().entries().begin(), Log::instance().entries().end(),
+            [](const LogEntry &entry) { return entry.kind == LogEntry::Kind::Exception; }));
+        bloc.close();
+        authBloc.close();
+    }
+
+    void signInPublishesThePlaceOnceAndStatusIsDebounced() {
+        ScriptedUsers users;
+        StubPlaceStorage places;
+        FixedAuth auth;
+        setLocalTimeZone(QTimeZone("Asia/Kathmandu"));
+        auto pocketBase = signedInAs(m_ana);
+        AuthBloc authBloc(auth, *pocketBase);
+        UserBloc bloc(authBloc, places, users, 40ms);
+        QTRY_COMPARE(users.updates.size(), 1);
+        QCOMPARE(users.updates.first().place->timezone.location(),
+                 QStringLiteral("Asia/Kathmandu"));
+        QVERIFY(!users.updates.first().place->name);
+        QTest::qWait(50);
+        QCOMPARE(users.updates.size(), 1);
+
+        for (const char *text : {"a", "ab", "abc"})
+            bloc.setStatus(QString::fromLatin1(text));
+        QTRY_COMPARE(users.updates.size(), 2);
+        QCOMPARE(users.updates.last().status, QStringLiteral("abc"));
+        QTest::qWait(80);
+        QCOMPARE(users.updates.size(), 2);
+        QVERIFY(!bloc.isUpdateLoading());
+        bloc.close();
+        authBloc.close();
+    }
+
+    void searchHidesFriendsAndRequests() {
+        ScriptedUsers users;
+        users.friends = {user("f")};
+        users.requests = {user("r")};
+        users.myRequests = {SearchUser{"m", "M", "m@x", {}}};
+        users.found = {SearchUser{"f", "F", "f@x", {}}, SearchUser{"r", "R", "r@x", {}},
+                       SearchUser{"m", "M", "m@x", {}}, SearchUser{"s", "S", "s@x", {}}};
+        StubPlaceStorage places;
+        FixedAuth auth;
+        auto pocketBase = signedInAs(m_ana);
+        AuthBloc authBloc(auth, *pocketBase);
+        UserBloc userBloc(authBloc, places, users, 30ms);
+        SearchUsersBloc search(userBloc, users, 20ms);
+        QTRY_COMPARE(userBloc.state().myRequests.size(), 1);
+        search.search(QStringLiteral("x"));
+        QTRY_COMPARE(search.state().results.size(), 1);
+        QCOMPARE(search.state().results.first().id, QStringLiteral("s"));
+        QVERIFY(!search.isLoading());
+        search.close();
+        userBloc.close();
+        authBloc.close();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUserRepository)
+#include "test_user_repository.moc"
