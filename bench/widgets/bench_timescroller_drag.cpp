@@ -11,6 +11,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(HourlunePlugin)
@@ -20,15 +21,17 @@ int main(int argc, char *argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine);
     component.setData(R"(
         import QtQuick
         import Hourlune
         Window {
+            id: win
             width: 360; height: 100; visible: true
             property int reports: 0
             property alias dial: dial
-            Timescroller { id: dial; width: 360; onChange: v => { parent.reports += 1; value = v } }
+            Timescroller { id: dial; width: 360; onChange: v => { win.reports += 1; dial.value = v } }
         }
     )",
                       QUrl());
@@ -56,7 +59,7 @@ int main(int argc, char *argv[]) {
     for (int i = 1; i <= moves; ++i) {
         const int sweep = (i / 36) % 2;
         const int x = sweep == 0 ? (i % 36) * 10 : 360 - (i % 36) * 10;
-        QTest::mouseMove(window, QPoint(x, 50));
+        QTest::mouseMove(window, QPoint(std::min(x, 359), 50));
         QTest::qWait(8);
     }
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(0, 50));

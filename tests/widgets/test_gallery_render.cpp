@@ -59,6 +59,15 @@ void stopXvfb() {
     }
 }
 
+QQuickItem *findItem(QQuickItem *item, const QString &name) {
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
 QColor pixelAt(const QImage &image, QPointF scenePos) {
     const qreal dpr = image.devicePixelRatio();
     return image.pixelColor(int(scenePos.x() * dpr), int(scenePos.y() * dpr));
@@ -108,7 +117,7 @@ private Q_SLOTS:
             // The page shows the variant's background and the squircle clip takes the corner
             // off the clipped gradient while its middle shows.
             const QColor background = theme->property("background").value<QColor>();
-            auto *clip = m_root->findChild<QQuickItem *>(QStringLiteral("clipDemo"));
+            auto *clip = findItem(m_view.rootObject(), QStringLiteral("clipDemo"));
             QVERIFY(clip);
             const QPointF corner = clip->mapToScene(QPointF(1, 1));
             const QPointF middle = clip->mapToScene(QPointF(clip->width() / 2, clip->height() / 2));

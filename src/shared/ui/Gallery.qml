@@ -42,7 +42,7 @@ Rectangle {
 
     color: "#808080"
     implicitWidth: shownVariants.length * 380 + 20
-    implicitHeight: 1180
+    implicitHeight: row.height + 20
 
     Component {
         id: themeComponent
@@ -181,7 +181,7 @@ Rectangle {
                             width: content.width
                             title: "General"
                             SettingsItemSwitch {
-                                theme: page.t; iconColor: page.t.primary; value: true
+                                theme: page.t; iconColor: page.faint; value: true
                                 icon: "qrc:/Hourlune/icons/users.svg"; title: "Haptic feedback"
                             }
                             SettingsItemSelect {
@@ -199,7 +199,7 @@ Rectangle {
                             width: content.width
                             title: "One row"
                             SettingsItemSelect {
-                                theme: page.t; iconColor: page.t.primary; value: "none"
+                                theme: page.t; iconColor: page.faint; value: "none"
                                 icon: "qrc:/Hourlune/icons/globe_asia_australia.svg"; title: "Unmatched"
                                 options: [{ title: "Default", value: "default" }]
                             }

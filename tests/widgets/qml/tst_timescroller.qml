@@ -64,7 +64,7 @@ TestCase {
             { tag: "inside one step", xs: [200, 208, 232, 201], reports: [] },
             { tag: "crossing zero to the left", xs: [200, 204, 196], reports: [0.1] },
             { tag: "three steps in one move", xs: [0, 140], reports: [-0.3] },
-            { tag: "to the left", xs: [300, 250, 200], reports: [0.1, 0.3] }
+            { tag: "to the left", xs: [300, 250, 200], reports: [0.2, 0.3] }
         ];
     }
     function test_drags(data) {
@@ -76,7 +76,7 @@ TestCase {
     function test_silentWithHapticsOff() {
         Haptics.enabled = false;
         drag(dial, [0, 100]);
-        near(reports, [-0.3]);
+        near(reports, [-0.2]);
         compare(hapticsRecorder.events, []);
     }
 

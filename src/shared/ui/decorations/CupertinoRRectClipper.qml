@@ -19,7 +19,7 @@ Item {
         layer.enabled: root.masked && width > 0 && height > 0
         layer.smooth: true
         layer.effect: OpacityMask {
-            maskSource: maskSource
+            maskSource: maskTexture
         }
     }
 
@@ -32,7 +32,7 @@ Item {
         isRounded: root.radius >= root.height / 2
     }
     ShaderEffectSource {
-        id: maskSource
+        id: maskTexture
         anchors.fill: parent
         sourceItem: mask
         hideSource: true

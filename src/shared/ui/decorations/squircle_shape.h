@@ -11,15 +11,16 @@ namespace hourlune {
 class SquircleShape : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY shapeChanged)
-    Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY shapeChanged)
-    Q_PROPERTY(bool isRounded READ isRounded WRITE setIsRounded NOTIFY shapeChanged)
-    Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY shapeChanged)
-    Q_PROPERTY(double borderWidth READ borderWidth WRITE setBorderWidth NOTIFY shapeChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY radiusChanged)
+    Q_PROPERTY(bool isRounded READ isRounded WRITE setIsRounded NOTIFY isRoundedChanged)
+    Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY borderColorChanged)
+    Q_PROPERTY(double borderWidth READ borderWidth WRITE setBorderWidth NOTIFY borderWidthChanged)
     // -1 inside, 0 centred, +1 outside the outline.
-    Q_PROPERTY(double borderAlign READ borderAlign WRITE setBorderAlign NOTIFY shapeChanged)
+    Q_PROPERTY(double borderAlign READ borderAlign WRITE setBorderAlign NOTIFY borderAlignChanged)
     // Dash and gap lengths in pixels; empty for a solid border.
-    Q_PROPERTY(QList<double> dashPattern READ dashPattern WRITE setDashPattern NOTIFY shapeChanged)
+    Q_PROPERTY(
+        QList<double> dashPattern READ dashPattern WRITE setDashPattern NOTIFY dashPatternChanged)
 
 public:
     explicit SquircleShape(QQuickItem *parent = nullptr);
@@ -27,29 +28,39 @@ public:
     void paint(QPainter *painter) override;
 
     QColor color() const { return m_color; }
-    void setColor(const QColor &c) { set(m_color, c); }
+    void setColor(const QColor &c) { set(m_color, c, &SquircleShape::colorChanged); }
     double radius() const { return m_radius; }
-    void setRadius(double r) { set(m_radius, r); }
+    void setRadius(double r) { set(m_radius, r, &SquircleShape::radiusChanged); }
     bool isRounded() const { return m_isRounded; }
-    void setIsRounded(bool r) { set(m_isRounded, r); }
+    void setIsRounded(bool r) { set(m_isRounded, r, &SquircleShape::isRoundedChanged); }
     QColor borderColor() const { return m_borderColor; }
-    void setBorderColor(const QColor &c) { set(m_borderColor, c); }
+    void setBorderColor(const QColor &c) {
+        set(m_borderColor, c, &SquircleShape::borderColorChanged);
+    }
     double borderWidth() const { return m_borderWidth; }
-    void setBorderWidth(double w) { set(m_borderWidth, w); }
+    void setBorderWidth(double w) { set(m_borderWidth, w, &SquircleShape::borderWidthChanged); }
     double borderAlign() const { return m_borderAlign; }
-    void setBorderAlign(double a) { set(m_borderAlign, a); }
+    void setBorderAlign(double a) { set(m_borderAlign, a, &SquircleShape::borderAlignChanged); }
     QList<double> dashPattern() const { return m_dashPattern; }
-    void setDashPattern(const QList<double> &p) { set(m_dashPattern, p); }
+    void setDashPattern(const QList<double> &p) {
+        set(m_dashPattern, p, &SquircleShape::dashPatternChanged);
+    }
 
 Q_SIGNALS:
-    void shapeChanged();
+    void colorChanged();
+    void radiusChanged();
+    void isRoundedChanged();
+    void borderColorChanged();
+    void borderWidthChanged();
+    void borderAlignChanged();
+    void dashPatternChanged();
 
 private:
-    template <typename T> void set(T &field, const T &value) {
+    template <typename T> void set(T &field, const T &value, void (SquircleShape::*changed)()) {
         if (field == value)
             return;
         field = value;
-        Q_EMIT shapeChanged();
+        Q_EMIT(this->*changed)();
         update();
     }
 

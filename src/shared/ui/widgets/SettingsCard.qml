@@ -23,7 +23,6 @@ Column {
 
     spacing: 10
     width: parent ? parent.width : implicitWidth
-    implicitWidth: 320
 
     RegularText {
         theme: root.theme

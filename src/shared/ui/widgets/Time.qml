@@ -17,6 +17,8 @@ Row {
 
     // Every new moment or direction rebuilds the digits; only changed values roll.
     function rebuild() {
+        if (shown === "")
+            return; // no moment yet
         const parts = shown.split(":");
         if (parts.length !== 2)
             throw new Error("Pattern matching error");
