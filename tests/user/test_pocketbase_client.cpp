@@ -324,6 +324,32 @@ private Q_SLOTS:
                 .isEmpty());
     }
 
+    void oauthMessageChecks_data() {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QString>("result"); // the code, or the failure's message
+        QTest::newRow("good") << QByteArray(R"({"state":"cid","code":"c1"})") << "c1";
+        QTest::newRow("foreign state")
+            << QByteArray(R"({"state":"other","code":"c1"})") << "State parameters don't match.";
+        QTest::newRow("no state") << QByteArray(R"({"code":"c1"})")
+                                  << "State parameters don't match.";
+        QTest::newRow("not JSON") << QByteArray("nope") << "State parameters don't match.";
+        QTest::newRow("provider error") << QByteArray(R"({"state":"cid","code":"c1","error":"x"})")
+                                        << "OAuth2 redirect error or missing code.";
+        QTest::newRow("empty code") << QByteArray(R"({"state":"cid","code":""})")
+                                    << "OAuth2 redirect error or missing code.";
+    }
+    void oauthMessageChecks() {
+        QFETCH(QByteArray, message);
+        QFETCH(QString, result);
+        QString got;
+        try {
+            got = oauth2CodeFrom(message, QStringLiteral("cid"));
+        } catch (const Failure &error) {
+            got = error.message();
+        }
+        QCOMPARE(got, result);
+    }
+
     void missingProviderFailsWithItsMessage() {
         AuthStore store;
         PocketBaseClient client(m_backend.baseUrlText(), &store);

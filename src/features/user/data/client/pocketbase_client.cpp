@@ -69,6 +69,18 @@ QByteArray encodePathSegment(const QString &segment) {
 
 } // namespace
 
+QString oauth2CodeFrom(const QByteArray &message, const QString &clientId) {
+    const auto data = nlohmann::ordered_json::parse(message.begin(), message.end(), nullptr, false);
+    const QString state = data.is_object() ? textMember(data, "state") : QString();
+    const QString code = data.is_object() ? textMember(data, "code") : QString();
+    const QString error = data.is_object() ? textMember(data, "error") : QString();
+    if (state.isEmpty() || state != clientId)
+        throw Failure(QStringLiteral("State parameters don't match."));
+    if (!error.isEmpty() || code.isEmpty())
+        throw Failure(QStringLiteral("OAuth2 redirect error or missing code."));
+    return code;
+}
+
 QByteArray encodeQueryValue(const QString &value) {
     return QUrl::toPercentEncoding(value, "!'()*~");
 }
@@ -326,15 +338,7 @@ QCoro::Task<AuthResult> PocketBaseClient::authWithOAuth2(QString collection, QSt
     auto task12 = realtime.next(QStringLiteral("@oauth2"));
     const SseEvent message = co_await std::move(task12);
     realtime.close();
-    const auto data =
-        nlohmann::ordered_json::parse(message.data.begin(), message.data.end(), nullptr, false);
-    const QString state = data.is_object() ? textMember(data, "state") : QString();
-    const QString code = data.is_object() ? textMember(data, "code") : QString();
-    const QString error = data.is_object() ? textMember(data, "error") : QString();
-    if (state.isEmpty() || state != clientId)
-        throw Failure(QStringLiteral("State parameters don't match."));
-    if (!error.isEmpty() || code.isEmpty())
-        throw Failure(QStringLiteral("OAuth2 redirect error or missing code."));
+    const QString code = oauth2CodeFrom(message.data, clientId);
 
     auto task13 = send("POST", collectionPath(collection) + QStringLiteral("/auth-with-oauth2"), {},
                        exchangeBody(providerName, code, chosen.codeVerifier, redirectUrl));

@@ -108,6 +108,10 @@ private:
     std::chrono::milliseconds m_realtimeTimeout{15000};
 };
 
+// The code of an "@oauth2" message, after checking its state against our realtime client id.
+// Throws Failure("State parameters don't match.") or ("OAuth2 redirect error or missing code.").
+QString oauth2CodeFrom(const QByteArray &message, const QString &clientId);
+
 // A value in a query string the way encodeURIComponent writes it.
 QByteArray encodeQueryValue(const QString &value);
 
