@@ -2,11 +2,12 @@
 
 #include "features/user/data/client/pocketbase_error.h"
 
+#include "features/user/data/client/next_signal.h"
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
-#include "features/user/data/client/next_signal.h"
+#include <nlohmann/json.hpp>
 
 namespace hourlune {
 
@@ -129,6 +130,13 @@ void RealtimeConnection::onReadyRead() {
         if (event.event == QLatin1String("PB_CONNECT")) {
             if (m_clientId.isEmpty())
                 m_clientId = event.id;
+            if (m_clientId.isEmpty()) {
+                // The id line is the usual source; the data carries the same value.
+                const auto data = nlohmann::ordered_json::parse(event.data.begin(),
+                                                                event.data.end(), nullptr, false);
+                if (data.is_object() && data.contains("clientId") && data["clientId"].is_string())
+                    m_clientId = QString::fromStdString(data["clientId"].get<std::string>());
+            }
             continue;
         }
         m_events.push_back(std::move(event));
