@@ -84,6 +84,13 @@ TestCase {
         compare(clock.shown, "00:00");
         clock.time = new Date(2024, 0, 1, 23, 59);
         compare(clock.shown, "23:59");
+        // A zone's wall clock: 22:30 UTC at +05:45 is 04:15.
+        clock.time = new Date(Date.UTC(2024, 0, 1, 22, 30));
+        clock.utcOffset = 5 * 3600 + 45 * 60;
+        compare(clock.shown, "04:15");
+        clock.utcOffset = -3600;
+        compare(clock.shown, "21:30");
+        clock.utcOffset = undefined;
         clock.text = "09:59";
     }
 }

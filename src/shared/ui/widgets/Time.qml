@@ -2,18 +2,28 @@ import QtQuick
 import Hourlune
 
 // A clock "HH:mm" in 24-hour form, one rolling element per digit; the colon never moves.
-// `time` is shown by its own hour and minute fields; a caller holding a moment in another zone
-// passes the formatted "HH:mm" as `text` instead. direction: "forward" or "reverse".
+// `time` is shown by its local hour and minute fields, or, with `utcOffset` (seconds), as the
+// wall-clock time of that offset from UTC; a preformatted "HH:mm" can be given as `text`.
+// direction: "forward" or "reverse".
 Row {
     id: root
 
     property QtObject theme: AppTheme
     property date time
     property string text
+    property var utcOffset: undefined
     property font font: Typography.timeText
     property color color: theme.foreground
     property string direction: "reverse"
-    readonly property string shown: text !== "" ? text : Qt.formatTime(time, "HH:mm")
+    readonly property string shown: {
+        if (text !== "")
+            return text;
+        if (utcOffset === undefined || isNaN(time.getTime()))
+            return Qt.formatTime(time, "HH:mm");
+        const wall = new Date(time.getTime() + utcOffset * 1000);
+        const pad = n => (n < 10 ? "0" : "") + n;
+        return pad(wall.getUTCHours()) + ":" + pad(wall.getUTCMinutes());
+    }
 
     // Every new moment or direction rebuilds the digits; only changed values roll.
     function rebuild() {
