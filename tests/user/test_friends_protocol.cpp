@@ -164,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(!idsOf(search(bo, QStringLiteral("example.com"))).contains(anaId));
 
         // Accept: both see each other as friends, with status and place.
-        bo.userBloc->add(UserBlocEventAcceptFriend{bo.userBloc->state().requests.first()});
+        bo.userBloc->acceptFriend(anaId); // as the request card sends it
         QTRY_COMPARE(idsOf(bo.userBloc->state().friends), QStringList{anaId});
         QVERIFY(bo.userBloc->state().requests.isEmpty());
         refresh(ana);
@@ -176,6 +176,9 @@ private Q_SLOTS:
         QCOMPARE(anaSeenByBo.place->timezone.location(), QStringLiteral("Asia/Tokyo"));
         QCOMPARE(anaSeenByBo.place->name, std::optional<QString>(QStringLiteral("Tokyo")));
         QCOMPARE(anaSeenByBo.place->id, QString());
+        const QVariantMap anaCard = bo.userBloc->friends().first().toMap();
+        QCOMPARE(anaCard.value("timezone").toString(), QStringLiteral("Asia/Tokyo"));
+        QCOMPARE(anaCard.value("placeName").toString(), QStringLiteral("Tokyo"));
         const UserEntity boSeenByAna = ana.userBloc->state().friends.first();
         QCOMPARE(boSeenByAna.place->timezone.location(), QStringLiteral("America/Sao_Paulo"));
         QCOMPARE(boSeenByAna.name, QStringLiteral("Bo"));
@@ -213,7 +216,8 @@ private Q_SLOTS:
         // Cancel: Ana asks Carol and takes it back.
         const auto carolFound = search(ana, QStringLiteral("carol"));
         QCOMPARE(idsOf(carolFound), QStringList{carol});
-        ana.userBloc->add(UserBlocEventRequestFriend{carolFound.first()});
+        QCOMPARE(ana.searchBloc->results().size(), 1);
+        ana.userBloc->requestFriend(ana.searchBloc->results().first().toMap());
         QTRY_COMPARE(m_backend.records("friends_requests").size(), 1);
         ana.userBloc->add(UserBlocEventCancelFriendRequest{carolFound.first()});
         QTRY_VERIFY(ana.userBloc->state().myRequests.isEmpty());

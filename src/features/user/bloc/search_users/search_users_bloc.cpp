@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include "features/user/bloc/user/user_bloc_state.h"
+
 namespace hourlune {
 
 SearchUsersBlocState
@@ -22,6 +24,13 @@ QString SearchUsersBlocState::toString() const {
 
 QString SearchUsersSearch::toString() const {
     return QStringLiteral("SearchUsersSearch(%1)").arg(query);
+}
+
+QVariantList SearchUsersBloc::results() const {
+    QVariantList list;
+    for (const auto &user : state().results)
+        list.append(searchUserToVariant(user));
+    return list;
 }
 
 SearchUsersBloc::SearchUsersBloc(UserBloc &userBloc, UserRepository &userRepository,

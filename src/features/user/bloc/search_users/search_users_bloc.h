@@ -4,6 +4,7 @@
 #include "shared/bloc/bloc.h"
 
 #include <QList>
+#include <QVariantList>
 #include <chrono>
 #include <optional>
 
@@ -30,6 +31,8 @@ struct SearchUsersSearch {
 class SearchUsersBloc : public Bloc<SearchUsersBlocState> {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
+    // Maps with "id", "name", "email", "avatar".
+    Q_PROPERTY(QVariantList results READ results NOTIFY stateChanged)
 
 public:
     static constexpr std::chrono::milliseconds kSearchDebounce{500};
@@ -39,6 +42,7 @@ public:
                     QObject *parent = nullptr);
 
     bool isLoading() const { return state().isLoading; }
+    QVariantList results() const;
     Q_INVOKABLE void search(const QString &query) { add(SearchUsersSearch{query}); }
 
 private:

@@ -51,8 +51,60 @@ UserBloc::UserBloc(AuthBloc &authBloc, PlaceStorageRepository &placeStorage,
     });
 }
 
-void UserBloc::_onAuth()
-{
+QVariantMap UserBloc::userData() const {
+    return state().userData ? userToVariant(*state().userData) : QVariantMap();
+}
+
+QVariantList UserBloc::friends() const {
+    QVariantList list;
+    for (const auto &user : state().friends)
+        list.append(userToVariant(user));
+    return list;
+}
+
+QVariantList UserBloc::requests() const {
+    QVariantList list;
+    for (const auto &user : state().requests)
+        list.append(userToVariant(user));
+    return list;
+}
+
+QVariantList UserBloc::myRequests() const {
+    QVariantList list;
+    for (const auto &user : state().myRequests)
+        list.append(searchUserToVariant(user));
+    return list;
+}
+
+void UserBloc::requestFriend(const QVariantMap &searchUser) {
+    add(UserBlocEventRequestFriend{searchUserFromVariant(searchUser)});
+}
+
+void UserBloc::acceptFriend(const QString &id) {
+    for (const auto &user : state().requests)
+        if (user.id == id)
+            return add(UserBlocEventAcceptFriend{user});
+}
+
+void UserBloc::rejectFriend(const QString &id) {
+    for (const auto &user : state().requests)
+        if (user.id == id)
+            return add(UserBlocEventRejectFriend{user});
+}
+
+void UserBloc::cancelFriendRequest(const QString &id) {
+    for (const auto &user : state().myRequests)
+        if (user.id == id)
+            return add(UserBlocEventCancelFriendRequest{user});
+}
+
+void UserBloc::removeFriend(const QString &id) {
+    for (const auto &user : state().friends)
+        if (user.id == id)
+            return add(UserBlocEventRemoveFriend{user});
+}
+
+void UserBloc::_onAuth() {
     // The place goes out after the first state that holds the user. Its wait starts before the
     // loads are sent: a load may emit before add() returns.
     _sendUserData();

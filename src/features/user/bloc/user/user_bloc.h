@@ -3,6 +3,8 @@
 #include "features/user/bloc/user/user_bloc_state.h"
 #include "shared/bloc/bloc.h"
 
+#include <QVariantList>
+#include <QVariantMap>
 #include <chrono>
 
 namespace hourlune {
@@ -17,6 +19,10 @@ class UserBloc : public Bloc<UserBlocState> {
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
     Q_PROPERTY(bool isUpdateLoading READ isUpdateLoading NOTIFY stateChanged)
     Q_PROPERTY(bool isError READ isError NOTIFY stateChanged)
+    Q_PROPERTY(QVariantMap userData READ userData NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList friends READ friends NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList requests READ requests NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList myRequests READ myRequests NOTIFY stateChanged)
 
 public:
     static constexpr std::chrono::milliseconds kStatusDebounce{1000};
@@ -28,6 +34,21 @@ public:
     bool isLoading() const { return state().isLoading; }
     bool isUpdateLoading() const { return state().isUpdateLoading; }
     bool isError() const { return state().isError; }
+
+    // For screens: users as maps ("id", "email", "name", "status", "avatar", and for users with
+    // a place "placeName", "timezone", "addressName", "addressDescription", "country"); an
+    // empty map when there is no user yet.
+    QVariantMap userData() const;
+    QVariantList friends() const;
+    QVariantList requests() const;
+    QVariantList myRequests() const;
+
+    // Screen actions by user id (looked up in the list the action belongs to).
+    Q_INVOKABLE void requestFriend(const QVariantMap &searchUser);
+    Q_INVOKABLE void acceptFriend(const QString &id);
+    Q_INVOKABLE void rejectFriend(const QString &id);
+    Q_INVOKABLE void cancelFriendRequest(const QString &id);
+    Q_INVOKABLE void removeFriend(const QString &id);
 
     Q_INVOKABLE void refresh() {
         add(UserBlocEventGetUserData{});

@@ -33,6 +33,39 @@ QString UserBlocState::toString() const {
         .arg(myRequests.size());
 }
 
+QVariantMap userToVariant(const UserEntity &user) {
+    QVariantMap map{{QStringLiteral("id"), user.id},
+                    {QStringLiteral("email"), user.email},
+                    {QStringLiteral("name"), user.name},
+                    {QStringLiteral("status"), user.status},
+                    {QStringLiteral("avatar"), user.avatar}};
+    if (user.place) {
+        map.insert(QStringLiteral("placeName"), user.place->name.value_or(QString()));
+        map.insert(QStringLiteral("timezone"), user.place->timezone.location());
+        if (user.place->address) {
+            map.insert(QStringLiteral("addressName"), user.place->address->name);
+            map.insert(QStringLiteral("addressDescription"), user.place->address->description);
+            map.insert(QStringLiteral("country"), user.place->address->country);
+        }
+    }
+    return map;
+}
+
+QVariantMap searchUserToVariant(const SearchUser &user) {
+    return {{QStringLiteral("id"), user.id},
+            {QStringLiteral("name"), user.name},
+            {QStringLiteral("email"), user.email},
+            {QStringLiteral("avatar"), user.avatar.value_or(QString())}};
+}
+
+SearchUser searchUserFromVariant(const QVariantMap &map) {
+    const QString avatar = map.value(QStringLiteral("avatar")).toString();
+    return SearchUser{map.value(QStringLiteral("id")).toString(),
+                      map.value(QStringLiteral("name")).toString(),
+                      map.value(QStringLiteral("email")).toString(),
+                      avatar.isEmpty() ? std::nullopt : std::optional<QString>(avatar)};
+}
+
 QString UserBlocEventRequestFriend::toString() const {
     return QStringLiteral("UserBlocEventRequestFriend(%1)").arg(user.id);
 }

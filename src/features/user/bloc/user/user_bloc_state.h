@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 #include <optional>
 
 namespace hourlune {
@@ -31,6 +32,10 @@ struct UserBlocState {
     UserBlocState copyWith(Changes changes) const;
     QString toString() const;
 };
+
+QVariantMap userToVariant(const UserEntity &user);
+QVariantMap searchUserToVariant(const SearchUser &user);
+SearchUser searchUserFromVariant(const QVariantMap &map);
 
 struct UserBlocEventGetUserData {
     QString toString() const { return QStringLiteral("UserBlocEventGetUserData"); }
