@@ -135,6 +135,17 @@ private Q_SLOTS:
         QVERIFY(logLines().contains(QStringLiteral("PB_TOKEN: 0 ")));
     }
 
+    void withoutBackendTheKeyringIsLeftAlone() {
+        auto keyring = std::make_shared<MemoryKeyring>();
+        keyring->entries.insert(QStringLiteral("token"), QStringLiteral("{\"token\":\"a.b.c\"}"));
+        PocketBaseRepository pocketBase(optionsFor(QString(), keyring));
+        auto *client = test::await(pocketBase.pb());
+        test::await(pocketBase.flush());
+        QCOMPARE(client->authStore().token(), QString());
+        QVERIFY(keyring->calls.isEmpty());
+        QVERIFY(keyring->entries.contains(QStringLiteral("token")));
+    }
+
     void restoreAtStart_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("refreshSent");

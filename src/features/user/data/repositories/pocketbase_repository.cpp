@@ -39,7 +39,10 @@ QCoro::Task<> PocketBaseRepository::flush() {
 
 QCoro::Task<> PocketBaseRepository::_init() {
     QPointer<PocketBaseRepository> self(this);
-    const QString text = co_await m_storage->read();
+    // Without a backend there is nothing to sign in to: the keyring is left alone.
+    QString text;
+    if (!m_options.baseUrl.isEmpty())
+        text = co_await m_storage->read();
     if (!self)
         co_return;
     Log::instance().log(QStringLiteral("PB_TOKEN: %1").arg(text.size()));
