@@ -3,8 +3,8 @@
 #include "features/diagnostics/log.h"
 #include "shared/errors/failure.h"
 
-#include <QPointer>
 #include "features/user/data/client/next_signal.h"
+#include <QPointer>
 
 namespace hourlune {
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "features/user/data/client/next_signal.h"
 #include <QObject>
 #include <exception>
 #include <memory>
 #include <optional>
-#include "features/user/data/client/next_signal.h"
 #include <qcoro/qcorotask.h>
 
 namespace hourlune {
