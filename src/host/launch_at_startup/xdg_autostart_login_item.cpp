@@ -16,7 +16,7 @@ QString configHome(const QString &given) {
     if (!given.isEmpty())
         return given;
     const QString fromEnv = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The spec ignores a relative value.
+    // XDG base directories ignore a relative value.
     if (!fromEnv.isEmpty() && QDir::isAbsolutePath(fromEnv))
         return fromEnv;
     return QDir::homePath() + QStringLiteral("/.config");
