@@ -278,6 +278,8 @@ private Q_SLOTS:
                                         << "OAuth2 redirect error or missing code.";
         QTest::newRow("missing code") << "no-code"
                                       << "OAuth2 redirect error or missing code.";
+        QTest::newRow("foreign state") << "foreign-state"
+                                       << "State parameters don't match.";
         QTest::newRow("stream dropped") << "drop"
                                         << "The realtime connection was interrupted.";
     }
@@ -309,6 +311,9 @@ private Q_SLOTS:
         else if (mode == QLatin1String("error"))
             QVERIFY(m_backend.sendOAuthRedirect(state, QStringLiteral("c"),
                                                 QStringLiteral("access_denied")));
+        else if (mode == QLatin1String("foreign-state"))
+            QVERIFY(m_backend.sendOAuthRedirect(state, QStringLiteral("c"), QString(),
+                                                QStringLiteral("someone-else")));
         else if (mode == QLatin1String("no-code"))
             QVERIFY(m_backend.sendOAuthRedirect(state, QString()));
         QTRY_VERIFY(done);

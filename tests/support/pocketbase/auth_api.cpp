@@ -167,11 +167,12 @@ bool FakePocketBase::completeOAuth(const QString &state, const QString &code,
 }
 
 bool FakePocketBase::sendOAuthRedirect(const QString &state, const QString &code,
-                                       const QString &error) {
+                                       const QString &error,
+                                       const std::optional<QString> &messageState) {
     RealtimeClient *client = findClient(state);
     if (!client || !client->subscriptions.contains("@oauth2"))
         return false;
-    QJsonObject data{{"state", state}, {"code", code}};
+    QJsonObject data{{"state", messageState.value_or(state)}, {"code", code}};
     if (!error.isEmpty())
         data["error"] = error;
     sendEvent(*client, "@oauth2", data);

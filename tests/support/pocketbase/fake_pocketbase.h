@@ -146,8 +146,10 @@ public:
     // the "@oauth2" message {state, code} to the client `state`. False when no live client
     // with that id is subscribed (nothing is sent then, as on the server).
     bool completeOAuth(const QString &state, const QString &code, const FakeUser &user);
-    // Sends an "@oauth2" message as is (e.g. with an error or a foreign state).
-    bool sendOAuthRedirect(const QString &state, const QString &code, const QString &error = {});
+    // Sends an "@oauth2" message as is (e.g. with an error) to the client `state` names;
+    // `messageState` puts another state into the message, as a forged redirect would.
+    bool sendOAuthRedirect(const QString &state, const QString &code, const QString &error = {},
+                           const std::optional<QString> &messageState = std::nullopt);
     // The user the fake provider page (the auth-methods "authURL") signs in next: a GET on that
     // page then answers with a redirect to redirect_uri carrying a fresh code.
     void setBrowserUser(const FakeUser &user) { m_browserUser = user; }
