@@ -126,9 +126,6 @@ protected:
                   transformer);
     }
 
-    // Containers that derive values for QML can refresh them here; called before stateChanged.
-    virtual void onStateEmitted() {}
-
 private:
     struct Slot {
         Bloc *bloc = nullptr;
@@ -141,8 +138,6 @@ private:
         void take(std::shared_ptr<void> event) {
             switch (transformer.kind) {
             case EventTransformer::Kind::Concurrent:
-                start(std::move(event));
-                break;
             case EventTransformer::Kind::Restartable:
                 start(std::move(event));
                 break;
@@ -196,7 +191,6 @@ private:
         if (BlocObserver::current())
             notifyChange(m_state->toString(), nextPtr->toString());
         m_state = std::move(nextPtr);
-        onStateEmitted();
         Q_EMIT stateChanged();
     }
 
