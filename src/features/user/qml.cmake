@@ -1,0 +1,4 @@
+# Friends screens and the C++ types they create.
+hourlune_add_qml(
+  ${CMAKE_CURRENT_LIST_DIR}/ui/screens/UsersScreen.qml
+)
