@@ -161,6 +161,29 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Failure, test::await(repo.saveCurrentUserPlace(userPlace)));
     }
 
+    // A write that fails once (here: the folder cannot be made while a file is in its way)
+    // is reported, and the next one, once the obstacle is gone, succeeds and says so.
+    void aFailedWriteDoesNotPoisonLaterWrites() {
+        const QString folder = m_dir.filePath(
+            QStringLiteral("blocked-%1").arg(QRandomGenerator::global()->generate()));
+        m_path = folder + QStringLiteral("/prefs.ini");
+        QFile obstacle(folder);
+        QVERIFY(obstacle.open(QIODevice::WriteOnly));
+        obstacle.close();
+
+        auto repo = repository();
+        QVERIFY(test::await(repo.getPlaces()).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(Failure, test::await(repo.savePlaces({makePlace("a")})));
+        QVERIFY_THROWS_EXCEPTION(Failure,
+                                 test::await(repo.saveCurrentUserPlace(makePlace("here"))));
+
+        QVERIFY(QFile::remove(folder));
+        test::await(repo.savePlaces({makePlace("a"), makePlace("b")}));
+        test::await(repo.saveCurrentUserPlace(makePlace("here")));
+        QCOMPARE(test::await(repository().getPlaces()).size(), 2);
+        QCOMPARE(test::await(repository().getCurrentUserPlace())->id, QStringLiteral("here"));
+    }
+
     void currentUserPlace() {
         test::await(repository().saveCurrentUserPlace(makePlace("here")));
         const auto read = test::await(repository().getCurrentUserPlace());

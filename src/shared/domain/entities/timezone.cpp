@@ -93,7 +93,8 @@ QCoro::Task<QString> systemLocalZoneName() {
 
 QCoro::Task<> processTimezones(LocalZoneNameSource source) {
     // Qt reads the system's tz database directly; the aliases resolve through resolveTimeZone.
-    const QString name = co_await source();
+    auto fetch = source();
+    const QString name = co_await std::move(fetch);
     if (name.isEmpty())
         throw Failure(QStringLiteral("The system named no local time zone"));
     const QTimeZone zone = resolveTimeZone(name);

@@ -170,7 +170,8 @@ QCoro::Task<Json> GoogleLocationsRepository::request(QString path,
     QNetworkRequest request(url);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         m_network->get(request), [](QNetworkReply *r) { r->deleteLater(); });
-    co_await reply.get();
+    QNetworkReply *pending = reply.get();
+    co_await pending;
 
     const QByteArray bytes = reply->readAll();
     Json body;

@@ -125,7 +125,8 @@ QString AuthStore::exportText() const {
 
 QCoro::Task<> AuthStore::idle() {
     while (m_draining || !m_queue.empty())
-        co_await nextSignal(this, &AuthStore::drained);
+        auto nextSignalTask = nextSignal(this, &AuthStore::drained);
+    co_await std::move(nextSignalTask);
 }
 
 void AuthStore::enqueue(Change change) {
@@ -145,7 +146,8 @@ QCoro::Task<> AuthStore::drain() {
                 auto saving = m_save(*change.text);
                 co_await std::move(saving);
             } else if (!change.text && m_clear)
-                co_await m_clear();
+                auto clear = m_clear();
+            co_await std::move(clear);
         } catch (...) {
             if (!self)
                 co_return;

@@ -11,10 +11,6 @@
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
 
-// Throughout the friends code a coroutine call with arguments is made in its own statement and
-// only then awaited: GCC 12 destroys the argument temporaries of a call inside a co_await
-// expression twice.
-
 namespace hourlune {
 
 namespace {
@@ -138,7 +134,8 @@ PocketBaseClient::send(QByteArray method, QString path, Query query,
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         m_nam->sendCustomRequest(request, method, payload),
         [](QNetworkReply *r) { r->deleteLater(); });
-    co_await reply.get();
+    QNetworkReply *pending = reply.get();
+    co_await pending;
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray bytes = reply->readAll();

@@ -91,7 +91,8 @@ QCoro::Task<QString> RealtimeConnection::connect(std::chrono::milliseconds timeo
     });
     timer.start(timeout);
     while (m_clientId.isEmpty() && !m_ended && !timedOut) {
-        co_await nextSignal(this, &RealtimeConnection::updated);
+        auto nextSignalTask = nextSignal(this, &RealtimeConnection::updated);
+        co_await std::move(nextSignalTask);
         if (!self)
             throw PocketBaseError(0, {}, QStringLiteral("The realtime connection was closed."));
     }
@@ -117,7 +118,8 @@ QCoro::Task<SseEvent> RealtimeConnection::next(QString event) {
         if (m_ended)
             throw PocketBaseError(0, {},
                                   QStringLiteral("The realtime connection was interrupted."));
-        co_await nextSignal(this, &RealtimeConnection::updated);
+        auto nextSignalTask = nextSignal(this, &RealtimeConnection::updated);
+        co_await std::move(nextSignalTask);
         if (!self)
             throw PocketBaseError(0, {}, QStringLiteral("The realtime connection was closed."));
     }
