@@ -106,6 +106,10 @@ private Q_SLOTS:
             << QStringLiteral(R"({"id":"x","name":"X","timezone":{"location":"UTC"},)"
                               R"("address":{"name":"X","description":"","country":""},)"
                               R"("location":{"longitude":"1","latitude":2.0}})");
+        QTest::newRow("member nested 100000 deep")
+            << QStringLiteral(R"({"id":"x","name":"X","timezone":{"location":"UTC"},"extra":)") +
+                   QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']')) +
+                   QStringLiteral("}");
         QTest::newRow("no address (unreadable)") << QStringLiteral(
             R"({"id":"x","name":null,"timezone":{"location":"UTC"},"address":null,"location":null})");
     }

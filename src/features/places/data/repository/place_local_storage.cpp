@@ -1,6 +1,7 @@
 #include "features/places/data/repository/place_local_storage.h"
 
 #include "features/diagnostics/log.h"
+#include "shared/data/json.h"
 #include "shared/errors/failure.h"
 
 #include <QSettings>
@@ -14,7 +15,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 Place decodePlace(const QString &text) {
-    const Json map = Json::parse(text.toStdString());
+    const Json map = parseJson(text.toStdString());
     if (!map.is_object())
         throw Failure(QStringLiteral("a stored place is not a JSON object"));
     return Place::fromMap(map);
