@@ -137,7 +137,8 @@ QCoro::Task<> UserBloc::_sendUserData(QString userId) {
             co_return;
     } while (!isFor());
 
-    std::optional<PlaceEntity> place = co_await m_placeStorage.getCurrentUserPlace();
+    auto reading = m_placeStorage.getCurrentUserPlace();
+    std::optional<PlaceEntity> place = co_await std::move(reading);
     if (!self || !isFor())
         co_return;
     if (!place) {
