@@ -8,6 +8,7 @@
 #include "features/user/data/client/pocketbase_error.h"
 #include "features/user/data/repositories/pocketbase_auth_repository.h"
 #include "features/user/data/repositories/pocketbase_repository.h"
+#include "features/user/data/repositories/pocketbase_user_repository.h"
 #include "features/user/data/storage/keyring.h"
 #include "memory_keyring.h"
 #include "support/await.h"
@@ -374,6 +375,30 @@ private Q_SLOTS:
         QTRY_VERIFY(!bloc.signedIn());
         QCOMPARE(bloc.notice(), QString::fromLatin1(AuthBloc::kSessionExpiredNotice));
         QCOMPARE(client->authStore().token(), QString());
+        test::await(pocketBase.flush());
+        QVERIFY(!keyring->entries.contains(QStringLiteral("token")));
+        bloc.close();
+    }
+
+    // A real server takes a rejected token for a guest's (no 401 on lists): the own record
+    // then cannot be read, which ends in the same refresh and clean sign-out.
+    void ownRecordOutOfReachEndsTheSignIn() {
+        const QString user = m_backend.addUser(
+            {.email = QStringLiteral("rotated@example.com"), .name = QStringLiteral("Rota")});
+        const QByteArray token = m_backend.issueToken(user);
+        auto keyring = std::make_shared<MemoryKeyring>();
+        keyring->entries.insert(QStringLiteral("token"),
+                                storedText(token, m_backend.record("users", user)));
+        PocketBaseRepository pocketBase(optionsFor(m_backend.baseUrlText(), keyring));
+        PocketBaseAuthRepository auth(pocketBase, [](const QUrl &) {});
+        PocketBaseUserRepository users(pocketBase);
+        AuthBloc bloc(auth, pocketBase);
+        QTRY_VERIFY(bloc.signedIn());
+        QCOMPARE(test::await(users.getUserData()).id, user);
+        m_backend.invalidateTokens(user); // e.g. the password or the collection secret changed
+        QVERIFY_THROWS_EXCEPTION(Failure, test::await(users.getUserData()));
+        QTRY_VERIFY(!bloc.signedIn());
+        QVERIFY(!bloc.notice().isEmpty());
         test::await(pocketBase.flush());
         QVERIFY(!keyring->entries.contains(QStringLiteral("token")));
         bloc.close();
