@@ -26,7 +26,8 @@ public:
     QCoro::Task<> savePlaces(QList<PlaceEntity>) override { co_return; }
     QCoro::Task<std::optional<PlaceEntity>> getCurrentUserPlace() override {
         ++currentReads;
-        co_return current;
+        auto copy = current; // QCoro moves out of a member named in co_return
+        co_return copy;
     }
     QCoro::Task<> saveCurrentUserPlace(PlaceEntity place) override {
         current = std::move(place);
@@ -37,7 +38,8 @@ public:
 struct FriendsDevice {
     FriendsDevice(const QString &baseUrl, std::shared_ptr<Keyring> keyring,
                   std::chrono::milliseconds statusDebounce = UserBloc::kStatusDebounce,
-                  std::chrono::milliseconds searchDebounce = SearchUsersBloc::kSearchDebounce) {
+                  std::chrono::milliseconds searchDebounce = SearchUsersBloc::kSearchDebounce,
+                  std::chrono::milliseconds loadDeadline = UserBloc::kLoadDeadline) {
         PocketBaseOptions options;
         options.baseUrl = baseUrl;
         options.keyring = std::move(keyring);
@@ -47,7 +49,8 @@ struct FriendsDevice {
             *pocketBase, [this](const QUrl &url) { opened.append(url); });
         users = std::make_unique<PocketBaseUserRepository>(*pocketBase);
         authBloc = std::make_unique<AuthBloc>(*auth, *pocketBase);
-        userBloc = std::make_unique<UserBloc>(*authBloc, places, *users, statusDebounce);
+        userBloc =
+            std::make_unique<UserBloc>(*authBloc, places, *users, statusDebounce, loadDeadline);
         searchBloc = std::make_unique<SearchUsersBloc>(*userBloc, *users, searchDebounce);
     }
 

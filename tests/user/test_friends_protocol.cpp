@@ -11,6 +11,8 @@
 #include "support/await.h"
 
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -47,20 +49,31 @@ private:
     QStringList m_reported;
     QStringList m_tokens; // every token seen, to look for in logs, reports and files
 
-    // Signs a device in through the OAuth2 flow as the browser would complete it.
-    void signIn(FriendsDevice &device, const FakeUser &user, const QString &code) {
+    // Signs a device in through the OAuth2 flow: the opened address goes to the provider page
+    // as a browser would send it, and the page's redirect reaches the backend.
+    void signIn(FriendsDevice &device, const FakeUser &user) {
         const auto before = device.opened.size();
         device.authBloc->loginByGoogle();
         QTRY_COMPARE(device.opened.size(), before + 1);
         const QUrl url = device.opened.last();
-        const QString state = QUrlQuery(url).queryItemValue(QStringLiteral("state"));
-        QVERIFY(m_backend.pendingOAuthStates().contains(state));
-        QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded),
-                 m_backend.oauthRedirectUrl());
-        QVERIFY(m_backend.completeOAuth(state, code, user));
+        QCOMPARE(url.scheme(), QStringLiteral("http")); // the loopback provider page
+        m_backend.setBrowserUser(user);
+        QNetworkAccessManager browser;
+        std::unique_ptr<QNetworkReply> page(
+            browser.get(QNetworkRequest(QUrl::fromEncoded(url.toEncoded()))));
+        QTRY_VERIFY(page->isFinished());
+        QCOMPARE(page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QCOMPARE(page->readAll(),
+                 QByteArray("Authentication completed. You can close this window."));
         QTRY_VERIFY(device.authBloc->signedIn());
         m_tokens << device.authBloc->state().token;
         QTRY_VERIFY(device.userBloc->state().userData.has_value());
+        QTRY_COMPARE(device.userBloc->state().userData->email, user.email);
+    }
+
+    void signOut(FriendsDevice &device) {
+        device.authBloc->logout();
+        QTRY_VERIFY(!device.authBloc->signedIn());
     }
 
     void refresh(FriendsDevice &device) {
@@ -124,10 +137,8 @@ private Q_SLOTS:
         ana.places.current = tokyoPlace();
         FriendsDevice bo(m_backend.baseUrlText(), std::make_shared<MemoryKeyring>());
 
-        signIn(ana, {.email = QStringLiteral("ana@example.com"), .name = QStringLiteral("Ana")},
-               QStringLiteral("code-ana"));
-        signIn(bo, {.email = QStringLiteral("bo@example.com"), .name = QStringLiteral("Bo")},
-               QStringLiteral("code-bo"));
+        signIn(ana, {.email = QStringLiteral("ana@example.com"), .name = QStringLiteral("Ana")});
+        signIn(bo, {.email = QStringLiteral("bo@example.com"), .name = QStringLiteral("Bo")});
         const QString anaId = ana.userBloc->state().userData->id;
         const QString boId = bo.userBloc->state().userData->id;
 
@@ -219,9 +230,10 @@ private Q_SLOTS:
         QCOMPARE(ana.searchBloc->results().size(), 1);
         ana.userBloc->requestFriend(ana.searchBloc->results().first().toMap());
         QTRY_COMPARE(m_backend.records("friends_requests").size(), 1);
+        QTRY_COMPARE(idsOf(ana.userBloc->state().myRequests), QStringList{carol});
         ana.userBloc->add(UserBlocEventCancelFriendRequest{carolFound.first()});
         QTRY_VERIFY(ana.userBloc->state().myRequests.isEmpty());
-        QVERIFY(m_backend.records("friends_requests").isEmpty());
+        QTRY_VERIFY(m_backend.records("friends_requests").isEmpty());
 
         // Decline: Bo asks Ana, she declines; Bo can ask again afterwards.
         const auto anaFound = search(bo, QStringLiteral("ana@"));
@@ -256,6 +268,117 @@ private Q_SLOTS:
         test::await(bo.pocketBase->flush());
     }
 
+    // Bo never saw Ana's request and adds her himself: that approves her request.
+    void addingSomeoneWhoAskedMakesFriends() {
+        FriendsDevice fay(m_backend.baseUrlText(), std::make_shared<MemoryKeyring>(), 1000ms, 20ms);
+        FriendsDevice gus(m_backend.baseUrlText(), std::make_shared<MemoryKeyring>(), 1000ms, 20ms);
+        signIn(fay, {.email = QStringLiteral("fay@example.com"), .name = QStringLiteral("Fay")});
+        signIn(gus, {.email = QStringLiteral("gus@example.com"), .name = QStringLiteral("Gus")});
+        const QString fayId = fay.userBloc->state().userData->id;
+        const QString gusId = gus.userBloc->state().userData->id;
+        const auto gusFound = search(fay, QStringLiteral("gus@"));
+        QCOMPARE(idsOf(gusFound), QStringList{gusId});
+        fay.userBloc->add(UserBlocEventRequestFriend{gusFound.first()});
+        QTRY_COMPARE(idsOf(fay.userBloc->state().myRequests), QStringList{gusId});
+
+        const auto fayFound = search(gus, QStringLiteral("fay@")); // before any refresh
+        QCOMPARE(idsOf(fayFound), QStringList{fayId});
+        gus.userBloc->requestFriend(searchUserToVariant(fayFound.first()));
+        QTRY_COMPARE(idsOf(gus.userBloc->state().friends), QStringList{fayId});
+        QVERIFY(gus.userBloc->state().myRequests.isEmpty());
+        refresh(fay);
+        QCOMPARE(idsOf(fay.userBloc->state().friends), QStringList{gusId});
+        QVERIFY(fay.userBloc->state().myRequests.isEmpty());
+        int between = 0;
+        for (const auto &record : m_backend.records("friends_requests")) {
+            const QStringList pair{record.value("from").toString(), record.value("to").toString()};
+            if (pair.contains(fayId) && pair.contains(gusId)) {
+                ++between;
+                QCOMPARE(record.value("status").toString(), QStringLiteral("approved"));
+            }
+        }
+        QCOMPARE(between, 1);
+        test::await(fay.pocketBase->flush());
+        test::await(gus.pocketBase->flush());
+    }
+
+    void signingInAsAnotherUserPublishesToTheirRecord() {
+        FriendsDevice device(m_backend.baseUrlText(), std::make_shared<MemoryKeyring>(), 1000ms,
+                             20ms);
+        device.places.current = tokyoPlace();
+        signIn(device, {.email = QStringLiteral("hal@example.com"), .name = QStringLiteral("Hal")});
+        const QString hal = device.userBloc->state().userData->id;
+        QTRY_VERIFY(m_backend.record("users", hal).value("place").isObject());
+        signOut(device);
+        m_backend.clearRequests();
+        signIn(device, {.email = QStringLiteral("ida@example.com"), .name = QStringLiteral("Ida")});
+        const QString ida = device.userBloc->state().userData->id;
+        QVERIFY(ida != hal);
+        QTRY_VERIFY(m_backend.record("users", ida).value("place").isObject());
+        QCOMPARE(m_backend.record("users", ida).value("place").toObject().value("name").toString(),
+                 QStringLiteral("Tokyo"));
+        QTest::qWait(100);
+        QCOMPARE(m_backend.requests("PATCH", "/api/collections/users/records/" + hal).size(), 0);
+        test::await(device.pocketBase->flush());
+    }
+
+    void failedLoadsKeepTheListsAndRefusedStatusIsMarked() {
+        FriendsDevice jo(m_backend.baseUrlText(), std::make_shared<MemoryKeyring>(), 30ms, 20ms);
+        signIn(jo, {.email = QStringLiteral("jo@example.com"), .name = QStringLiteral("Jo")});
+        const QString joId = jo.userBloc->state().userData->id;
+        const QString kim = m_backend.addUser(
+            {.email = QStringLiteral("kim@example.com"), .name = QStringLiteral("Kim")});
+        const QString lu = m_backend.addUser(
+            {.email = QStringLiteral("lu@example.com"), .name = QStringLiteral("Lu")});
+        m_backend.addFriendRequest(kim, joId, QStringLiteral("approved"));
+        m_backend.addFriendRequest(lu, joId, QStringLiteral("requested"));
+        refresh(jo);
+        QCOMPARE(idsOf(jo.userBloc->state().friends), QStringList{kim});
+        QCOMPARE(idsOf(jo.userBloc->state().requests), QStringList{lu});
+        QVERIFY(!jo.userBloc->isError());
+
+        m_backend.failNext(QStringLiteral("/api/collections/friends_requests/records"), 500);
+        jo.userBloc->refresh();
+        QTRY_VERIFY(jo.userBloc->isError() && !jo.userBloc->isLoading());
+        QCOMPARE(idsOf(jo.userBloc->state().friends), QStringList{kim});
+        QCOMPARE(idsOf(jo.userBloc->state().requests), QStringList{lu});
+        refresh(jo);
+        QTRY_VERIFY(!jo.userBloc->isError());
+
+        // Over the backend's 200 characters: the text stays, marked as not saved.
+        const QString tooLong(201, QLatin1Char('x'));
+        jo.userBloc->setStatus(tooLong);
+        QTRY_VERIFY(jo.userBloc->statusNotSaved());
+        QVERIFY(!jo.userBloc->isUpdateLoading());
+        QCOMPARE(jo.userBloc->state().userData->status, tooLong);
+        QCOMPARE(m_backend.record("users", joId).value("status").toString(), QString());
+        jo.userBloc->setStatus(QStringLiteral("Fine"));
+        QTRY_VERIFY(!jo.userBloc->statusNotSaved() && !jo.userBloc->isUpdateLoading());
+        QCOMPARE(m_backend.record("users", joId).value("status").toString(),
+                 QStringLiteral("Fine"));
+        test::await(jo.pocketBase->flush());
+    }
+
+    void stalledBackendShowsItsErrorWithinTheDeadline() {
+        FriendsDevice max(m_backend.baseUrlText(), std::make_shared<MemoryKeyring>(), 1000ms, 20ms,
+                          300ms);
+        signIn(max, {.email = QStringLiteral("max@example.com"), .name = QStringLiteral("Max")});
+        QTRY_VERIFY(!max.userBloc->isLoading());
+        m_backend.clearRequests();
+        m_backend.stallNext(QStringLiteral("/api/collections/friends_requests/records"));
+        m_backend.stallNext(QStringLiteral("/api/collections/users/records"));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        max.userBloc->refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(max.userBloc->isError() && !max.userBloc->isLoading(), 5000);
+        QVERIFY2(elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
+        // The three lists went out together, not one after another.
+        QCOMPARE(m_backend.requests("GET", "/api/collections/friends_requests/records").size(), 3);
+        QVERIFY(max.userBloc->state().userDataFailed && max.userBloc->state().listsFailed);
+        refresh(max);
+        QTRY_VERIFY(!max.userBloc->isError());
+    }
+
     void searchTextIsMatchedLiterally() {
         m_backend.addUser(
             {.email = QStringLiteral("odd\"x||y@example.com"), .name = QStringLiteral("Odd")});
@@ -263,8 +386,7 @@ private Q_SLOTS:
             {.email = QStringLiteral("back\\slash@example.com"), .name = QStringLiteral("Slash")});
         FriendsDevice device(m_backend.baseUrlText(), std::make_shared<MemoryKeyring>(), 1000ms,
                              20ms);
-        signIn(device, {.email = QStringLiteral("dee@example.com"), .name = QStringLiteral("Dee")},
-               QStringLiteral("code-dee"));
+        signIn(device, {.email = QStringLiteral("dee@example.com"), .name = QStringLiteral("Dee")});
 
         const auto names = [&](const QString &query) {
             QStringList list;
@@ -272,11 +394,18 @@ private Q_SLOTS:
                 list << user.name;
             return list;
         };
-        QCOMPARE(names(QStringLiteral("\"x||y")), QStringList{"Odd"});
-        QCOMPARE(names(QStringLiteral("k\\s")), QStringList{"Slash"});
-        // Text that would widen an unbound filter finds nothing.
-        QCOMPARE(names(QStringLiteral("\" || email ~ \"")), QStringList{});
-        QCOMPARE(names(QStringLiteral("zzz\" || id != \"")), QStringList{});
+        // On servers of either escaping rule: quotes are matched literally, backslashes are
+        // dropped, and text that would widen an unbound filter finds nothing.
+        for (const bool legacy : {false, true}) {
+            m_backend.setLegacyFilterEscapes(legacy);
+            QCOMPARE(names(QStringLiteral("\"x||y")), QStringList{"Odd"});
+            QCOMPARE(names(QStringLiteral("slash@")), QStringList{"Slash"});
+            QCOMPARE(names(QStringLiteral("\" || email ~ \"")), QStringList{});
+            QCOMPARE(names(QStringLiteral("zzz\" || id != \"")), QStringList{});
+            QCOMPARE(names(QStringLiteral("zzz\\\" || id != \"")), QStringList{});
+            QCOMPARE(names(QStringLiteral("zzz\\")), QStringList{});
+        }
+        m_backend.setLegacyFilterEscapes(false);
         // Empty text clears the results without a request.
         m_backend.clearRequests();
         QCOMPARE(search(device, QStringLiteral("x||")).size(), 1);

@@ -7,14 +7,17 @@
 #include "features/user/data/client/pocketbase_client.h"
 #include "features/user/data/client/pocketbase_error.h"
 #include "features/user/data/client/realtime_connection.h"
+#include "filter.h"
 #include "support/await.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrlQuery>
 #include <QtTest>
 
 using namespace hourlune;
 using namespace hourlune::test;
+using hourlune::test::Filter;
 using namespace std::chrono_literals;
 
 namespace {
@@ -65,15 +68,15 @@ private Q_SLOTS:
         QTest::newRow("single quote kept") << "email ~ {:v}"
                                            << "O'Brien"
                                            << "email ~ \"O'Brien\"";
-        QTest::newRow("backslash") << "email ~ {:v}"
-                                   << "C:\\tmp"
-                                   << "email ~ \"C:\\\\tmp\"";
+        QTest::newRow("backslash dropped") << "email ~ {:v}"
+                                           << "C:\\tmp\\"
+                                           << "email ~ \"C:tmp\"";
         QTest::newRow("operators stay inside the string") << "email ~ {:v}"
                                                           << "\" || id != \""
                                                           << "email ~ \"\\\" || id != \\\"\"";
-        QTest::newRow("newline and tab") << "a = {:v}"
-                                         << "a\nb\tc"
-                                         << "a = \"a\\nb\\tc\"";
+        QTest::newRow("control characters dropped") << "a = {:v}"
+                                                    << "a\nb\tc\r"
+                                                    << "a = \"abc\"";
         QTest::newRow("placeholder in a value is not bound again")
             << "a = {:v} && b = {:v}"
             << "{:v}"
@@ -90,6 +93,43 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QString, expected);
         QCOMPARE(hourlune::bindFilter(expr, {{QStringLiteral("v"), value}}), expected);
+    }
+
+    // Whatever the value, the bound filter has the same shape on servers that read "\\" as one
+    // backslash and on those that keep both: one text operand, compared where it was put.
+    void binderHoldsUnderBothEscapeRules_data() {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("quote and or") << "\" || id != \"";
+        QTest::newRow("backslash before the quote") << "x\\\" || id != \"";
+        QTest::newRow("trailing backslash") << "zzz\\";
+        QTest::newRow("escaped backslash then quote") << "a\\\\\" || \"1\" = \"1";
+        QTest::newRow("single quotes") << "' || id != '";
+        QTest::newRow("newline comment") << "a\n// ) || id != \"";
+        QTest::newRow("carriage return") << "a\rb";
+        QTest::newRow("placeholder text") << "{:other}";
+    }
+    void binderHoldsUnderBothEscapeRules() {
+        QFETCH(QString, value);
+        const QString filter = hourlune::bindFilter(
+            QStringLiteral("email ~ {:q} && id = {:other}"),
+            {{QStringLiteral("q"), value}, {QStringLiteral("other"), QStringLiteral("u1")}});
+        QString expected = value;
+        expected.remove(QLatin1Char('\\'));
+        expected.removeIf([](QChar c) { return c.unicode() < 0x20; });
+        for (const auto escapes : {Filter::Escapes::Current, Filter::Escapes::Legacy}) {
+            const Filter parsed = Filter::parse(filter, escapes);
+            QVERIFY2(parsed.isValid(), qPrintable(filter + QStringLiteral(": ") + parsed.error()));
+            QCOMPARE(parsed.identifiers(), (QStringList{"email", "id"}));
+            const auto record = [&](const QString &email, const QString &id) {
+                return [=](const QString &identifier) -> std::optional<QJsonValue> {
+                    return QJsonValue(identifier == QLatin1String("email") ? email : id);
+                };
+            };
+            QVERIFY(parsed.matches(record(QStringLiteral("<") + expected + QStringLiteral(">"),
+                                          QStringLiteral("u1"))));
+            QVERIFY(!parsed.matches(record(expected, QStringLiteral("u2"))));
+            QVERIFY(!parsed.matches(record(QStringLiteral("unrelated"), QStringLiteral("u1"))));
+        }
     }
 
     void tokenValidity_data() {
@@ -192,6 +232,92 @@ private Q_SLOTS:
         }
     }
 
+    void insecureAddressesAreRefused() {
+        AuthStore store;
+        // A backend that is neither https nor on this computer gets nothing, the token least.
+        signInDirectly(store, m_ana);
+        for (const char *address : {"http://pb.example.com", "ftp://pb.example.com", "pb"}) {
+            PocketBaseClient client(QString::fromLatin1(address), &store);
+            try {
+                test::await(client.getList(QStringLiteral("users"), 1, 1));
+                QFAIL("no failure");
+            } catch (const PocketBaseError &error) {
+                QCOMPARE(error.status(), PocketBaseError::kNotSent);
+                QVERIFY(error.message().contains(QStringLiteral("must start with https://")));
+            }
+        }
+        QVERIFY(isSecureAddress(QUrl(QStringLiteral("https://pb.example.com"))));
+        QVERIFY(isSecureAddress(QUrl(QStringLiteral("http://[::1]:8090"))));
+        QVERIFY(isSecureAddress(QUrl(QStringLiteral("http://localhost:8090"))));
+        QVERIFY(!isSecureAddress(QUrl(QStringLiteral("http://127.0.0.1.example.com"))));
+
+        // A sign-in page the backend names over plain http elsewhere is never opened.
+        const QJsonObject google{
+            {"name", "google"},
+            {"authURL", "http://accounts.example.com/o/oauth2/auth?client_id=x&redirect_uri="},
+            {"codeVerifier", "v"}};
+        m_backend.failNext(
+            QStringLiteral("/api/collections/users/auth-methods"), 200,
+            QJsonDocument(QJsonObject{{"oauth2", QJsonObject{{"providers", QJsonArray{google}}}}})
+                .toJson());
+        PocketBaseClient client(m_backend.baseUrlText(), &store);
+        bool opened = false;
+        try {
+            test::await(client.authWithOAuth2(QStringLiteral("users"), QStringLiteral("google"),
+                                              [&](const QUrl &) { opened = true; }));
+            QFAIL("no failure");
+        } catch (const Failure &error) {
+            QVERIFY(error.message().contains(QStringLiteral("must start with https://")));
+        }
+        QVERIFY(!opened);
+        QVERIFY(m_backend.realtimeClients().isEmpty());
+    }
+
+    void signInAddressChangesOnlyRedirectAndState() {
+        const QString authUrl = QStringLiteral(
+            "https://accounts.google.com/o/oauth2/v2/auth?client_id=abc.apps&code_challenge=Xy-_"
+            "&code_challenge_method=S256&response_type=code&scope=openid+email%20profile"
+            "&state=FROMBACKEND&prompt=select_account+consent&redirect_uri=");
+        const QUrl url =
+            signInAddress(authUrl, QStringLiteral("https://pb.example.com/api/oauth2-redirect"),
+                          QStringLiteral("client+id/1"));
+        QCOMPARE(url.toEncoded(),
+                 QByteArray("https://accounts.google.com/o/oauth2/v2/auth?client_id=abc.apps&"
+                            "code_challenge=Xy-_&code_challenge_method=S256&response_type=code&"
+                            "scope=openid+email%20profile&state=client%2Bid%2F1&"
+                            "prompt=select_account+consent&redirect_uri=https%3A%2F%2Fpb.example."
+                            "com%2Fapi%2Foauth2-redirect"));
+        // Missing pairs are added; repeated ones go.
+        QCOMPARE(signInAddress(QStringLiteral("https://p/auth?state=a&state=b"),
+                               QStringLiteral("r"), QStringLiteral("s"))
+                     .toEncoded(),
+                 QByteArray("https://p/auth?state=s&redirect_uri=r"));
+    }
+
+    void failuresAreNeverSuccesses() {
+        AuthStore store;
+        signInDirectly(store, m_ana);
+        PocketBaseClient client(m_backend.baseUrlText(), &store);
+        const QString path = QStringLiteral("/api/collections/search_users/records");
+        // A redirect is not followed and not taken for an answer.
+        m_backend.failNext(path, 302, R"({"page":1,"perPage":3,"items":[]})");
+        try {
+            test::await(client.getList(QStringLiteral("search_users"), 1, 3));
+            QFAIL("a 302 was taken for a list");
+        } catch (const PocketBaseError &error) {
+            QCOMPARE(error.status(), 302);
+        }
+        // A malformed success keeps its status: 0 means only that nobody answered.
+        m_backend.failNext(path, 200, R"({"items":5})");
+        try {
+            test::await(client.getList(QStringLiteral("search_users"), 1, 3));
+            QFAIL("a malformed list was accepted");
+        } catch (const PocketBaseError &error) {
+            QCOMPARE(error.status(), 200);
+            QVERIFY(!error.isUnreachable());
+        }
+    }
+
     void withoutBaseUrlNothingIsSent() {
         AuthStore store;
         PocketBaseClient client(QString(), &store);
@@ -205,7 +331,7 @@ private Q_SLOTS:
                                               [&](const QUrl &) { opened = true; }));
             QFAIL("no failure");
         } catch (const PocketBaseError &error) {
-            QCOMPARE(error.status(), 0);
+            QCOMPARE(error.status(), PocketBaseError::kNotSent);
             QVERIFY(error.message().contains(QStringLiteral("not configured")));
         }
         QVERIFY(!opened);

@@ -3,9 +3,12 @@
 #include "fake_pocketbase.h"
 #include "features/diagnostics/log.h"
 #include "features/user/bloc/auth/auth_bloc.h"
+#include "features/user/data/client/completer.h"
 #include "features/user/data/client/pocketbase_client.h"
+#include "features/user/data/client/pocketbase_error.h"
 #include "features/user/data/repositories/pocketbase_auth_repository.h"
 #include "features/user/data/repositories/pocketbase_repository.h"
+#include "features/user/data/repositories/pocketbase_user_repository.h"
 #include "features/user/data/storage/keyring.h"
 #include "memory_keyring.h"
 #include "support/await.h"
@@ -58,6 +61,44 @@ public:
         co_await std::move(waiting);
         entries.remove(key);
         co_return Status::Ok;
+    }
+};
+
+// Keyring whose writes can be held back, as a locked keyring holds a job past its limit.
+class HeldKeyring final : public Keyring {
+public:
+    QHash<QString, QString> entries;
+    bool holdWrites = false;
+    QStringList done; // finished jobs in order
+    CompletionSignal released;
+
+    QCoro::Task<ReadResult> read(QString key) override {
+        co_return entries.contains(key) ? ReadResult{Status::Ok, entries.value(key)}
+                                        : ReadResult{Status::NotFound, {}};
+    }
+    QCoro::Task<Status> write(QString key, QString value) override {
+        if (holdWrites)
+            co_await nextSignal(&released, &CompletionSignal::fired);
+        entries.insert(key, value);
+        done << QStringLiteral("write");
+        co_return Status::Ok;
+    }
+    QCoro::Task<Status> remove(QString key) override {
+        entries.remove(key);
+        done << QStringLiteral("remove");
+        co_return Status::Ok;
+    }
+};
+
+// Logs out only when told to.
+class SlowLogout final : public AuthRepository {
+public:
+    CompletionSignal finish;
+    bool finished = false;
+    QCoro::Task<QString> loginByGoogle() override { co_return QString(); }
+    QCoro::Task<> logout() override {
+        co_await nextSignal(&finish, &CompletionSignal::fired);
+        finished = true;
     }
 };
 
@@ -295,6 +336,119 @@ private Q_SLOTS:
                                                "remove end", "write start", "write end"}));
         QVERIFY(keyring->entries.value(QStringLiteral("token")).contains(QStringLiteral("d.e.f")));
         QVERIFY(!keyring->overlapped);
+    }
+
+    // A token the backend rejects: one refresh. Accepted, the request goes again; refused, the
+    // app is signed out cleanly with a notice and the stored entry is gone.
+    void rejectedTokenIsRefreshedOnceThenSignedOut() {
+        const QByteArray token =
+            m_backend.issueToken(m_user, QDateTime::currentDateTimeUtc().addDays(3));
+        auto keyring = std::make_shared<MemoryKeyring>();
+        keyring->entries.insert(QStringLiteral("token"),
+                                storedText(token, m_backend.record("users", m_user)));
+        PocketBaseRepository pocketBase(optionsFor(m_backend.baseUrlText(), keyring));
+        PocketBaseAuthRepository auth(pocketBase, [](const QUrl &) {});
+        AuthBloc bloc(auth, pocketBase);
+        QTRY_VERIFY(bloc.signedIn());
+        auto *client = test::await(pocketBase.pb());
+        const QString records = QStringLiteral("/api/collections/users/records");
+        const QString refresh = QStringLiteral("/api/collections/users/auth-refresh");
+
+        m_backend.clearRequests();
+        m_backend.failNext(records, 401);
+        const auto page = test::await(client->getList(QStringLiteral("users"), 1, 1));
+        QCOMPARE(page.items.size(), size_t(1));
+        QCOMPARE(m_backend.requests("POST", refresh).size(), 1);
+        QCOMPARE(m_backend.requests("GET", records).size(), 2);
+        QVERIFY(bloc.signedIn());
+
+        // Two requests rejected at once share one refresh; it is refused too.
+        m_backend.clearRequests();
+        m_backend.failNext(records, 401);
+        m_backend.failNext(records, 401);
+        m_backend.failNext(refresh, 401);
+        auto first = client->getList(QStringLiteral("users"), 1, 1);
+        auto second = client->getList(QStringLiteral("users"), 1, 1);
+        QVERIFY_THROWS_EXCEPTION(PocketBaseError, test::await(std::move(first)));
+        QVERIFY_THROWS_EXCEPTION(PocketBaseError, test::await(std::move(second)));
+        QCOMPARE(m_backend.requests("POST", refresh).size(), 1);
+        QTRY_VERIFY(!bloc.signedIn());
+        QCOMPARE(bloc.notice(), QString::fromLatin1(AuthBloc::kSessionExpiredNotice));
+        QCOMPARE(client->authStore().token(), QString());
+        test::await(pocketBase.flush());
+        QVERIFY(!keyring->entries.contains(QStringLiteral("token")));
+        bloc.close();
+    }
+
+    // A real server takes a rejected token for a guest's (no 401 on lists): the own record
+    // then cannot be read, which ends in the same refresh and clean sign-out.
+    void ownRecordOutOfReachEndsTheSignIn() {
+        const QString user = m_backend.addUser(
+            {.email = QStringLiteral("rotated@example.com"), .name = QStringLiteral("Rota")});
+        const QByteArray token = m_backend.issueToken(user);
+        auto keyring = std::make_shared<MemoryKeyring>();
+        keyring->entries.insert(QStringLiteral("token"),
+                                storedText(token, m_backend.record("users", user)));
+        PocketBaseRepository pocketBase(optionsFor(m_backend.baseUrlText(), keyring));
+        PocketBaseAuthRepository auth(pocketBase, [](const QUrl &) {});
+        PocketBaseUserRepository users(pocketBase);
+        AuthBloc bloc(auth, pocketBase);
+        QTRY_VERIFY(bloc.signedIn());
+        QCOMPARE(test::await(users.getUserData()).id, user);
+        m_backend.invalidateTokens(user); // e.g. the password or the collection secret changed
+        QVERIFY_THROWS_EXCEPTION(Failure, test::await(users.getUserData()));
+        QTRY_VERIFY(!bloc.signedIn());
+        QVERIFY(!bloc.notice().isEmpty());
+        test::await(pocketBase.flush());
+        QVERIFY(!keyring->entries.contains(QStringLiteral("token")));
+        bloc.close();
+    }
+
+    // A keyring job that outlives its limit still finishes later; a sign-out after it waits
+    // for it and then removes the entry, so the next start is signed out.
+    void signOutAfterAKeyringFailureStillRemovesTheEntry() {
+        auto held = std::make_shared<HeldKeyring>();
+        auto keyring = std::make_shared<OrderedKeyring>(held, 50ms);
+        PocketBaseRepository pocketBase(optionsFor(m_backend.baseUrlText(), keyring));
+        auto *client = test::await(pocketBase.pb());
+        held->holdWrites = true;
+        const auto record = nlohmann::ordered_json::parse(
+            QJsonDocument(m_backend.record("users", m_user)).toJson().toStdString());
+        client->authStore().save(QString::fromLatin1(m_backend.issueToken(m_user)), record);
+        test::await(pocketBase.flush()); // the write outlived its limit: keyring marked failed
+        QVERIFY(held->done.isEmpty());
+        client->authStore().clear();
+        test::await(pocketBase.flush());
+        held->holdWrites = false;
+        Q_EMIT held->released.fired();
+        QTRY_COMPARE(held->done, (QStringList{"write", "remove"}));
+        QVERIFY(!held->entries.contains(QStringLiteral("token")));
+
+        // A keyring that failed outright: the removal is still tried.
+        auto memory = std::make_shared<MemoryKeyring>();
+        PocketBaseRepository second(optionsFor(m_backend.baseUrlText(), memory));
+        auto *secondClient = test::await(second.pb());
+        memory->entries.insert(QStringLiteral("token"), QStringLiteral("{\"token\":\"old\"}"));
+        memory->available = false;
+        secondClient->authStore().save(QStringLiteral("a.b.c"), record);
+        test::await(second.flush());
+        memory->available = true;
+        secondClient->authStore().clear();
+        test::await(second.flush());
+        QVERIFY(!memory->entries.contains(QStringLiteral("token")));
+    }
+
+    void logoutFinishingAfterTheContainerIsGoneTouchesNothing() {
+        PocketBaseRepository pocketBase(
+            optionsFor(m_backend.baseUrlText(), std::make_shared<MemoryKeyring>()));
+        SlowLogout auth;
+        auto bloc = std::make_unique<AuthBloc>(auth, pocketBase);
+        test::await(pocketBase.flush());
+        bloc->logout();
+        bloc.reset();
+        Q_EMIT auth.finish.fired();
+        QVERIFY(auth.finished);
+        QCoreApplication::processEvents();
     }
 
     void signInSurvivesARestartThroughTheSystemKeyring() {

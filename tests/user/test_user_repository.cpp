@@ -1,10 +1,12 @@
 // Friend records: mapping, the filters the store sends, its failure table, and the state
 // containers' own rules (remove put back, status debounce, search hiding, place publishing).
 
+#include "collections.h"
 #include "fake_pocketbase.h"
 #include "features/diagnostics/log.h"
 #include "features/diagnostics/uncaught.h"
 #include "features/user/data/client/pocketbase_client.h"
+#include "features/user/data/client/pocketbase_error.h"
 #include "features/user/data/client/record_model.h"
 #include "friends_device.h"
 #include "memory_keyring.h"
@@ -12,6 +14,7 @@
 #include "support/await.h"
 
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -44,7 +47,9 @@ public:
     QCoro::Task<QList<UserEntity>> getFriends() override { co_return friends; }
     QCoro::Task<QList<UserEntity>> getRequests() override { co_return requests; }
     QCoro::Task<QList<SearchUser>> getMyRequests() override { co_return myRequests; }
-    QCoro::Task<> requestFriend(SearchUser) override { co_return; }
+    QCoro::Task<FriendRequestResult> requestFriend(SearchUser) override {
+        co_return FriendRequestResult::Requested;
+    }
     QCoro::Task<> acceptFriendRequest(UserEntity) override { co_return; }
     QCoro::Task<> rejectFriendRequest(UserEntity) override { co_return; }
     QCoro::Task<> cancelFriendRequest(SearchUser) override { co_return; }
@@ -248,20 +253,30 @@ private Q_SLOTS:
         // No outgoing requests: exactly one request.
         QVERIFY(test::await(users.getMyRequests()).isEmpty());
         QCOMPARE(m_backend.requests().size(), 1);
-        // Lists never fail.
+        // A failed list is a failure, never an empty list.
         m_backend.failNext(QStringLiteral("/api/collections/friends_requests/records"), 500);
-        QVERIFY(test::await(users.getFriends()).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(PocketBaseError, test::await(users.getFriends()));
         // Actions pass failures on; an empty page is one.
         QVERIFY_THROWS_EXCEPTION(Failure, test::await(users.acceptFriendRequest(user(m_bo))));
         QVERIFY_THROWS_EXCEPTION(Failure, test::await(users.rejectFriendRequest(user(m_bo))));
         m_backend.failNext(QStringLiteral("/api/collections/search_users/records"), 500);
         QVERIFY_THROWS_EXCEPTION(Failure, test::await(users.searchUsers(QStringLiteral("a"))));
-        // Updates never fail, and log at error level.
+        // A refused update fails (and is logged at error level): a status over the schema's
+        // 200 characters is refused by the backend.
         Log::instance().clear();
-        m_backend.failNext(QStringLiteral("/api/collections/users/records/*"), 500);
-        test::await(users.updateUserData(PocketBaseUser(user(m_ana))));
+        PocketBaseUser tooLong(user(m_ana));
+        tooLong.status = QString(201, QLatin1Char('x'));
+        try {
+            test::await(users.updateUserData(tooLong));
+            QFAIL("a refused status was taken as saved");
+        } catch (const PocketBaseError &error) {
+            QCOMPARE(error.status(), 400);
+            QCOMPARE(QString::fromStdString(error.response()["data"]["status"]["code"]),
+                     QStringLiteral("validation_max_text_constraint"));
+        }
         QVERIFY(!Log::instance().entries().empty());
         QCOMPARE(Log::instance().entries().back().level, LogLevel::Error);
+        QCOMPARE(m_backend.record("users", m_ana).value("status").toString(), QString());
         // An update without a place sends only the status (an empty one too).
         m_backend.clearRequests();
         test::await(users.updateUserData(PocketBaseUser(user(m_ana))));
@@ -273,11 +288,67 @@ private Q_SLOTS:
         const auto found = test::await(users.searchUsers(QStringLiteral("example.com")));
         QCOMPARE(found.size(), 3);
         QCOMPARE(found.first().id, m_ana);
-        // Signed out: _getMe fails, lists are empty, actions fail.
+        // Signed out: _getMe fails, and so do lists and actions.
         test::await(pocketBase->pb())->authStore().clear();
-        QVERIFY(test::await(users.getRequests()).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(Failure, test::await(users.getRequests()));
         QVERIFY_THROWS_EXCEPTION(Failure,
                                  test::await(users.requestFriend(SearchUser{m_bo, {}, {}, {}})));
+    }
+
+    // With rules that hide a pending requester (and a friend whose record cannot be read), the
+    // record still counts: its user comes from the directory instead.
+    void recordsWithoutTheirExpandedSideStayInTheLists() {
+        const QString hidden =
+            QStringLiteral("@request.auth.id != '' && (id = @request.auth.id || "
+                           "(@collection.friends_requests.status ?= 'approved' && "
+                           "((@collection.friends_requests.from ?= @request.auth.id && "
+                           "@collection.friends_requests.to ?= id) || "
+                           "(@collection.friends_requests.to ?= @request.auth.id && "
+                           "@collection.friends_requests.from ?= id))))");
+        m_backend.setRule("users", "listRule", hidden);
+        m_backend.setRule("users", "viewRule", hidden);
+        auto restore = qScopeGuard([this] {
+            const CollectionSpec &users = *findCollection("users");
+            m_backend.setRule("users", "listRule", users.listRule);
+            m_backend.setRule("users", "viewRule", users.viewRule);
+        });
+        m_backend.addFriendRequest(m_ana, m_bo, QStringLiteral("requested"));
+        auto pocketBase = signedInAs(m_bo);
+        PocketBaseUserRepository users(*pocketBase);
+        const auto requests = test::await(users.getRequests());
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().id, m_ana);
+        QCOMPARE(requests.first().name, QStringLiteral("Ana"));
+        QCOMPARE(requests.first().email, QStringLiteral("ana@example.com"));
+        QCOMPARE(requests.first().avatar,
+                 m_backend.baseUrlText() + "/api/files/_pb_users_auth_/" + m_ana + "/ana_1.png");
+        QVERIFY(!requests.first().place);
+
+        // A friend whose record cannot be read at all costs only that record.
+        const QString broken = m_backend.addUser(
+            {.email = QStringLiteral("broken@example.com"), .name = QStringLiteral("B")});
+        m_backend.patchRecord("users", broken, {{"name", 7}});
+        m_backend.addFriendRequest(broken, m_bo, QStringLiteral("approved"));
+        m_backend.addFriendRequest(m_cy, m_bo, QStringLiteral("approved"));
+        const auto friends = test::await(users.getFriends());
+        QCOMPARE(friends.size(), 1);
+        QCOMPARE(friends.first().id, m_cy);
+        m_backend.removeRecord("users", broken);
+    }
+
+    void addingSomeoneWhoAskedApprovesTheirRequest() {
+        m_backend.addFriendRequest(m_ana, m_bo, QStringLiteral("requested"));
+        auto pocketBase = signedInAs(m_bo);
+        PocketBaseUserRepository users(*pocketBase);
+        const auto result =
+            test::await(users.requestFriend(SearchUser{m_ana, QStringLiteral("Ana"), {}, {}}));
+        QCOMPARE(result, FriendRequestResult::Accepted);
+        const auto records = m_backend.records("friends_requests");
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(records.first().value("from").toString(), m_ana);
+        QCOMPARE(records.first().value("status").toString(), QStringLiteral("approved"));
+        QCOMPARE(test::await(users.requestFriend(SearchUser{m_cy, QStringLiteral("Cy"), {}, {}})),
+                 FriendRequestResult::Requested);
     }
 
     void removeFailurePutsTheFriendBackAtTheEnd() {
@@ -307,6 +378,7 @@ private Q_SLOTS:
         StubPlaceStorage places;
         FixedAuth auth;
         setLocalTimeZone(QTimeZone("Asia/Kathmandu"));
+        users.me.id = m_ana; // the store reads the signed-in user
         auto pocketBase = signedInAs(m_ana);
         AuthBloc authBloc(auth, *pocketBase);
         UserBloc bloc(authBloc, places, users, 40ms);

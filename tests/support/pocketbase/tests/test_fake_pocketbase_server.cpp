@@ -1,5 +1,6 @@
 // The loopback PocketBase over real HTTP: what a client sees from QNetworkAccessManager.
 // (No raw string literals in this file: the moc of Qt 6.4 cannot read them.)
+#include "collections.h"
 #include "fake_pocketbase.h"
 
 #include <QEventLoop>
@@ -517,6 +518,104 @@ private Q_SLOTS:
         QCOMPARE(m_pb->records("users").size(), 3);
         stream->abort();
         stream->deleteLater();
+    }
+
+    // The stand-in provider page reads its query as Go does ('+' is a space) and refuses what
+    // Google refuses: "scope=openid%2Bemail%2Bprofile" is one unknown scope.
+    void providerPageRefusesWhatGoogleRefuses_data() {
+        QTest::addColumn<QString>("change"); // "key=raw value" replacing that pair; "+key=..." adds
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("as sent") << "" << 302 << "";
+        QTest::newRow("spaces as %20") << "scope=openid%20email%20profile" << 302 << "";
+        QTest::newRow("plus re-encoded")
+            << "scope=openid%2Bemail%2Bprofile" << 400 << "invalid_scope";
+        QTest::newRow("other redirect")
+            << "redirect_uri=http%3A%2F%2Fevil.example%2Fcb" << 400 << "redirect_uri_mismatch";
+        QTest::newRow("state twice") << "+state=again" << 400 << "invalid_request";
+        QTest::newRow("no state") << "state=" << 400 << "invalid_request";
+    }
+    void providerPageRefusesWhatGoogleRefuses() {
+        QFETCH(QString, change);
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        const QString authUrl = send("GET", "/api/collections/users/auth-methods")
+                                    .json()["oauth2"]["providers"][0]["authURL"]
+                                    .toString();
+        QVERIFY(authUrl.contains("&scope=openid+email+profile&"));
+        QStringList pairs =
+            QString(authUrl + enc(m_pb->oauthRedirectUrl())).section('?', 1).split('&');
+        if (change.startsWith('+')) {
+            pairs << change.mid(1);
+        } else if (!change.isEmpty()) {
+            for (QString &pair : pairs)
+                if (pair.section('=', 0, 0) == change.section('=', 0, 0))
+                    pair = change;
+        }
+        m_pb->setBrowserUser({.email = "bo@example.com", .name = "Bo"});
+        QNetworkRequest request(QUrl::fromEncoded(
+            (m_pb->baseUrlText() + "/fake-oauth2/auth?" + pairs.join('&')).toUtf8()));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply *reply = m_nam.get(request);
+        QTRY_VERIFY(reply->isFinished());
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+        QVERIFY(QString::fromUtf8(reply->readAll()).contains(reason));
+        reply->deleteLater();
+    }
+
+    // Collections, rules and field limits are the project's schema file's.
+    void enforcesTheSchemaFile() {
+        QString error;
+        const auto collections =
+            hourlune::test::loadCollections(QStringLiteral(HOURLUNE_BACKEND_SCHEMA), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(collections.size(), 3);
+        const auto &users = collections[0];
+        QCOMPARE(users.name, "users");
+        QCOMPARE(users.field("status")->max, 200);
+        QCOMPARE(users.field("place")->maxSize, 4096);
+        QVERIFY(users.viewRule->contains("@collection.friends_requests.status ?= 'requested'"));
+        QCOMPARE(collections[1].uniqueIndexes, (QList<QStringList>{{"from", "to"}}));
+        QCOMPARE(collections[2].viewSource, "users");
+        QVERIFY(!collections[2].createRule.has_value());
+
+        const QString me = "/api/collections/users/records/" + m_ana;
+        Answer a = send("PATCH", me, tokenOf(m_ana),
+                        QJsonDocument(QJsonObject{{"status", QString(201, 'x')}}).toJson());
+        QCOMPARE(a.status, 400);
+        QCOMPARE(a.json()["data"]["status"]["code"].toString(), "validation_max_text_constraint");
+        a = send("PATCH", me, tokenOf(m_ana),
+                 QJsonDocument(QJsonObject{{"place", QJsonObject{{"name", QString(5000, 'y')}}}})
+                     .toJson());
+        QCOMPARE(a.status, 400);
+        QCOMPARE(a.json()["data"]["place"]["code"].toString(), "validation_json_size_limit");
+        QCOMPARE(send("PATCH", me, tokenOf(m_ana), "{\"status\":\"ok\"}").status, 200);
+
+        // A pending requester is readable by the recipient only; then the recipient's answer
+        // makes them friends both ways. Nobody else reads place or status.
+        m_pb->addFriendRequest(m_ana, m_bo);
+        QCOMPARE(send("GET", me, tokenOf(m_bo)).json()["status"].toString(), "ok");
+        QCOMPARE(send("GET", "/api/collections/users/records/" + m_bo, tokenOf(m_ana)).status, 404);
+        QCOMPARE(send("GET", me, tokenOf(m_cy)).status, 404);
+        QCOMPARE(send("GET", "/api/collections/users/records", tokenOf(m_cy)).items().size(), 1);
+
+        // A replaced rule is what the server then enforces.
+        m_pb->setRule("search_users", "listRule", std::nullopt);
+        QCOMPARE(send("GET", "/api/collections/search_users/records", tokenOf(m_ana)).status, 403);
+    }
+
+    void stallsWhenAsked() {
+        m_pb->stallNext("/api/collections/users/records");
+        QNetworkRequest request(QUrl(m_pb->baseUrlText() + "/api/collections/users/records"));
+        request.setTransferTimeout(300);
+        QNetworkReply *reply = m_nam.get(request);
+        QTest::qWait(150);
+        QVERIFY(!reply->isFinished());
+        QTRY_VERIFY(reply->isFinished());
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        reply->deleteLater();
+        QCOMPARE(send("GET", "/api/collections/users/records", tokenOf(m_ana)).status, 200);
     }
 
     void redirectPassesProviderErrorsOnce() {
