@@ -26,6 +26,12 @@ QtObject {
         currentTime = new Date(base + seconds * 1000);
         stateChanged();
     }
+    function reset() {
+        delay = 0;
+        offsetSeconds = 0;
+        currentTime = new Date(Date.UTC(2026, 0, 15, 12, 0));
+        stateChanged();
+    }
     function tick(ms) {
         currentTime = new Date(currentTime.getTime() + ms);
         stateChanged();

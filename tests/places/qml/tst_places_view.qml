@@ -32,8 +32,7 @@ TestCase {
     }
 
     function init() {
-        clock.delay = 0;
-        clock.apply(0);
+        clock.reset();
         clock.requests = [];
         places.places = fivePlaces;
         places.moves = [];
@@ -107,10 +106,12 @@ TestCase {
         const first = card(0);
         const h = first.height;
         mousePress(first, 100, h / 2);
-        for (let dy = 5; dy <= Math.round(2.6 * h); dy += 5)
+        // Its bottom edge passes the third card's middle, not the fourth's.
+        for (let dy = 5; dy <= Math.round(1.8 * h); dy += 5)
             mouseMove(first, 100, h / 2 + dy);
         compare(view.cards.dragFrom, 0);
-        mouseRelease(first, 100, h / 2 + Math.round(2.6 * h));
+        compare(view.cards.dragTarget, 2);
+        mouseRelease(first, 100, h / 2 + Math.round(1.8 * h));
         compare(places.moves, [["a", 3]]);
         compare(places.places.map(p => p.id).join(""), "bcade");
         compare(hapticsRecorder.events.filter(e => e === "selectionClick").length, 2);
@@ -130,15 +131,17 @@ TestCase {
     function slide(item, toFraction, back) {
         const w = item.width;
         const y = item.height / 2;
-        mousePress(item, w - 10, y);
-        let x = w - 10;
-        const target = w - 10 - toFraction * w;
+        // Clear of the scroll bar at the right edge.
+        const start = w - 40;
+        mousePress(item, start, y);
+        let x = start;
+        const target = start - toFraction * w;
         while (x > target) {
             x = Math.max(target, x - 10);
             mouseMove(item, x, y);
         }
         if (back !== undefined) {
-            const end = w - 10 - back * w;
+            const end = start - back * w;
             while (x < end) {
                 x = Math.min(end, x + 10);
                 mouseMove(item, x, y);
@@ -222,8 +225,8 @@ TestCase {
     function test_headerClockGrowsWhenPulled() {
         const clockItem = findChild(view.header, "headerClock");
         compare(clockItem.font.pixelSize, 30);
-        view.scroll.contentY = -250;
-        verify(view.header.height > 300);
+        view.scroll.contentY = -450;
+        verify(view.header.height > 500);
         compare(clockItem.font.pixelSize, 80);
         view.scroll.contentY = 0;
     }

@@ -104,14 +104,16 @@ Item {
         if (dragFrom < 0)
             return;
         dragDy = dy;
+        // A card passes another when its leading edge (the top going up, the bottom going
+        // down) passes the other's middle.
         const dragged = entry(dragFrom);
-        const centre = dragged.y + dy + dragged.height / 2;
+        const edge = dy < 0 ? dragged.y + dy : dragged.y + dy + dragged.height;
         let t = 0;
         for (let j = 0; j < repeater.count; ++j) {
             if (j === dragFrom)
                 continue;
             const other = entry(j);
-            if (other.y + other.height / 2 < centre)
+            if (other.y + other.height / 2 < edge)
                 ++t;
         }
         dragTarget = t;

@@ -131,6 +131,8 @@ Item {
         property real startOffset: 0
         // "", "slide" or "reorder": what this press turned into once it moved.
         property string mode: ""
+        // The last press moved the card: its click is no tap.
+        property bool moved: false
         preventStealing: mode !== ""
         cursorShape: mode === "reorder" ? Qt.ClosedHandCursor : Qt.ArrowCursor
         onPressed: mouse => {
@@ -138,6 +140,7 @@ Item {
             pressPoint = Qt.point(p.x, p.y);
             startOffset = root.offset;
             mode = "";
+            moved = false;
             root.pressedCard();
         }
         onPositionChanged: mouse => {
@@ -159,10 +162,11 @@ Item {
         onReleased: finish()
         onCanceled: finish()
         onClicked: {
-            if (mode === "" && root.isOpen)
+            if (!moved && root.isOpen)
                 root.close();
         }
         function finish() {
+            moved = mode !== "";
             if (mode === "slide" && !root.dismissing)
                 root.release();
             else if (mode === "reorder")
