@@ -174,6 +174,7 @@ TestCase {
         slide(card(1), 0.25);
         tryCompare(card(1), "offset", -0.3 * card(1).width, 1000);
         mouseClick(card(1).deleteAction);
+        tryCompare(places.deletes, "length", 1);
         compare(places.deletes, ["b"]);
         compare(view.cards.count, 4);
     }

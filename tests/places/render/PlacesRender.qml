@@ -19,8 +19,12 @@ Rectangle {
             view.cards.closeOpen();
             for (let i = 0; i < view.cards.count; ++i)
                 view.cards.entry(i).wrapper.offset = 0;
-            if (page === "dial")
+            view.scroll.contentY = 0;
+            if (page === "dial") {
+                // Down to "Add new place", clear of the dial (scrolling closes slid cards).
+                view.scroll.contentY = view.scroll.contentHeight - view.scroll.height;
                 view.cards.entry(1).wrapper.open();
+            }
             return;
         }
         searchFixture.mode = page === "search-none" ? "none"

@@ -208,7 +208,8 @@ Item {
         }
         Tappable {
             anchors.fill: parent
-            onTap: root.remove()
+            // After the click has been handled: the delete takes this card away.
+            onTap: Qt.callLater(root.remove)
         }
     }
 }
