@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <ctime>
 #include <malloc.h>
 #include <memory>
 #include <qcoro/qcorotask.h>
@@ -69,23 +70,29 @@ int main(int argc, char **argv) {
     // The index as the app builds it: on a worker thread, for a UI language. The heap it keeps
     // is what malloc still holds once building is over (the catalogues are unmapped by then).
     for (const QString &language : {QStringLiteral("en"), QStringLiteral("ru")}) {
-        double builtMs = 0;
+        double builtMs = 0, builtCpuMs = 0;
         size_t estimate = 0, cities = 0;
         const size_t heapBefore = mallinfo2().uordblks;
         std::unique_ptr<GeonamesIndex> built;
         std::thread worker([&] {
             QElapsedTimer t;
             t.start();
+            timespec cpuStart, cpuEnd;
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuStart);
             built = std::make_unique<GeonamesIndex>(language);
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuEnd);
             builtMs = msSince(t);
+            builtCpuMs = double(cpuEnd.tv_sec - cpuStart.tv_sec) * 1e3 +
+                         double(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e6;
         });
         worker.join();
         const size_t heapAfter = mallinfo2().uordblks;
         estimate = built->memoryBytes();
         cities = built->cities().size();
         out << "index build (" << language
-            << ", worker thread): " << QString::number(builtMs, 'f', 1) << " ms for " << cities
-            << " cities; heap held "
+            << ", worker thread): " << QString::number(builtMs, 'f', 1) << " ms ("
+            << QString::number(builtCpuMs, 'f', 1) << " ms of CPU; Debug builds are slower) for "
+            << cities << " cities; heap held "
             << QString::number(double(heapAfter - heapBefore) / (1024.0 * 1024.0), 'f', 2)
             << " MiB (containers " << QString::number(double(estimate) / (1024.0 * 1024.0), 'f', 2)
             << " MiB)" << Qt::endl;

@@ -265,7 +265,16 @@ void GeonamesIndex::addKey(const QString &folded, int city) {
 }
 
 QString GeonamesIndex::fold(QStringView text) {
-    const QString decomposed = text.toString().normalized(QString::NormalizationForm_KD);
+    // Most names are plain ASCII: no decomposition needed (it dominates building the index).
+    bool ascii = true;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    const QString decomposed =
+        ascii ? text.toString() : text.toString().normalized(QString::NormalizationForm_KD);
     QString folded;
     folded.reserve(decomposed.size());
     bool gap = false;
