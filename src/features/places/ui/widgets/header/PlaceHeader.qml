@@ -71,7 +71,8 @@ Item {
     FastBlur {
         anchors.fill: parent
         source: behind
-        radius: 25
+        // FastBlur's box passes spread less than a true Gaussian: this reads like sigma 10.
+        radius: 48
         visible: root.backdrop !== null
     }
 
