@@ -1,0 +1,61 @@
+#include "features/places/data/device/geolocation.h"
+#include "features/places/data/device/qt_location_platform.h"
+#include "features/places/data/repository/location_repository.h"
+#include "haptics/haptics.h"
+#include "nmea_replay.h"
+#include "recording_haptics.h"
+#include "search_fixture.h"
+#include "shared/domain/entities/timezone.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(HourlunePlugin)
+
+using namespace hourlune;
+
+// Haptics go to a recorder the tests read as `hapticsRecorder`; the device's zone is fixed;
+// `searchFixture` gives the search screen a real places state over a scripted client.
+class Setup : public QObject {
+    Q_OBJECT
+
+public Q_SLOTS:
+    void qmlEngineAvailable(QQmlEngine *engine) {
+        setLocalTimeZone(QTimeZone("Europe/Berlin"));
+        auto recorder = std::make_shared<::test::RecordingHaptics>();
+        Haptics::setBackend(recorder);
+        engine->rootContext()->setContextProperty(QStringLiteral("hapticsRecorder"),
+                                                  recorder.get());
+        m_recorders.push_back(recorder);
+
+        auto fixture = ::test::makeSearchFixture(engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("searchFixture"), fixture.get());
+        m_fixtures.push_back(fixture);
+
+        // A first run with no key: the offline database and a replayed receiver in London.
+        auto platform = std::make_shared<QtLocationPlatform>(
+            [] { return hourlune::test::nmeaReplay(hourlune::test::londonNmea()); },
+            std::chrono::seconds(5));
+        auto device =
+            std::make_shared<PlacesBloc>(std::make_shared<::test::MemoryStorage>(),
+                                         [platform] { return determinePosition(platform); });
+        device->setLocationsRepository(makeLocationsRepository(QLocale(QLocale::English)));
+        engine->rootContext()->setContextProperty(QStringLiteral("deviceBloc"), device.get());
+        m_devices.push_back(device);
+    }
+
+    void applicationAvailable() {
+        // The positioning plugins stay hidden inside a test process otherwise.
+        qunsetenv("QT_QTESTLIB_RUNNING");
+    }
+
+private:
+    std::vector<std::shared_ptr<::test::RecordingHaptics>> m_recorders;
+    std::vector<std::shared_ptr<::test::SearchFixture>> m_fixtures;
+    std::vector<std::shared_ptr<PlacesBloc>> m_devices;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(places, Setup)
+#include "places_qml_setup.moc"
