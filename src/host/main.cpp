@@ -2,6 +2,7 @@
 #include "features/diagnostics/qt_messages.h"
 #include "host/app_delegate.h"
 #include "host/popover.h"
+#include "host/single_instance.h"
 #include "main/start.h"
 
 #include <QApplication>
@@ -35,14 +36,44 @@ int main(int argc, char *argv[]) {
                                      QStringLiteral("file"));
     const QCommandLineOption gallery(QStringLiteral("gallery"),
                                      QStringLiteral("Open the widget gallery in a window."));
+    const QCommandLineOption toggle(
+        QStringLiteral("toggle"),
+        QStringLiteral("Open or close the popover (of the running Hourlune, if there is one)."));
+    const QCommandLineOption show(
+        QStringLiteral("show"),
+        QStringLiteral("Open the popover (of the running Hourlune, if there is one)."));
     parser.addOption(envFile);
     parser.addOption(gallery);
+    parser.addOption(toggle);
+    parser.addOption(show);
     parser.process(app);
 
     const bool showGallery = parser.isSet(gallery);
+    using Request = hourlune::SingleInstance::Request;
+    const Request request = parser.isSet(show)     ? Request::Show
+                            : parser.isSet(toggle) ? Request::Toggle
+                                                   : Request::Start;
+    // A second start hands its request to the running Hourlune and ends.
+    hourlune::SingleInstance instance;
+    if (!showGallery && !instance.claim()) {
+        if (instance.forward(request))
+            return 0;
+        std::fputs("Hourlune is already running but does not answer.\n", stderr);
+        return 1;
+    }
     hourlune::AppDelegate delegate(QUrl(showGallery ? QStringLiteral("qrc:/Hourlune/Gallery.qml")
                                                     : QStringLiteral("qrc:/Hourlune/Main.qml")),
                                    showGallery);
+
+    auto onRequest = [&delegate](Request request) {
+        if (request == Request::Show)
+            delegate.showPopover();
+        else
+            delegate.togglePopover(); // a plain second start too
+    };
+    QObject::connect(&instance, &hourlune::SingleInstance::requested, &delegate, onRequest);
+    if (request != Request::Start)
+        onRequest(request);
 
     std::function<QCoro::Task<>()> launchAtStart;
 #ifdef HOURLUNE_HAS_APP_SERVICE
@@ -58,8 +89,7 @@ int main(int argc, char *argv[]) {
             std::fputs("first-frame\n", stdout);
             std::fflush(stdout);
         });
-        QObject::connect(&delegate, &hourlune::AppDelegate::launched,
-                         [&delegate] { delegate.popover()->showRelativeTo({}); });
+        delegate.showPopover();
     }
 
     std::optional<bool> started;

@@ -1,8 +1,12 @@
 #include "host/popover.h"
 
+#include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 namespace hourlune {
 
@@ -37,17 +41,57 @@ Popover::Popover(QQmlEngine *engine, Mode mode)
     });
 }
 
+namespace {
+// Keeps `rect` inside `available`; a screen smaller than it keeps its top-left corner.
+QRect clampedTo(QRect rect, const QRect &available) {
+    rect.moveLeft(std::clamp(rect.left(), available.left(),
+                             std::max(available.left(), available.right() - rect.width() + 1)));
+    rect.moveTop(std::clamp(rect.top(), available.top(),
+                            std::max(available.top(), available.bottom() - rect.height() + 1)));
+    return rect;
+}
+} // namespace
+
 QRect Popover::placement(const QRect &anchor, const QRect &available, QSize size) {
     QRect rect(QPoint(0, 0), size);
     const bool below = anchor.center().y() < available.center().y();
     rect.moveTop(below ? anchor.bottom() + 1 : anchor.top() - size.height());
     rect.moveLeft(anchor.center().x() - size.width() / 2);
     // Kept inside the screen's free area (an icon at the right edge would push it off).
-    rect.moveLeft(std::clamp(rect.left(), available.left(),
-                             std::max(available.left(), available.right() - size.width() + 1)));
-    rect.moveTop(std::clamp(rect.top(), available.top(),
-                            std::max(available.top(), available.bottom() - size.height() + 1)));
-    return rect;
+    return clampedTo(rect, available);
+}
+
+QRect Popover::cornerPlacement(const QRect &screen, const QRect &available, QPoint pointer,
+                               QSize size) {
+    enum Edge { Top, Bottom, Left, Right };
+    struct Side {
+        Edge edge;
+        int inset;
+        int distance; // from the pointer to this edge of the screen
+    };
+    const Side sides[] = {
+        {Top, available.top() - screen.top(), pointer.y() - screen.top()},
+        {Bottom, screen.bottom() - available.bottom(), screen.bottom() - pointer.y()},
+        {Left, available.left() - screen.left(), pointer.x() - screen.left()},
+        {Right, screen.right() - available.right(), screen.right() - pointer.x()},
+    };
+    // The panel is the inset edge nearest the pointer (a click on a panel icon is on it).
+    Edge panel = Top;
+    int nearest = std::numeric_limits<int>::max();
+    for (const Side &side : sides) {
+        if (side.inset > 0 && std::abs(side.distance) < nearest) {
+            nearest = std::abs(side.distance);
+            panel = side.edge;
+        }
+    }
+    const bool pointerLeft = pointer.x() < available.center().x();
+    const bool pointerHigh = pointer.y() < available.center().y();
+    const bool left = panel == Left || ((panel == Top || panel == Bottom) && pointerLeft);
+    const bool high = panel == Top || ((panel == Left || panel == Right) && pointerHigh);
+    QRect rect(QPoint(0, 0), size);
+    rect.moveLeft(left ? available.left() : available.right() - size.width() + 1);
+    rect.moveTop(high ? available.top() : available.bottom() - size.height() + 1);
+    return clampedTo(rect, available);
 }
 
 void Popover::showRelativeTo(const QRect &anchor) {
@@ -57,14 +101,14 @@ void Popover::showRelativeTo(const QRect &anchor) {
         requestActivate();
         return;
     }
-    QScreen *screen = anchor.isValid() ? QGuiApplication::screenAt(anchor.center()) : nullptr;
+    const QPoint pointer = QCursor::pos();
+    QScreen *screen = QGuiApplication::screenAt(anchor.isValid() ? anchor.center() : pointer);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), kSize);
-    const QRect at = anchor.isValid()
-                         ? placement(anchor, available)
-                         : placement(QRect(available.topRight(), QSize(1, 1)), available);
-    setGeometry(at);
+    const QRect whole = screen ? screen->geometry() : QRect(QPoint(0, 0), kSize);
+    const QRect available = screen ? screen->availableGeometry() : whole;
+    setGeometry(anchor.isValid() ? placement(anchor, available)
+                                 : cornerPlacement(whole, available, pointer));
     show();
     raise();
     requestActivate();
@@ -82,6 +126,24 @@ void Popover::toggle(const QRect &anchor) {
     if (m_sinceFocusLoss.isValid() && m_sinceFocusLoss.elapsed() < kRefocusGuardMs)
         return;
     showRelativeTo(anchor);
+}
+
+void Popover::toggleNow(const QRect &anchor) {
+    if (isVisible())
+        close();
+    else
+        showRelativeTo(anchor);
+}
+
+void Popover::keyPressEvent(QKeyEvent *event) {
+    // Escape goes to the UI first (a sheet or a menu closes on it); unhandled, it closes the
+    // popover. A plain window stays: closing it would end the program.
+    event->ignore();
+    QQuickView::keyPressEvent(event);
+    if (!event->isAccepted() && event->key() == Qt::Key_Escape && m_mode == Mode::Popover) {
+        event->accept();
+        close();
+    }
 }
 
 void Popover::_onActiveChanged() {
