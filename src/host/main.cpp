@@ -1,8 +1,10 @@
 #include "build_config.h"
 #include "features/diagnostics/qt_messages.h"
 #include "host/app_delegate.h"
+#include "host/graphics.h"
 #include "host/popover.h"
 #include "host/single_instance.h"
+#include "host/termination.h"
 #include "main/start.h"
 
 #include <QApplication>
@@ -61,6 +63,8 @@ int main(int argc, char *argv[]) {
         std::fputs("Hourlune is already running but does not answer.\n", stderr);
         return 1;
     }
+    hourlune::quitOnTermination();
+    hourlune::chooseSceneGraphBackend();
     hourlune::AppDelegate delegate(QUrl(showGallery ? QStringLiteral("qrc:/Hourlune/Gallery.qml")
                                                     : QStringLiteral("qrc:/Hourlune/Main.qml")),
                                    showGallery);

@@ -1,5 +1,6 @@
 // One Hourlune per user: the lock and socket hand-over in process, then the real `hourlune`:
-// a second start hands over and exits 0, and a crash (SIGKILL) does not block the next start.
+// a second start hands over and exits 0, a crash (SIGKILL) does not block the next start, and
+// SIGTERM ends it cleanly.
 #include "host/single_instance.h"
 
 #include <QLocalSocket>
@@ -170,11 +171,13 @@ private Q_SLOTS:
         QVERIFY(!second.waitForFinished(500));
         QCOMPARE(runToEnd(env, {QStringLiteral("--toggle")}, &error), 0);
         QCOMPARE(second.state(), QProcess::Running);
+        // The session ending (SIGTERM) is a clean exit that leaves nothing behind.
         second.terminate();
-        if (!second.waitForFinished(5000)) {
-            second.kill();
-            second.waitForFinished();
-        }
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(socket));
+        QVERIFY(!QFileInfo::exists(SingleInstance(home.path()).lockPath()));
     }
 };
 
