@@ -21,13 +21,24 @@
 
 Q_IMPORT_QML_PLUGIN(HourlunePlugin)
 
+namespace {
+// Answers that are only text (--version, --help) need no display.
+bool onlyText(int argc, char *argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView arg(argv[i]);
+        if (arg == "--version" || arg == "-v" || arg == "--help" || arg == "-h" ||
+            arg == "--help-all" || arg == "-?")
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 int main(int argc, char *argv[]) {
     hourlune::routeQtMessagesToLog();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromLatin1(hourlune::build::kAppName));
-    QApplication::setOrganizationName(QString::fromLatin1(hourlune::build::kAppName));
-    QApplication::setApplicationVersion(QString::fromLatin1(hourlune::build::kVersion));
-    QApplication::setQuitOnLastWindowClosed(false);
+    QCoreApplication::setApplicationName(QString::fromLatin1(hourlune::build::kAppName));
+    QCoreApplication::setOrganizationName(QString::fromLatin1(hourlune::build::kAppName));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(hourlune::build::kVersion));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A world clock in the system tray."));
@@ -48,6 +59,13 @@ int main(int argc, char *argv[]) {
     parser.addOption(gallery);
     parser.addOption(toggle);
     parser.addOption(show);
+    if (onlyText(argc, argv)) {
+        QCoreApplication text(argc, argv);
+        parser.process(text); // prints and exits
+        return 0;
+    }
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
     parser.process(app);
 
     const bool showGallery = parser.isSet(gallery);
