@@ -1,12 +1,16 @@
 #include "host/popover.h"
 
+#include <QAnimationDriver>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QSGRendererInterface>
 #include <QScreen>
+#include <QSet>
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace hourlune {
 
@@ -14,11 +18,32 @@ namespace {
 // A click on the icon first takes the focus from the popover (hiding it) and then arrives as
 // a toggle: within this time it must not open the popover again.
 constexpr qint64 kRefocusGuardMs = 300;
+
+// Installed in place of the timer that drives animations while no popover is on screen: it
+// never advances, so an endless animation costs no wake-ups then.
+QAnimationDriver *g_stillDriver = nullptr;
+bool g_held = false;
+QSet<const Popover *> g_onScreen;
+int g_popovers = 0;
+
+void holdAnimations(bool hold) {
+    if (hold == g_held)
+        return;
+    if (hold) {
+        if (!g_stillDriver)
+            g_stillDriver = new QAnimationDriver;
+        g_stillDriver->install();
+    } else {
+        g_stillDriver->uninstall();
+    }
+    g_held = hold;
+}
 } // namespace
 
 Popover::Popover(QQmlEngine *engine, Mode mode)
     : QQuickView(engine, nullptr)
     , m_mode(mode) {
+    ++g_popovers;
     setResizeMode(QQuickView::SizeRootObjectToView);
     resize(kSize);
     setTitle(QStringLiteral("Hourlune"));
@@ -33,6 +58,7 @@ Popover::Popover(QQmlEngine *engine, Mode mode)
     surface.setAlphaBufferSize(8);
     setFormat(surface);
     setColor(Qt::transparent);
+    connect(this, &QWindow::visibleChanged, this, [this] { _onScreenChanged(); });
     connect(this, &QQuickWindow::frameSwapped, this, [this] {
         if (!m_framed) {
             m_framed = true;
@@ -51,6 +77,15 @@ QRect clampedTo(QRect rect, const QRect &available) {
     return rect;
 }
 } // namespace
+
+Popover::~Popover() {
+    g_onScreen.remove(this);
+    // The last one leaves Qt's own animation timer in place.
+    if (--g_popovers == 0) {
+        holdAnimations(false);
+        delete std::exchange(g_stillDriver, nullptr);
+    }
+}
 
 QRect Popover::placement(const QRect &anchor, const QRect &available, QSize size) {
     QRect rect(QPoint(0, 0), size);
@@ -144,6 +179,28 @@ void Popover::keyPressEvent(QKeyEvent *event) {
         event->accept();
         close();
     }
+}
+
+void Popover::exposeEvent(QExposeEvent *event) {
+    QQuickView::exposeEvent(event);
+    _onScreenChanged();
+}
+
+void Popover::_onScreenChanged() {
+    const bool onScreen = isVisible() && isExposed();
+    if (onScreen)
+        g_onScreen.insert(this);
+    else
+        g_onScreen.remove(this);
+    // Only the software renderer leaves animations on Qt's plain timer; the threaded OpenGL
+    // loop installs its own driver, which a second one may not replace.
+    const QSGRendererInterface *renderer = rendererInterface();
+    if (renderer && renderer->graphicsApi() == QSGRendererInterface::Software)
+        holdAnimations(g_onScreen.isEmpty());
+}
+
+bool Popover::animationsHeld() {
+    return g_stillDriver && g_held;
 }
 
 void Popover::_onActiveChanged() {

@@ -15,6 +15,7 @@ public:
     enum class Mode { Popover, Window };
 
     Popover(QQmlEngine *engine, Mode mode);
+    ~Popover() override;
 
     Mode mode() const { return m_mode; }
     bool isShown() const { return isVisible(); }
@@ -38,14 +39,19 @@ public:
     static QRect cornerPlacement(const QRect &screen, const QRect &available, QPoint pointer,
                                  QSize size = kSize);
 
+    // Whether Qt Quick's animations are held still (no popover is on screen).
+    static bool animationsHeld();
+
 Q_SIGNALS:
     void firstFrameShown();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void exposeEvent(QExposeEvent *event) override;
 
 private:
     void _onActiveChanged();
+    void _onScreenChanged();
 
     Mode m_mode;
     QElapsedTimer m_sinceFocusLoss;

@@ -5,6 +5,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSGRendererInterface>
 #include <QtTest>
 
 using namespace hourlune;
@@ -13,6 +14,9 @@ class TestStatusBar : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // As the host picks it where no GPU draws (it must be chosen before the first window).
+    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+
     // The popover hangs under the icon, centred on it, and never leaves the free area.
     void placesThePopover_data() {
         QTest::addColumn<QRect>("icon");
@@ -134,6 +138,38 @@ private Q_SLOTS:
         QVERIFY(popover.isVisible());
         popover.toggleNow(icon);
         QVERIFY(!popover.isVisible());
+    }
+
+    // Off screen, an endless animation stands still (no timer wakes the program for it); shown
+    // again, it runs on.
+    void hiddenPopoverHoldsAnimations() {
+        QQmlEngine engine;
+        Popover popover(&engine, Popover::Mode::Popover);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\n"
+                          "Item { NumberAnimation on x { from: 0; to: 100000; duration: 100000;"
+                          " loops: Animation.Infinite } }",
+                          QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *item = qobject_cast<QQuickItem *>(root.get());
+        item->setParentItem(popover.contentItem());
+
+        popover.showRelativeTo(QRect(600, 1, 22, 22));
+        QVERIFY(QTest::qWaitForWindowExposed(&popover));
+        QVERIFY(!popover.animationsHeld());
+        qreal x = item->x();
+        QTRY_VERIFY(item->x() > x);
+
+        popover.close();
+        QTRY_VERIFY(popover.animationsHeld());
+        x = item->x();
+        QTest::qWait(300);
+        QCOMPARE(item->x(), x);
+
+        popover.showRelativeTo(QRect(600, 1, 22, 22));
+        QTRY_VERIFY(!popover.animationsHeld());
+        QTRY_VERIFY(item->x() > x);
     }
 
     void menuAndUpdateOffer() {
