@@ -31,8 +31,6 @@ set(HOURLUNE_RUNTIME_PACKAGES
   "qml6-module-qtqml-workerscript"
   "qml6-module-qtquick-controls"
   "qml6-module-qtquick-templates"
-  "qml6-module-qtquick-layouts"
-  "qml6-module-qtquick-shapes"
   "qml6-module-qtquick-window"
   "qml6-module-qt5compat-graphicaleffects")
 list(JOIN HOURLUNE_RUNTIME_PACKAGES ", " HOURLUNE_RUNTIME_DEPENDS)
