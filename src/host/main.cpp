@@ -83,16 +83,6 @@ int main(int argc, char *argv[]) {
                                                     : QStringLiteral("qrc:/Hourlune/Main.qml")),
                                    showGallery);
 
-    auto onRequest = [&delegate](Request request) {
-        if (request == Request::Show)
-            delegate.showPopover();
-        else
-            delegate.togglePopover(); // a plain second start too
-    };
-    QObject::connect(&instance, &hourlune::SingleInstance::requested, &delegate, onRequest);
-    if (request != Request::Start)
-        onRequest(request);
-
     auto steps = hourlune::StartSteps::defaults(
         parser.value(envFile), [&delegate] { delegate.applicationDidFinishLaunching(); },
         &hourlune::AppService::setupLaunchAtStart);
@@ -105,6 +95,16 @@ int main(int argc, char *argv[]) {
         });
         delegate.showPopover();
     }
+
+    auto onRequest = [&delegate](Request request) {
+        if (request == Request::Show)
+            delegate.showPopover();
+        else
+            delegate.togglePopover(); // a plain second start too
+    };
+    QObject::connect(&instance, &hourlune::SingleInstance::requested, &delegate, onRequest);
+    if (request != Request::Start)
+        onRequest(request);
 
     std::optional<bool> started;
     QCoro::connect(hourlune::runStartup(std::move(steps)), &app, [&](bool ok) {
