@@ -17,7 +17,8 @@ packages=(
   fonts-comfortaa
 )
 # Never dbus-x11: it auto-launches session buses that outlive the tests.
-test_packages=(gnome-keyring dbus-daemon xvfb xdotool trayer clang-format)
+test_packages=(gnome-keyring dbus-daemon xvfb xdotool trayer clang-format
+               desktop-file-utils appstream dpkg-dev file)
 
 if [[ "${1:-}" == "--test" ]]; then
   packages+=("${test_packages[@]}")

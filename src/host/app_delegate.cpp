@@ -74,7 +74,40 @@ void AppDelegate::applicationDidFinishLaunching() {
     m_statusBar = std::make_unique<StatusBarController>(*m_popover);
     connect(&Updater::instance(), &Updater::updateAvailable, m_statusBar.get(),
             &StatusBarController::offerUpdate);
+    if (m_openAtLaunch)
+        m_popover->showRelativeTo(anchor());
     Q_EMIT launched();
+}
+
+QRect AppDelegate::anchor() const {
+    // A tray that does not report where its icon is (a StatusNotifierItem host) gives no rect.
+    return m_statusBar ? m_statusBar->statusItem().geometry() : QRect();
+}
+
+void AppDelegate::showPopover() {
+    if (!m_popover) {
+        m_openAtLaunch = true;
+        return;
+    }
+    if (m_popover->isVisible()) {
+        m_popover->raise();
+        m_popover->requestActivate();
+        return;
+    }
+    m_popover->showRelativeTo(anchor());
+}
+
+void AppDelegate::togglePopover() {
+    if (!m_popover) {
+        m_openAtLaunch = !m_openAtLaunch;
+        return;
+    }
+    // Without a tray the window is the only way in: it is brought up, never hidden.
+    if (m_popover->mode() == Popover::Mode::Window) {
+        showPopover();
+        return;
+    }
+    m_popover->toggleNow(anchor());
 }
 
 } // namespace hourlune

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QUrl>
 #include <memory>
 
@@ -26,15 +27,22 @@ public:
 
     Popover *popover() const { return m_popover.get(); }
 
+    // Requests from a second start or a shortcut. Before launching has finished they decide
+    // whether the popover opens once it exists.
+    void showPopover();
+    void togglePopover();
+
 Q_SIGNALS:
     void launched();
     void firstFrameShown();
 
 private:
     QQmlEngine *createEngineView();
+    QRect anchor() const;
 
     QUrl m_root;
     bool m_gallery;
+    bool m_openAtLaunch = false;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<Popover> m_popover;
     std::unique_ptr<StatusBarController> m_statusBar;

@@ -2,7 +2,10 @@
 #include "features/diagnostics/qt_messages.h"
 #include "features/settings/services/app_service.h"
 #include "host/app_delegate.h"
+#include "host/graphics.h"
 #include "host/popover.h"
+#include "host/single_instance.h"
+#include "host/termination.h"
 #include "main/start.h"
 
 #include <QApplication>
@@ -15,13 +18,24 @@
 
 Q_IMPORT_QML_PLUGIN(HourlunePlugin)
 
+namespace {
+// Answers that are only text (--version, --help) need no display.
+bool onlyText(int argc, char *argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView arg(argv[i]);
+        if (arg == "--version" || arg == "-v" || arg == "--help" || arg == "-h" ||
+            arg == "--help-all" || arg == "-?")
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 int main(int argc, char *argv[]) {
     hourlune::routeQtMessagesToLog();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromLatin1(hourlune::build::kAppName));
-    QApplication::setOrganizationName(QString::fromLatin1(hourlune::build::kAppName));
-    QApplication::setApplicationVersion(QString::fromLatin1(hourlune::build::kVersion));
-    QApplication::setQuitOnLastWindowClosed(false);
+    QCoreApplication::setApplicationName(QString::fromLatin1(hourlune::build::kAppName));
+    QCoreApplication::setOrganizationName(QString::fromLatin1(hourlune::build::kAppName));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(hourlune::build::kVersion));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A world clock in the system tray."));
@@ -32,13 +46,42 @@ int main(int argc, char *argv[]) {
                                      QStringLiteral("file"));
     const QCommandLineOption gallery(QStringLiteral("gallery"),
                                      QStringLiteral("Open the widget gallery in a window."));
+    const QCommandLineOption toggle(
+        QStringLiteral("toggle"),
+        QStringLiteral("Open or close the popover (of the running Hourlune, if there is one)."));
+    const QCommandLineOption show(
+        QStringLiteral("show"),
+        QStringLiteral("Open the popover (of the running Hourlune, if there is one)."));
     parser.addOption(envFile);
     parser.addOption(gallery);
+    parser.addOption(toggle);
+    parser.addOption(show);
+    if (onlyText(argc, argv)) {
+        QCoreApplication text(argc, argv);
+        parser.process(text); // prints and exits
+        return 0;
+    }
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
     parser.process(app);
 
     // The toolkit's own controls (menus, scroll bars) take the theme through the Material style.
     QQuickStyle::setStyle(QStringLiteral("Material"));
     const bool showGallery = parser.isSet(gallery);
+    using Request = hourlune::SingleInstance::Request;
+    const Request request = parser.isSet(show)     ? Request::Show
+                            : parser.isSet(toggle) ? Request::Toggle
+                                                   : Request::Start;
+    // A second start hands its request to the running Hourlune and ends.
+    hourlune::SingleInstance instance;
+    if (!showGallery && !instance.claim()) {
+        if (instance.forward(request))
+            return 0;
+        std::fputs("Hourlune is already running but does not answer.\n", stderr);
+        return 1;
+    }
+    hourlune::quitOnTermination();
+    hourlune::chooseSceneGraphBackend();
     hourlune::AppDelegate delegate(QUrl(showGallery ? QStringLiteral("qrc:/Hourlune/Gallery.qml")
                                                     : QStringLiteral("qrc:/Hourlune/Main.qml")),
                                    showGallery);
@@ -53,9 +96,18 @@ int main(int argc, char *argv[]) {
             std::fputs("first-frame\n", stdout);
             std::fflush(stdout);
         });
-        QObject::connect(&delegate, &hourlune::AppDelegate::launched,
-                         [&delegate] { delegate.popover()->showRelativeTo({}); });
+        delegate.showPopover();
     }
+
+    auto onRequest = [&delegate](Request request) {
+        if (request == Request::Show)
+            delegate.showPopover();
+        else
+            delegate.togglePopover(); // a plain second start too
+    };
+    QObject::connect(&instance, &hourlune::SingleInstance::requested, &delegate, onRequest);
+    if (request != Request::Start)
+        onRequest(request);
 
     std::optional<bool> started;
     QCoro::connect(hourlune::runStartup(std::move(steps)), &app, [&](bool ok) {

@@ -1,8 +1,16 @@
 #include "host/popover.h"
 
+#include <QAnimationDriver>
+#include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QSGRendererInterface>
 #include <QScreen>
+#include <QSet>
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <utility>
 
 namespace hourlune {
 
@@ -10,11 +18,32 @@ namespace {
 // A click on the icon first takes the focus from the popover (hiding it) and then arrives as
 // a toggle: within this time it must not open the popover again.
 constexpr qint64 kRefocusGuardMs = 300;
+
+// Installed in place of the timer that drives animations while no popover is on screen: it
+// never advances, so an endless animation costs no wake-ups then.
+QAnimationDriver *g_stillDriver = nullptr;
+bool g_held = false;
+QSet<const Popover *> g_onScreen;
+int g_popovers = 0;
+
+void holdAnimations(bool hold) {
+    if (hold == g_held)
+        return;
+    if (hold) {
+        if (!g_stillDriver)
+            g_stillDriver = new QAnimationDriver;
+        g_stillDriver->install();
+    } else {
+        g_stillDriver->uninstall();
+    }
+    g_held = hold;
+}
 } // namespace
 
 Popover::Popover(QQmlEngine *engine, Mode mode)
     : QQuickView(engine, nullptr)
     , m_mode(mode) {
+    ++g_popovers;
     setResizeMode(QQuickView::SizeRootObjectToView);
     resize(kSize);
     setTitle(QStringLiteral("Hourlune"));
@@ -29,6 +58,7 @@ Popover::Popover(QQmlEngine *engine, Mode mode)
     surface.setAlphaBufferSize(8);
     setFormat(surface);
     setColor(Qt::transparent);
+    connect(this, &QWindow::visibleChanged, this, [this] { _onScreenChanged(); });
     connect(this, &QQuickWindow::frameSwapped, this, [this] {
         if (!m_framed) {
             m_framed = true;
@@ -37,17 +67,66 @@ Popover::Popover(QQmlEngine *engine, Mode mode)
     });
 }
 
+namespace {
+// Keeps `rect` inside `available`; a screen smaller than it keeps its top-left corner.
+QRect clampedTo(QRect rect, const QRect &available) {
+    rect.moveLeft(std::clamp(rect.left(), available.left(),
+                             std::max(available.left(), available.right() - rect.width() + 1)));
+    rect.moveTop(std::clamp(rect.top(), available.top(),
+                            std::max(available.top(), available.bottom() - rect.height() + 1)));
+    return rect;
+}
+} // namespace
+
+Popover::~Popover() {
+    g_onScreen.remove(this);
+    // The last one leaves Qt's own animation timer in place.
+    if (--g_popovers == 0) {
+        holdAnimations(false);
+        delete std::exchange(g_stillDriver, nullptr);
+    }
+}
+
 QRect Popover::placement(const QRect &anchor, const QRect &available, QSize size) {
     QRect rect(QPoint(0, 0), size);
     const bool below = anchor.center().y() < available.center().y();
     rect.moveTop(below ? anchor.bottom() + 1 : anchor.top() - size.height());
     rect.moveLeft(anchor.center().x() - size.width() / 2);
     // Kept inside the screen's free area (an icon at the right edge would push it off).
-    rect.moveLeft(std::clamp(rect.left(), available.left(),
-                             std::max(available.left(), available.right() - size.width() + 1)));
-    rect.moveTop(std::clamp(rect.top(), available.top(),
-                            std::max(available.top(), available.bottom() - size.height() + 1)));
-    return rect;
+    return clampedTo(rect, available);
+}
+
+QRect Popover::cornerPlacement(const QRect &screen, const QRect &available, QPoint pointer,
+                               QSize size) {
+    enum Edge { Top, Bottom, Left, Right };
+    struct Side {
+        Edge edge;
+        int inset;
+        int distance; // from the pointer to this edge of the screen
+    };
+    const Side sides[] = {
+        {Top, available.top() - screen.top(), pointer.y() - screen.top()},
+        {Bottom, screen.bottom() - available.bottom(), screen.bottom() - pointer.y()},
+        {Left, available.left() - screen.left(), pointer.x() - screen.left()},
+        {Right, screen.right() - available.right(), screen.right() - pointer.x()},
+    };
+    // The panel is the inset edge nearest the pointer (a click on a panel icon is on it).
+    Edge panel = Top;
+    int nearest = std::numeric_limits<int>::max();
+    for (const Side &side : sides) {
+        if (side.inset > 0 && std::abs(side.distance) < nearest) {
+            nearest = std::abs(side.distance);
+            panel = side.edge;
+        }
+    }
+    const bool pointerLeft = pointer.x() < available.center().x();
+    const bool pointerHigh = pointer.y() < available.center().y();
+    const bool left = panel == Left || ((panel == Top || panel == Bottom) && pointerLeft);
+    const bool high = panel == Top || ((panel == Left || panel == Right) && pointerHigh);
+    QRect rect(QPoint(0, 0), size);
+    rect.moveLeft(left ? available.left() : available.right() - size.width() + 1);
+    rect.moveTop(high ? available.top() : available.bottom() - size.height() + 1);
+    return clampedTo(rect, available);
 }
 
 void Popover::showRelativeTo(const QRect &anchor) {
@@ -57,14 +136,14 @@ void Popover::showRelativeTo(const QRect &anchor) {
         requestActivate();
         return;
     }
-    QScreen *screen = anchor.isValid() ? QGuiApplication::screenAt(anchor.center()) : nullptr;
+    const QPoint pointer = QCursor::pos();
+    QScreen *screen = QGuiApplication::screenAt(anchor.isValid() ? anchor.center() : pointer);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), kSize);
-    const QRect at = anchor.isValid()
-                         ? placement(anchor, available)
-                         : placement(QRect(available.topRight(), QSize(1, 1)), available);
-    setGeometry(at);
+    const QRect whole = screen ? screen->geometry() : QRect(QPoint(0, 0), kSize);
+    const QRect available = screen ? screen->availableGeometry() : whole;
+    setGeometry(anchor.isValid() ? placement(anchor, available)
+                                 : cornerPlacement(whole, available, pointer));
     show();
     raise();
     requestActivate();
@@ -82,6 +161,46 @@ void Popover::toggle(const QRect &anchor) {
     if (m_sinceFocusLoss.isValid() && m_sinceFocusLoss.elapsed() < kRefocusGuardMs)
         return;
     showRelativeTo(anchor);
+}
+
+void Popover::toggleNow(const QRect &anchor) {
+    if (isVisible())
+        close();
+    else
+        showRelativeTo(anchor);
+}
+
+void Popover::keyPressEvent(QKeyEvent *event) {
+    // Escape goes to the UI first (a sheet or a menu closes on it); unhandled, it closes the
+    // popover. A plain window stays: closing it would end the program.
+    event->ignore();
+    QQuickView::keyPressEvent(event);
+    if (!event->isAccepted() && event->key() == Qt::Key_Escape && m_mode == Mode::Popover) {
+        event->accept();
+        close();
+    }
+}
+
+void Popover::exposeEvent(QExposeEvent *event) {
+    QQuickView::exposeEvent(event);
+    _onScreenChanged();
+}
+
+void Popover::_onScreenChanged() {
+    const bool onScreen = isVisible() && isExposed();
+    if (onScreen)
+        g_onScreen.insert(this);
+    else
+        g_onScreen.remove(this);
+    // Only the software renderer leaves animations on Qt's plain timer; the threaded OpenGL
+    // loop installs its own driver, which a second one may not replace.
+    const QSGRendererInterface *renderer = rendererInterface();
+    if (renderer && renderer->graphicsApi() == QSGRendererInterface::Software)
+        holdAnimations(g_onScreen.isEmpty());
+}
+
+bool Popover::animationsHeld() {
+    return g_stillDriver && g_held;
 }
 
 void Popover::_onActiveChanged() {

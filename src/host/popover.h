@@ -6,7 +6,7 @@
 namespace hourlune {
 
 // The window that holds the whole UI. With a tray it is a frameless 360x640 popover under the
-// icon that hides when it loses focus; without one it is an ordinary window.
+// icon that hides when it loses focus or on Escape; without one it is an ordinary window.
 class Popover : public QQuickView {
     Q_OBJECT
 public:
@@ -15,24 +15,43 @@ public:
     enum class Mode { Popover, Window };
 
     Popover(QQmlEngine *engine, Mode mode);
+    ~Popover() override;
 
     Mode mode() const { return m_mode; }
     bool isShown() const { return isVisible(); }
 
-    // Shows the popover attached to `anchor` (the icon's geometry), kept on that screen.
+    // Shows the popover under `anchor` (the icon's geometry). Without a valid anchor (a tray
+    // that does not tell where its icons are, or a keyboard shortcut) it goes to the corner of
+    // the pointer's screen nearest the panel.
     void showRelativeTo(const QRect &anchor);
     void close();
-    // A left click on the icon.
+    // A left click on the icon. The click that just took the focus away (and so hid the
+    // popover) does not open it again.
     void toggle(const QRect &anchor);
+    // A request from outside (a shortcut): opens or closes it, whatever happened just before.
+    void toggleNow(const QRect &anchor);
 
     // Where the popover goes for an icon at `anchor` on a screen whose free area is `available`.
     static QRect placement(const QRect &anchor, const QRect &available, QSize size = kSize);
+    // Where it goes without an icon: the corner of the free area on the panel's side (the edge
+    // where `available` is inset from `screen` nearest the pointer; the top when there is none),
+    // on the pointer's half of that side.
+    static QRect cornerPlacement(const QRect &screen, const QRect &available, QPoint pointer,
+                                 QSize size = kSize);
+
+    // Whether Qt Quick's animations are held still (no popover is on screen).
+    static bool animationsHeld();
 
 Q_SIGNALS:
     void firstFrameShown();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void exposeEvent(QExposeEvent *event) override;
+
 private:
     void _onActiveChanged();
+    void _onScreenChanged();
 
     Mode m_mode;
     QElapsedTimer m_sinceFocusLoss;

@@ -41,6 +41,16 @@ xdotool search --class trayer >/dev/null 2>&1 || fail "trayer did not start"
 mkdir -p "$scratch/home" "$scratch/config" "$scratch/data" "$scratch/cache" "$scratch/runtime"
 chmod 700 "$scratch/runtime"
 printf 'GOOGLE_MAP_API_KEY=\nUPDATER_STATIC_URL=\n' >"$scratch/env"
+run_app() { # [timeout] [args]: the same private environment for every start
+  local limit=()
+  [[ "${1:-}" == timeout ]] && { limit=(timeout 20); shift; }
+  "${limit[@]}" env -u DBUS_SESSION_BUS_ADDRESS -u WAYLAND_DISPLAY \
+    HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
+    XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" \
+    HOURLUNE_ENV_FILE="$scratch/env" QT_QPA_PLATFORM=xcb \
+    "$app" "$@"
+}
+# Started directly (not through the function) so that $! is hourlune's own pid.
 env -u DBUS_SESSION_BUS_ADDRESS -u WAYLAND_DISPLAY \
   HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
   XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" \
@@ -97,6 +107,26 @@ sleep 0.5
 xdotool mousemove $icon click 1
 wait_for popover_hidden "second left click did not close the popover"
 echo "popover closed"
+
+# Later starts hand over to this one and end at once: a plain start and --toggle open or
+# close the popover, --show only opens it; Escape closes it.
+second() { # <what> [args]
+  local what=$1; shift
+  run_app timeout "$@" >>"$scratch/second.log" 2>&1 || fail "$what: the second start did not exit 0"
+  kill -0 "$app_pid" 2>/dev/null || fail "$what: the first instance went away"
+}
+second "--toggle" --toggle
+wait_for popover_mapped "--toggle did not open the popover"
+second "--toggle again" --toggle
+wait_for popover_hidden "a second --toggle did not close the popover"
+second "a plain start"
+wait_for popover_mapped "a second plain start did not open the popover"
+second "--show" --show
+sleep 0.5
+popover_mapped || fail "--show closed the open popover"
+xdotool key Escape
+wait_for popover_hidden "Escape did not close the popover"
+echo "second starts and Escape work"
 
 xdotool mousemove $icon click 3
 menu=""

@@ -113,7 +113,8 @@ Item {
                 text: glyphItem.number
                 font: root.font
                 color: root.color
-                layer.enabled: glyphItem.sigma > 0.05
+                // The software renderer cannot run the blur's shader: the digit would vanish.
+                layer.enabled: glyphItem.sigma > 0.05 && GraphicsInfo.api !== GraphicsInfo.Software
                 layer.effect: FastBlur {
                     // FastBlur's radius spans about two and a half sigmas.
                     radius: glyphItem.sigma * 2.5
