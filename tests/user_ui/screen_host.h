@@ -41,6 +41,12 @@ inline void findVisible(QQuickItem *item, const QString &name, QList<QQuickItem 
         findVisible(child, name, out);
 }
 
+// Types into the window's focused item, key by key.
+inline void typeText(QWindow *window, const QString &text) {
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
 struct ScreenPerson {
     ScreenPerson(FakePocketBase &backend, const QDateTime &clockNow,
                  std::chrono::milliseconds debounce = std::chrono::milliseconds(50))
@@ -54,6 +60,7 @@ struct ScreenPerson {
 
     // Shows the tab in a 360x640 window.
     bool show(bool dark = false, const QString &hostFile = QStringLiteral(HOURLUNE_USER_UI_HOST)) {
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
         view.setResizeMode(QQuickView::SizeViewToRootObject);
         view.setInitialProperties({{"dark", dark},
                                    {"authBloc", QVariant::fromValue<QObject *>(device.authBloc.get())},
@@ -80,7 +87,15 @@ struct ScreenPerson {
     }
     QQuickItem *sheet() const { return root()->property("sheetContent").value<QQuickItem *>(); }
 
+    // Makes this person's window the active one (keys go to the active window).
+    bool activate() {
+        view.requestActivate();
+        return QTest::qWaitForWindowActive(&view);
+    }
+
     void click(QQuickItem *target, QPointF at = {-1, -1}) {
+        if (!view.isActive())
+            activate();
         const QPointF local = at.x() < 0 ? QPointF(target->width() / 2, target->height() / 2) : at;
         QTest::mouseClick(&view, Qt::LeftButton, {}, target->mapToScene(local).toPoint());
     }

@@ -33,7 +33,7 @@ class TestUserUiFriendship : public QObject {
 
 private:
     FakePocketBase m_backend;
-    const QDateTime m_now = QDateTime(QDate(2026, 12, 15), QTime(9, 0), QTimeZone::UTC);
+    const QDateTime m_now = QDateTime(QDate(2026, 12, 15), QTime(9, 0), Qt::UTC);
 
     void signIn(ScreenPerson &person, const FakeUser &user) {
         QQuickItem *button = person.item("signInButton");
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QTRY_VERIFY(ana.sheet());
         QQuickItem *input = ana.item("searchInput");
         QTRY_VERIFY(input->property("field").value<QQuickItem *>()->hasActiveFocus());
-        QTest::keyClicks(&ana.view, "bo@example");
+        typeText(&ana.view, "bo@example");
         QTRY_COMPARE(ana.visibleItems("addButton").size(), 1);
         QCOMPARE(text(ana.visibleItems("userEmail").value(0)), QStringLiteral("bo@example.com"));
         ana.click(ana.visibleItems("addButton").first());
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QQuickItem *status = bo.item("statusField");
         bo.click(status);
         QTRY_VERIFY(status->hasActiveFocus());
-        QTest::keyClicks(&bo.view, "On a tram");
+        typeText(&bo.view, "On a tram");
         QTRY_COMPARE(m_backend.record("users", boId).value("status"), QJsonValue("On a tram"));
         pullToRefresh(ana);
         QTRY_COMPARE(ana.visibleItems("friendName").size(), 1);
@@ -174,7 +174,7 @@ private Q_SLOTS:
         ana.click(ana.item("addFriendsButton"));
         QTRY_VERIFY(ana.sheet());
         QTRY_VERIFY(ana.item("searchInput")->property("field").value<QQuickItem *>()->hasActiveFocus());
-        QTest::keyClicks(&ana.view, "cy@");
+        typeText(&ana.view, "cy@");
         QTRY_COMPARE(ana.visibleItems("addButton").size(), 1);
         ana.click(ana.visibleItems("addButton").first());
         QTRY_VERIFY(!ana.sheet());

@@ -52,7 +52,7 @@ class TestUserUiRender : public QObject {
 private:
     FakePocketBase m_backend;
     QString m_out;
-    const QDateTime m_now = QDateTime(QDate(2026, 12, 15), QTime(9, 0), QTimeZone::UTC);
+    const QDateTime m_now = QDateTime(QDate(2026, 12, 15), QTime(9, 0), Qt::UTC);
     QList<QImage> m_sheet;
 
     void shot(ScreenPerson &person, const QString &name) {

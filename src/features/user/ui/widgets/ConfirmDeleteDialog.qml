@@ -22,8 +22,6 @@ Popup {
     focus: true
     closePolicy: Popup.NoAutoClose
     padding: 16
-    Accessible.role: Accessible.AlertMessage
-    Accessible.name: qsTranslate("AppLocalizations", "Are you sure?")
 
     Overlay.modal: Rectangle {
         color: Qt.rgba(0, 0, 0, 0.35)
@@ -37,6 +35,8 @@ Popup {
 
     contentItem: Column {
         spacing: 6
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: qsTranslate("AppLocalizations", "Are you sure?")
         Keys.onReturnPressed: root.answer(false)
         Keys.onEnterPressed: root.answer(false)
 
