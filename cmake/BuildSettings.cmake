@@ -3,6 +3,7 @@ set(HOURLUNE_ERROR_REPORTING_DSN "" CACHE STRING "DSN of the error-reporting ser
 set(HOURLUNE_BACKEND_BASE_URL "" CACHE STRING "Base URL of the PocketBase backend; friends are off when empty")
 set(HOURLUNE_GOOGLE_HOST "https://maps.googleapis.com" CACHE STRING "Scheme and host of Google's web services")
 set(HOURLUNE_FEEDBACK_URL "" CACHE STRING "Address of the feedback board")
+set(HOURLUNE_FEEDBACK_BOARD_TOKEN "" CACHE STRING "Token of the feedback board (UUID form), sent as boardToken")
 set(HOURLUNE_SUPPORT_EMAIL "" CACHE STRING "Support mail address")
 set(HOURLUNE_BUILD_NUMBER "1" CACHE STRING "Build number shown with the version")
 

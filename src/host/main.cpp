@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 #include <optional>
@@ -39,6 +40,8 @@ int main(int argc, char *argv[]) {
     parser.addOption(gallery);
     parser.process(app);
 
+    // The toolkit's own controls (menus, scroll bars) take the theme through the Material style.
+    QQuickStyle::setStyle(QStringLiteral("Material"));
     const bool showGallery = parser.isSet(gallery);
     hourlune::AppDelegate delegate(QUrl(showGallery ? QStringLiteral("qrc:/Hourlune/Gallery.qml")
                                                     : QStringLiteral("qrc:/Hourlune/Main.qml")),

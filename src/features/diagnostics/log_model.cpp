@@ -108,6 +108,14 @@ QString LogModel::textAt(int row) const {
     return parts.join(QLatin1Char('\n'));
 }
 
+QString LogModel::allText() const {
+    QStringList entries;
+    entries.reserve(m_rows);
+    for (int row = 0; row < m_rows; ++row)
+        entries << textAt(row);
+    return entries.join(QLatin1Char('\n'));
+}
+
 void LogModel::clear() {
     m_log.clear();
 }

@@ -32,6 +32,8 @@ public:
 
     // The whole text of one entry, for copying.
     Q_INVOKABLE QString textAt(int row) const;
+    // Every entry, oldest first, one after the other: what "Copy all" puts on the clipboard.
+    Q_INVOKABLE QString allText() const;
     Q_INVOKABLE void clear();
 
 Q_SIGNALS:

@@ -36,11 +36,59 @@ void AppTheme::setBloc(ThemeBloc *bloc) {
     refresh();
 }
 
+void AppTheme::setTransitionDuration(int milliseconds) {
+    milliseconds = qMax(0, milliseconds);
+    if (m_transitionDuration == milliseconds)
+        return;
+    m_transitionDuration = milliseconds;
+    Q_EMIT transitionDurationChanged();
+}
+
 void AppTheme::refresh() {
     const HourluneTheme &theme = m_bloc ? m_bloc->state().theme : kDefaultTheme();
     m_themeId = theme.id;
-    m_data = theme.variant(systemDark());
-    // Every new theme state or appearance counts as a change, as a new state does.
+    const AppThemeData target = theme.variant(systemDark());
+    const bool colours = target.primary != m_data.primary ||
+                         target.foreground != m_data.foreground ||
+                         target.background != m_data.background || target.danger != m_data.danger;
+    if (m_transitionDuration <= 0 || !colours) {
+        if (m_transition)
+            m_transition->stop();
+        m_data = target;
+        // Every new theme state or appearance counts as a change, as a new state does.
+        Q_EMIT changed();
+        return;
+    }
+    // Everything but the colours switches at once; the colours move linearly from where they
+    // are now, also when a transition is already under way.
+    m_from = m_data;
+    m_target = target;
+    m_data = target;
+    m_data.primary = m_from.primary;
+    m_data.foreground = m_from.foreground;
+    m_data.background = m_from.background;
+    m_data.danger = m_from.danger;
+    if (!m_transition) {
+        m_transition = new QVariantAnimation(this);
+        m_transition->setStartValue(0.0);
+        m_transition->setEndValue(1.0);
+        m_transition->setEasingCurve(QEasingCurve::Linear);
+        connect(m_transition, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant &value) { step(value.toDouble()); });
+    }
+    m_transition->stop();
+    m_transition->setDuration(m_transitionDuration);
+    m_transition->start();
+    Q_EMIT changed();
+}
+
+void AppTheme::step(double progress) {
+    m_data.primary = lerpColor(m_from.primary, m_target.primary, progress);
+    m_data.foreground = lerpColor(m_from.foreground, m_target.foreground, progress);
+    m_data.background = lerpColor(m_from.background, m_target.background, progress);
+    m_data.danger = lerpColor(m_from.danger, m_target.danger, progress);
+    if (progress >= 1.0)
+        m_data = m_target;
     Q_EMIT changed();
 }
 

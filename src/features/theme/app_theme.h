@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -35,6 +36,9 @@ class AppTheme : public QObject {
     Q_PROPERTY(QVariantMap material READ material NOTIFY changed)
     // The application root hands its ThemeBloc over here.
     Q_PROPERTY(QObject *bloc READ blocObject WRITE setBlocObject NOTIFY blocChanged)
+    // Milliseconds over which the colours move linearly to a new variant; 0 switches at once.
+    Q_PROPERTY(int transitionDuration READ transitionDuration WRITE setTransitionDuration NOTIFY
+                   transitionDurationChanged)
 
 public:
     explicit AppTheme(QObject *parent = nullptr);
@@ -60,18 +64,27 @@ public:
     QObject *blocObject() const { return m_bloc; }
     void setBlocObject(QObject *bloc) { setBloc(qobject_cast<ThemeBloc *>(bloc)); }
 
+    int transitionDuration() const { return m_transitionDuration; }
+    void setTransitionDuration(int milliseconds);
+
 Q_SIGNALS:
     void changed();
     void blocChanged();
+    void transitionDurationChanged();
 
 private:
     void refresh();
+    void step(double progress);
 
     QPointer<SystemAppearance> m_appearance;
     QPointer<ThemeBloc> m_bloc;
     QMetaObject::Connection m_blocConnection;
     AppThemeData m_data;
+    AppThemeData m_from;   // the colours a running transition starts from
+    AppThemeData m_target; // the variant it ends on
     QString m_themeId;
+    int m_transitionDuration = 0;
+    QVariantAnimation *m_transition = nullptr;
 };
 
 } // namespace hourlune

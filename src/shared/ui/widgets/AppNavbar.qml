@@ -22,6 +22,15 @@ Rectangle {
         property bool hovered: false
 
         implicitHeight: 28 + 2 * 12
+        Accessible.role: Accessible.PageTab
+        Accessible.name: item ? item.name : ""
+        Accessible.selectable: true
+        Accessible.selected: selected
+        Accessible.focusable: true
+        Accessible.onPressAction: {
+            root.change(entry.position);
+            Haptics.softPulse();
+        }
         opacity: hovered ? 0.8 : (selected ? 1 : 0.5)
         scale: pressed ? 0.95 : 1
 
@@ -52,6 +61,7 @@ Rectangle {
 
     color: theme.primary
     implicitWidth: 360
+    Accessible.role: Accessible.PageTabList
     implicitHeight: 28 + 2 * 12
 
     Row {

@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Hourlune
+
+// The root of the popover: the colour variant in force, the languages, the fixed insets, the
+// background, the main screen and the navigator for pages and sheets above it.
+FocusScope {
+    id: root
+
+    // The theme state first (the colours depend on it), then the settings (the background).
+    readonly property QtObject themeBloc: Providers.themeBloc
+    readonly property QtObject settingsBloc: Providers.settingsBloc
+    readonly property bool transparentBackground: settingsBloc !== null
+                                                  && Providers.isDesktop
+                                                  && settingsBloc.transparentBackground
+    // The insets screens lay out against, whatever the real window's are.
+    readonly property int topInset: 13
+    readonly property int bottomInset: 12
+    readonly property int sideMargin: 12
+    readonly property alias navigator: navigator
+    readonly property alias mainScreen: mainLoader.item
+
+    implicitWidth: 360
+    implicitHeight: 640
+    focus: true
+
+    // The toolkit's controls follow the variant through the Material style.
+    Material.theme: AppTheme.material.theme === 1 ? Material.Dark : Material.Light
+    Material.primary: AppTheme.material.primary
+    Material.accent: AppTheme.material.accent
+    Material.background: AppTheme.material.background
+    Material.foreground: AppTheme.material.foreground
+
+    Binding {
+        target: AppTheme
+        property: "bloc"
+        value: root.themeBloc
+    }
+    Binding {
+        target: AppTheme
+        property: "transitionDuration"
+        value: 200
+    }
+    // Read at every gesture: switching the setting takes effect at the next tap.
+    Binding {
+        target: Haptics
+        property: "enabled"
+        value: root.settingsBloc ? root.settingsBloc.enabledHapticFeedback : true
+    }
+
+    Component.onCompleted: AppRouter.navigator = navigator
+    Component.onDestruction: {
+        if (AppRouter.navigator === navigator)
+            AppRouter.navigator = null;
+        Providers.closeAll();
+    }
+
+    // A press that no control takes ends text editing: the focus comes back to the root.
+    MouseArea {
+        objectName: "focusCatcher"
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onPressed: mouse => {
+            root.forceActiveFocus();
+            Qt.inputMethod.hide();
+            mouse.accepted = false;
+        }
+    }
+
+    Rectangle {
+        objectName: "contentBackground"
+        anchors.fill: parent
+        color: root.transparentBackground ? "transparent" : AppTheme.background
+    }
+
+    Loader {
+        id: mainLoader
+        anchors.fill: parent
+        anchors.leftMargin: root.sideMargin
+        anchors.rightMargin: root.sideMargin
+        focus: true
+        sourceComponent: MainScreen {
+            topInset: root.topInset
+            bottomInset: root.bottomInset
+        }
+    }
+
+    Navigator {
+        id: navigator
+        anchors.fill: parent
+        z: 1
+    }
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QJSEngine;
+class QQmlEngine;
+class QTranslator;
+
+namespace hourlune {
+
+class AppBloc;
+class AppService;
+class AuthBloc;
+class AuthRepository;
+class LocationsRepository;
+class PlaceStorageRepository;
+class PlacesBloc;
+class PocketBaseRepository;
+class SearchUsersBloc;
+class SettingsBloc;
+class SettingsStorageRepository;
+class ThemeBloc;
+class UserBloc;
+class UserRepository;
+
+// What the registry makes its objects from. Every factory left empty makes the app's own
+// (preferences store, keyring, system language, build settings); tests replace some of them.
+struct ProvidersOptions {
+    std::function<std::shared_ptr<PlaceStorageRepository>()> placeStorage;
+    std::function<std::shared_ptr<SettingsStorageRepository>()> settingsStorage;
+    std::function<std::shared_ptr<AppService>()> appService;
+    std::function<std::unique_ptr<PocketBaseRepository>()> pocketBase;
+    std::function<std::unique_ptr<AuthRepository>(PocketBaseRepository &)> authRepository;
+    std::function<std::unique_ptr<UserRepository>(PocketBaseRepository &)> userRepository;
+    // The place client for a UI language ("en", "ru").
+    std::function<std::shared_ptr<LocationsRepository>(const QString &language)> locations;
+    std::function<std::unique_ptr<PlacesBloc>(std::shared_ptr<PlaceStorageRepository>)> placesBloc;
+    std::function<std::unique_ptr<AppBloc>()> appBloc;
+    // The system's preferred languages, most preferred first; empty: the system's own.
+    QStringList uiLanguages;
+    // Help links; the build settings when not set.
+    std::optional<QString> feedbackUrl;
+    std::optional<QString> feedbackBoardToken;
+    std::optional<QString> supportEmail;
+};
+
+// The one registry of stores and state containers under the application root. Each object is
+// made on first lookup, once, from the dependencies it needs; the containers are closed when the
+// registry goes (with the root's engine). QML reads it as the singleton `Providers`.
+class Providers : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QObject *placesBloc READ placesBlocObject CONSTANT)
+    Q_PROPERTY(QObject *settingsBloc READ settingsBlocObject CONSTANT)
+    Q_PROPERTY(QObject *appBloc READ appBlocObject CONSTANT)
+    Q_PROPERTY(QObject *themeBloc READ themeBlocObject CONSTANT)
+    Q_PROPERTY(QObject *authBloc READ authBlocObject CONSTANT)
+    Q_PROPERTY(QObject *userBloc READ userBlocObject CONSTANT)
+    Q_PROPERTY(QObject *searchUsersBloc READ searchUsersBlocObject CONSTANT)
+    // "en" or "ru": the UI language. Setting it (tests) swaps the message catalogues.
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
+    // "Version: 1.4.0+12".
+    Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    // The help links, empty when the build has no address for them.
+    Q_PROPERTY(QString feedbackBoardUrl READ feedbackBoardUrl CONSTANT)
+    Q_PROPERTY(QString supportMailUrl READ supportMailUrl CONSTANT)
+    // Whether the rows that only make sense on a desktop system are shown.
+    Q_PROPERTY(bool isDesktop READ isDesktop CONSTANT)
+
+public:
+    explicit Providers(QObject *parent = nullptr);
+    explicit Providers(ProvidersOptions options, QObject *parent = nullptr);
+    ~Providers() override;
+
+    // The engine's instance; made with the options set by `setOptionsForNextInstance`, if any.
+    static Providers *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+    // Tests: the options of the next registry an engine makes.
+    static void setOptionsForNextInstance(ProvidersOptions options);
+    // The registry of an engine (made now when QML has not asked for it yet).
+    static Providers *of(QQmlEngine *engine);
+
+    // Stores.
+    std::shared_ptr<PlaceStorageRepository> placeStorageRepository();
+    std::shared_ptr<SettingsStorageRepository> settingsStorageRepository();
+    PocketBaseRepository &pocketBaseRepository();
+    AuthRepository &authRepository();
+    UserRepository &userRepository();
+    // The app's place client: Google when GOOGLE_MAP_API_KEY is set and not empty, the offline
+    // city database otherwise; made with the UI language.
+    std::shared_ptr<LocationsRepository> locationsRepository();
+
+    // State containers.
+    PlacesBloc *placesBloc();
+    SettingsBloc *settingsBloc();
+    AppBloc *appBloc();
+    ThemeBloc *themeBloc();
+    AuthBloc *authBloc();
+    UserBloc *userBloc();
+    SearchUsersBloc *searchUsersBloc();
+
+    QObject *placesBlocObject();
+    QObject *settingsBlocObject();
+    QObject *appBlocObject();
+    QObject *themeBlocObject();
+    QObject *authBlocObject();
+    QObject *userBlocObject();
+    QObject *searchUsersBlocObject();
+
+    QString language() const { return m_language; }
+    void setLanguage(const QString &language);
+    // "ru" when Russian comes first among the preferred languages that the app speaks, else
+    // "en" (the country is ignored; English is the fallback).
+    static QString resolveLanguage(const QStringList &preferred);
+
+    QString versionText() const;
+    QString feedbackBoardUrl() const;
+    QString supportMailUrl() const;
+    bool isDesktop() const;
+
+    // The main screen's start-up duty: gives the places state its place client, then loads.
+    Q_INVOKABLE void startPlaces();
+    // Closes every container made so far (the root going away); later lookups make no new ones.
+    Q_INVOKABLE void closeAll();
+    bool isClosed() const { return m_closed; }
+
+Q_SIGNALS:
+    void languageChanged();
+
+private:
+    void installTranslations();
+    void removeTranslations();
+
+    ProvidersOptions m_options;
+    QPointer<QQmlEngine> m_engine;
+    QString m_language;
+    std::vector<std::unique_ptr<QTranslator>> m_translators;
+    bool m_closed = false;
+
+    // Stores first: the containers refer to them and go before them.
+    std::shared_ptr<PlaceStorageRepository> m_placeStorage;
+    std::shared_ptr<SettingsStorageRepository> m_settingsStorage;
+    std::unique_ptr<PocketBaseRepository> m_pocketBase;
+    std::unique_ptr<AuthRepository> m_authRepository;
+    std::unique_ptr<UserRepository> m_userRepository;
+    std::shared_ptr<LocationsRepository> m_locations;
+
+    std::unique_ptr<PlacesBloc> m_placesBloc;
+    std::unique_ptr<SettingsBloc> m_settingsBloc;
+    std::unique_ptr<AppBloc> m_appBloc;
+    std::unique_ptr<ThemeBloc> m_themeBloc;
+    std::unique_ptr<AuthBloc> m_authBloc;
+    std::unique_ptr<UserBloc> m_userBloc;
+    std::unique_ptr<SearchUsersBloc> m_searchUsersBloc;
+};
+
+} // namespace hourlune

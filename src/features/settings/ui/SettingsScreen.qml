@@ -1,0 +1,178 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Hourlune
+
+// The settings tab: the switches, the theme, the help links and the version, under a pinned
+// header that blurs the content scrolling beneath it. Every control shows the containers' state
+// and sends them events; the screen keeps nothing but the version text.
+Item {
+    id: screen
+
+    readonly property QtObject settingsBloc: Providers.settingsBloc
+    readonly property QtObject themeBloc: Providers.themeBloc
+    readonly property bool desktop: Providers.isDesktop
+    // Empty until the application information is known.
+    property string versionText: ""
+    readonly property string feedbackBoardUrl: Providers.feedbackBoardUrl
+    readonly property string supportMailUrl: Providers.supportMailUrl
+    readonly property alias flickable: flick
+    // Links go to the system's opener; tests replace it.
+    property var openUrl: url => Qt.openUrlExternally(url)
+
+    function setting(key, value) {
+        settingsBloc.change(key, value);
+    }
+
+    Component.onCompleted: versionText = Providers.versionText
+
+    // The content shows below the header; the header shows the same content blurred.
+    Item {
+        anchors.fill: parent
+        anchors.topMargin: header.height
+        clip: true
+
+        Flickable {
+            id: flick
+            objectName: "settingsFlickable"
+            y: -header.height
+            width: parent.width
+            height: screen.height
+            // The page scrolls (and bounces) even when its content fits.
+            contentHeight: Math.max(content.implicitHeight + header.height + 24, height + 1)
+            flickableDirection: Flickable.VerticalFlick
+            boundsBehavior: Flickable.DragAndOvershootBounds
+
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AsNeeded
+            }
+
+            Column {
+                id: content
+                y: header.height + 4
+                width: flick.width
+                spacing: 24
+
+                SettingsCard {
+                    objectName: "settingsCard"
+                    title: qsTranslate("AppLocalizations", "Settings")
+
+                    SettingsItemSwitch {
+                        objectName: "hapticSwitch"
+                        title: qsTranslate("AppLocalizations", "Haptic feedback")
+                        icon: "qrc:/Hourlune/icons/viewfinder_circle.svg"
+                        iconColor: AppTheme.background
+                        value: screen.settingsBloc.enabledHapticFeedback
+                        onChanged: value => screen.setting("enabled_haptic_feedback", value)
+                    }
+                    SettingsItemSwitch {
+                        objectName: "relativeOffsetSwitch"
+                        title: qsTranslate("AppLocalizations", "Relative timezone offset")
+                        icon: "qrc:/Hourlune/icons/clock.svg"
+                        iconColor: AppTheme.background
+                        value: screen.settingsBloc.relativeTimezoneOffset
+                        onChanged: value => screen.setting("relative_timezone_offset", value)
+                    }
+                    SettingsItemSwitch {
+                        objectName: "launchAtLoginSwitch"
+                        visible: screen.desktop
+                        title: qsTranslate("AppLocalizations", "Launch at login")
+                        icon: "qrc:/Hourlune/icons/rocket_launch.svg"
+                        iconColor: AppTheme.background
+                        value: screen.settingsBloc.launchAtStart
+                        onChanged: value => screen.setting("launch_at_start", value)
+                    }
+                }
+
+                SettingsCard {
+                    objectName: "interfaceCard"
+                    title: qsTranslate("AppLocalizations", "Interface")
+
+                    TransparentBackgroundSwitcher {
+                        objectName: "transparentSwitch"
+                        visible: screen.desktop
+                        settingsBloc: screen.settingsBloc
+                    }
+                    ThemeSelector {
+                        objectName: "themeSelector"
+                        themeBloc: screen.themeBloc
+                        settingsBloc: screen.settingsBloc
+                    }
+                }
+
+                SettingsCard {
+                    objectName: "helpCard"
+                    visible: screen.supportMailUrl !== "" || screen.feedbackBoardUrl !== ""
+                    title: qsTranslate("AppLocalizations", "Help & Support")
+
+                    SettingsItemButton {
+                        objectName: "feedbackButton"
+                        visible: screen.supportMailUrl !== ""
+                        title: qsTranslate("AppLocalizations", "Feedback")
+                        icon: "qrc:/Hourlune/icons/envelope.svg"
+                        iconColor: AppTheme.background
+                        onTap: screen.openUrl(screen.supportMailUrl)
+                    }
+                    SettingsItemButton {
+                        objectName: "featuresButton"
+                        visible: screen.feedbackBoardUrl !== ""
+                        title: qsTranslate("AppLocalizations", "Request & Vote features")
+                        icon: "qrc:/Hourlune/icons/envelope.svg"
+                        iconColor: AppTheme.background
+                        onTap: screen.openUrl(screen.feedbackBoardUrl)
+                    }
+                }
+
+                SmallText {
+                    objectName: "versionText"
+                    visible: text !== ""
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: screen.versionText
+                    color: Qt.rgba(AppTheme.foreground.r, AppTheme.foreground.g,
+                                   AppTheme.foreground.b, 0.5)
+                }
+            }
+        }
+    }
+
+    // The pinned header: the title over the blurred content beneath it.
+    Item {
+        id: header
+        objectName: "settingsHeader"
+        width: parent.width
+        height: title.implicitHeight + 20
+        clip: true
+
+        ShaderEffectSource {
+            id: beneath
+            anchors.fill: parent
+            sourceItem: flick
+            sourceRect: Qt.rect(0, 0, header.width, header.height)
+            live: true
+            visible: false
+        }
+        GaussianBlur {
+            anchors.fill: parent
+            source: beneath
+            deviation: 10
+            radius: 20
+            samples: 41
+        }
+        Rectangle {
+            anchors.fill: parent
+            // Desktop systems show the blur alone.
+            color: screen.desktop ? "transparent"
+                                  : Qt.rgba(AppTheme.background.r, AppTheme.background.g,
+                                            AppTheme.background.b, 0.9)
+        }
+        TitleText {
+            id: title
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTranslate("AppLocalizations", "Settings")
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+    }
+}
