@@ -44,7 +44,9 @@ public:
     QCoro::Task<QList<UserEntity>> getFriends() override { co_return friends; }
     QCoro::Task<QList<UserEntity>> getRequests() override { co_return requests; }
     QCoro::Task<QList<SearchUser>> getMyRequests() override { co_return myRequests; }
-    QCoro::Task<> requestFriend(SearchUser) override { co_return; }
+    QCoro::Task<FriendRequestResult> requestFriend(SearchUser) override {
+        co_return FriendRequestResult::Requested;
+    }
     QCoro::Task<> acceptFriendRequest(UserEntity) override { co_return; }
     QCoro::Task<> rejectFriendRequest(UserEntity) override { co_return; }
     QCoro::Task<> cancelFriendRequest(SearchUser) override { co_return; }

@@ -130,6 +130,28 @@ FakePocketBase::Reply FakePocketBase::authWithOAuth2(const ReceivedRequest &r) {
 FakePocketBase::Reply FakePocketBase::providerPage(const ReceivedRequest &r) {
     if (r.method != "GET" || r.path != "/fake-oauth2/auth")
         return error(404, "The requested resource wasn't found.");
+    // What Google's page refuses, read from the query as a Go server decodes it ('+' a space).
+    const auto refuse = [](const QString &reason) {
+        return Reply{400, ("Error 400: " + reason).toUtf8(), "text/plain", {}};
+    };
+    QSet<QString> seen;
+    for (const auto &[key, value] : r.query) {
+        if (seen.contains(key))
+            return refuse("invalid_request (parameter " + key + " is repeated)");
+        seen.insert(key);
+    }
+    const QStringList scopes = r.queryValue("scope").split(' ');
+    for (const QString &scope : scopes)
+        if (!QStringList{"openid", "email", "profile"}.contains(scope))
+            return refuse("invalid_scope (Some requested scopes were invalid: " +
+                          r.queryValue("scope") + ")");
+    if (r.queryValue("client_id") != "hourlune-test" || r.queryValue("response_type") != "code" ||
+        r.queryValue("code_challenge_method") != "S256" || r.queryValue("code_challenge").isEmpty())
+        return refuse("invalid_request");
+    if (r.queryValue("redirect_uri") != oauthRedirectUrl())
+        return refuse("redirect_uri_mismatch");
+    if (r.queryValue("state").isEmpty())
+        return refuse("invalid_request (missing state)");
     if (!m_browserUser) {
         Reply reply{200, "No test user is set for this sign-in page.", "text/plain", {}};
         return reply;

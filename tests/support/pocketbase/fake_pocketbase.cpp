@@ -72,8 +72,9 @@ FakePocketBase::FakePocketBase(QObject *parent)
                                      HttpResponder &responder) { handle(request, responder); },
                               this))
     , m_secret(randomText(32, "abcdefghijklmnopqrstuvwxyz0123456789").toLatin1()) {
-    m_data.insert("users", {});
-    m_data.insert("friends_requests", {});
+    for (const CollectionSpec &c : friendsCollections())
+        if (c.type != CollectionSpec::View)
+            m_data.insert(c.name, {});
 }
 
 FakePocketBase::~FakePocketBase() {
@@ -89,6 +90,7 @@ bool FakePocketBase::start(quint16 port) {
 
 void FakePocketBase::stop() {
     m_clients.clear();
+    m_stalled.clear();
     m_server->close();
 }
 
@@ -198,12 +200,31 @@ std::optional<QJsonObject> FakePocketBase::findStored(const QString &collection,
 QList<QJsonObject> FakePocketBase::storedRecords(const CollectionSpec &c) const {
     if (c.type != CollectionSpec::View)
         return m_data.value(c.name);
-    // search_users: SELECT id, name, email, avatar FROM users
+    // SELECT <columns> FROM <source>
     QList<QJsonObject> out;
-    for (const QJsonObject &u : m_data.value("users"))
-        out.append(
-            {{"id", u["id"]}, {"name", u["name"]}, {"email", u["email"]}, {"avatar", u["avatar"]}});
+    for (const QJsonObject &source : m_data.value(c.viewSource)) {
+        QJsonObject row;
+        for (const FieldSpec &f : c.fields)
+            row.insert(f.name, source.value(f.name));
+        out.append(row);
+    }
     return out;
+}
+
+void FakePocketBase::setRule(const QString &collection, const QString &ruleName,
+                             const std::optional<QString> &rule) {
+    const CollectionSpec *c = findCollection(collection);
+    Q_ASSERT(c && c->rule(ruleName));
+    m_ruleOverrides.insert(c->name + '/' + ruleName, rule);
+}
+
+std::optional<QString> FakePocketBase::rule(const CollectionSpec &c,
+                                            const QString &ruleName) const {
+    const QString key = c.name + '/' + ruleName;
+    if (m_ruleOverrides.contains(key))
+        return m_ruleOverrides.value(key);
+    const auto *rule = c.rule(ruleName);
+    return rule ? *rule : std::nullopt;
 }
 
 // --- clock and tokens ------------------------------------------------------------------------
@@ -288,6 +309,10 @@ void FakePocketBase::failNext(const QString &path, int status, const QByteArray 
     m_injected.append({method, path, status, body});
 }
 
+void FakePocketBase::stallNext(const QString &path, const QByteArray &method) {
+    m_injected.append({method, path, 0, {}});
+}
+
 // --- dispatch --------------------------------------------------------------------------------
 
 FakePocketBase::Reply FakePocketBase::error(int status, const QString &message,
@@ -320,6 +345,11 @@ void FakePocketBase::handle(const HttpRequest &request, HttpResponder &responder
                                      : request.path == inj.path;
         if (!pathMatches || (!inj.method.isEmpty() && inj.method != request.method))
             continue;
+        if (inj.status == 0) {
+            m_injected.removeAt(i);
+            m_stalled.emplace_back(responder.startStream({{"Content-Type", "application/json"}}));
+            return;
+        }
         const Reply reply = inj.body.isEmpty()
                                 ? error(inj.status, "Injected failure.")
                                 : Reply{inj.status, inj.body, "application/json", {}};

@@ -16,13 +16,16 @@
 //   pb.failNext("/api/collections/users/records", 500);
 //   pb.setNow(...); pb.advanceClock(std::chrono::hours(24 * 8)); // tokens now expired
 //
-// Access rules are the friends rule set: a signed-in user sees their own record, approved
-// friends and users who sent them a request; requests are visible to and deletable by both
-// sides, approvable only by the recipient; "search_users" is open to any signed-in user. A guest
-// gets empty lists, 404 on view/update/delete and 400 on create, as on the real server.
+// Collections, access rules and field limits come from the project's schema file
+// (backend/pb_schema.json) and are enforced as the server does: list rules filter lists (403 when
+// a rule is null), view/update/delete rules answer 404, create rules and field limits 400, and a
+// guest gets empty lists. Rules are evaluated with @request.auth.*, @request.body.* (with
+// :isset) and @collection.<name>.* joined row by row, like the server's shared join; only the
+// "?"-forms of operators are accepted on @collection fields. setRule() swaps a rule for a test.
 // Users come from addUser() or the OAuth2 exchange (the API cannot create them). The provider's
-// "authUrl" points at a stand-in consent page on this server (see setBrowserUser), so nothing
-// leaves the machine even when a test really opens it.
+// "authUrl" points at a stand-in consent page on this server that decodes its query as Go does
+// and refuses what Google refuses (a wrong scope, redirect_uri or repeated parameters); see
+// setBrowserUser. Nothing leaves the machine even when a test really opens it.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -123,6 +126,13 @@ public:
     // Reads quoted filter text like servers before 0.39.9 ("\\" stays two characters).
     void setLegacyFilterEscapes(bool legacy) { m_legacyFilterEscapes = legacy; }
 
+    // Replaces one API rule ("listRule", "viewRule", ...) of a collection; std::nullopt is a
+    // null rule (superusers only).
+    void setRule(const QString &collection, const QString &ruleName,
+                 const std::optional<QString> &rule);
+    // The rule in force (the schema file's unless replaced).
+    std::optional<QString> rule(const CollectionSpec &c, const QString &ruleName) const;
+
     // --- what arrived -------------------------------------------------------------------------
     QList<ReceivedRequest> requests() const { return m_requests; }
     QList<ReceivedRequest> requests(const QByteArray &method, const QString &path) const;
@@ -133,6 +143,9 @@ public:
     // `status` with `body` (default: a PocketBase error object) instead of its normal answer.
     void failNext(const QString &path, int status, const QByteArray &body = {},
                   const QByteArray &method = {});
+    // The next request to `path` (same matching) gets response headers and then nothing more,
+    // as from a stalled server, until stop().
+    void stallNext(const QString &path, const QByteArray &method = {});
 
     // --- realtime and OAuth2 ------------------------------------------------------------------
     QStringList realtimeClients() const;
@@ -172,7 +185,7 @@ private:
     struct Injected {
         QByteArray method;
         QString path;
-        int status;
+        int status; // 0: stall
         QByteArray body;
     };
     struct Reply {
@@ -198,6 +211,12 @@ private:
     QList<QJsonObject> storedRecords(const CollectionSpec &c) const;
     std::optional<QJsonObject> findStored(const QString &collection, const QString &id) const;
     bool canView(const CollectionSpec &c, const QJsonObject &stored, const QString &authId) const;
+    // Whether `ruleName` of `c` lets the caller act on `record` (a null rule never does).
+    bool ruleAllows(const CollectionSpec &c, const QString &ruleName, const QJsonObject &record,
+                    const QString &authId, const QJsonObject &body = {}) const;
+    // Field errors of a record against the schema's limits ({} when it is fine).
+    QJsonObject fieldErrors(const CollectionSpec &c, const QJsonObject &record,
+                            const QString &ownId) const;
     std::optional<QJsonValue> resolveField(const CollectionSpec &c, const QJsonObject &stored,
                                            const QString &identifier, const QString &authId) const;
     QJsonObject exportRecord(const CollectionSpec &c, const QJsonObject &stored,
@@ -239,6 +258,8 @@ private:
     QSet<QString> m_codeVerifiers; // issued by auth-methods
     std::optional<FakeUser> m_browserUser;
     bool m_legacyFilterEscapes = false;
+    QHash<QString, std::optional<QString>> m_ruleOverrides; // "collection/ruleName" -> rule
+    std::vector<std::unique_ptr<HttpStream>> m_stalled;
 };
 
 } // namespace hourlune::test

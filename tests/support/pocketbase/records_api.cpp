@@ -155,25 +155,122 @@ std::optional<QJsonValue> FakePocketBase::resolveField(const CollectionSpec &c,
 
 bool FakePocketBase::canView(const CollectionSpec &c, const QJsonObject &stored,
                              const QString &authId) const {
-    if (authId.isEmpty())
-        return false;
-    if (c.name == "search_users")
-        return true;
-    if (c.name == "friends_requests")
-        return stored["from"].toString() == authId || stored["to"].toString() == authId;
-    // users: self, approved friends in either direction, and users who asked me.
-    const QString id = stored["id"].toString();
-    if (id == authId)
-        return true;
-    for (const QJsonObject &req : m_data.value("friends_requests")) {
-        const QString from = req["from"].toString(), to = req["to"].toString();
-        const bool approved = req["status"].toString() == "approved";
-        if (approved && ((from == id && to == authId) || (from == authId && to == id)))
-            return true;
-        if (!approved && from == id && to == authId)
+    return ruleAllows(c, "viewRule", stored, authId);
+}
+
+bool FakePocketBase::ruleAllows(const CollectionSpec &c, const QString &ruleName,
+                                const QJsonObject &record, const QString &authId,
+                                const QJsonObject &body) const {
+    const std::optional<QString> text = rule(c, ruleName);
+    if (!text)
+        return false; // superusers only
+    const Filter filter = Filter::parse(*text);
+    if (!filter.isValid())
+        qFatal("%s.%s does not parse: %s", qPrintable(c.name), qPrintable(ruleName),
+               qPrintable(filter.error()));
+    // @collection references share one join: the rule holds when one joined row (or, with no
+    // rows, the row of NULLs) satisfies all of it. That is what the "?" operators mean there;
+    // a plain operator would mean "every row" and is not evaluated here.
+    QString joined;
+    for (const auto &[identifier, op] : filter.comparisons()) {
+        if (!identifier.startsWith("@collection."))
+            continue;
+        const QString name = identifier.section('.', 1, 1);
+        if (!op.startsWith('?') || (!joined.isEmpty() && joined != name) || !findCollection(name))
+            qFatal("%s.%s: the loopback server evaluates one @collection with ?-operators only",
+                   qPrintable(c.name), qPrintable(ruleName));
+        joined = name;
+    }
+    QList<QJsonObject> rows{QJsonObject()};
+    if (!joined.isEmpty())
+        rows += storedRecords(*findCollection(joined));
+    for (const QJsonObject &row : rows) {
+        const auto resolve = [&](const QString &identifier) -> std::optional<QJsonValue> {
+            if (identifier.startsWith("@request.body.")) {
+                const QString key = identifier.mid(14);
+                if (key.endsWith(":isset"))
+                    return QJsonValue(body.contains(key.chopped(6)));
+                return body.contains(key) ? body.value(key) : QJsonValue(QJsonValue::Null);
+            }
+            if (identifier.startsWith("@collection.")) {
+                const QJsonValue value = row.value(identifier.section('.', 2));
+                return value.isUndefined() ? QJsonValue(QJsonValue::Null) : value;
+            }
+            const auto value = resolveField(c, record, identifier, authId);
+            if (!value)
+                qFatal("%s.%s names an unknown field %s", qPrintable(c.name), qPrintable(ruleName),
+                       qPrintable(identifier));
+            return value;
+        };
+        if (filter.matches(resolve))
             return true;
     }
     return false;
+}
+
+QJsonObject FakePocketBase::fieldErrors(const CollectionSpec &c, const QJsonObject &record,
+                                        const QString &ownId) const {
+    QJsonObject errors;
+    for (const FieldSpec &f : c.fields) {
+        if (f.system || f.type == FieldType::Autodate)
+            continue;
+        const QJsonValue v = record.value(f.name);
+        const QString text = asText(v);
+        if (f.required && (v.isNull() || v.isUndefined() || text.isEmpty())) {
+            errors[f.name] = fieldError("validation_required", "Missing required value.");
+            continue;
+        }
+        switch (f.type) {
+        case FieldType::Text:
+            if (f.max > 0 && text.toUcs4().size() > f.max)
+                errors[f.name] =
+                    fieldError("validation_max_text_constraint",
+                               QStringLiteral("Must be no more than %1 character(s).").arg(f.max));
+            break;
+        case FieldType::Json: {
+            const int limit = f.maxSize > 0 ? f.maxSize : 1024 * 1024;
+            QByteArray encoded;
+            if (v.isObject())
+                encoded = QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
+            else if (v.isArray())
+                encoded = QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
+            else
+                encoded = text.toUtf8();
+            if (encoded.size() > limit)
+                errors[f.name] = fieldError(
+                    "validation_json_size_limit",
+                    QStringLiteral("The maximum allowed JSON size is %1 bytes.").arg(limit));
+            break;
+        }
+        case FieldType::Select:
+            if (!text.isEmpty() && !f.values.contains(text))
+                errors[f.name] =
+                    fieldError("validation_invalid_value", "Invalid value " + text + ".");
+            break;
+        case FieldType::Relation:
+            if (!text.isEmpty() && !findStored(f.relatedCollection, text))
+                errors[f.name] =
+                    fieldError("validation_missing_rel_records",
+                               "Failed to find all relation records with the provided ids.");
+            break;
+        default:
+            break;
+        }
+    }
+    for (const QStringList &columns : c.uniqueIndexes) {
+        for (const QJsonObject &other : m_data.value(c.name)) {
+            if (other["id"].toString() == ownId)
+                continue;
+            bool same = true;
+            for (const QString &column : columns)
+                same = same && other.value(column) == record.value(column);
+            if (!same)
+                continue;
+            for (const QString &column : columns)
+                errors[column] = fieldError("validation_not_unique", "Value must be unique.");
+        }
+    }
+    return errors;
 }
 
 QJsonObject FakePocketBase::exportRecord(const CollectionSpec &c, const QJsonObject &stored,
@@ -236,6 +333,9 @@ FakePocketBase::Reply FakePocketBase::listRecords(const CollectionSpec &c, const
             return error(403, "Only superusers can filter by '@collection', '@request' and "
                               "other special parameters.");
 
+    if (!rule(c, "listRule"))
+        return error(403, "Only superusers can perform this action.");
+
     bool ok = true;
     int page = r.hasQueryItem("page") ? r.queryValue("page").toInt(&ok) : 1;
     if (!ok)
@@ -274,7 +374,7 @@ FakePocketBase::Reply FakePocketBase::listRecords(const CollectionSpec &c, const
 
     QList<QJsonObject> matching;
     for (const QJsonObject &stored : storedRecords(c)) {
-        if (!canView(c, stored, authId))
+        if (!ruleAllows(c, "listRule", stored, authId))
             continue;
         const auto resolve = [&](const QString &identifier) {
             return resolveField(c, stored, identifier, authId);
@@ -306,6 +406,8 @@ FakePocketBase::Reply FakePocketBase::listRecords(const CollectionSpec &c, const
 
 FakePocketBase::Reply FakePocketBase::viewRecord(const CollectionSpec &c, const QString &id,
                                                  const ReceivedRequest &r, const QString &authId) {
+    if (!rule(c, "viewRule"))
+        return error(403, "Only superusers can perform this action.");
     const auto stored = findStored(c.name, id);
     if (!stored || !canView(c, *stored, authId))
         return error(404, "The requested resource wasn't found.");
@@ -319,42 +421,36 @@ FakePocketBase::Reply FakePocketBase::createRecord(const CollectionSpec &c,
         return error(400, "Unsupported collection type.");
     if (c.type == CollectionSpec::Auth)
         return error(400, "Creating users is not supported by this test server.");
+    if (!rule(c, "createRule"))
+        return error(403, "Only superusers can perform this action.");
     const auto body = parseBody(r.body);
     if (!body)
         return error(400, "Failed to load the submitted data due to invalid formatting.");
 
-    QJsonObject record{{"id", asText(body->value("id"))},
-                       {"from", asText(body->value("from"))},
-                       {"to", asText(body->value("to"))},
-                       {"status", asText(body->value("status"))}};
-    // createRule: the sender is the caller, not asking themselves, and asks with "requested".
-    if (authId.isEmpty() || record["from"].toString() != authId ||
-        record["to"].toString() == authId || record["status"].toString() != "requested")
+    QJsonObject record;
+    for (const FieldSpec &f : c.fields) {
+        if (f.type == FieldType::Autodate || f.hidden)
+            continue;
+        const QJsonValue v = body->value(f.name);
+        record[f.name] = f.type == FieldType::Json ? (v.isUndefined() ? QJsonValue() : v)
+                                                   : QJsonValue(asText(v));
+    }
+    // Rule fields refer to the submitted values.
+    if (!ruleAllows(c, "createRule", record, authId, *body))
         return error(400, "Failed to create record.");
 
-    QJsonObject fieldErrors;
+    QJsonObject errors;
     static const QRegularExpression idPattern("^[a-z0-9]{15}$");
     if (record["id"].toString().isEmpty())
         record["id"] = newId();
     else if (!idPattern.match(record["id"].toString()).hasMatch() ||
              findStored(c.name, record["id"].toString()))
-        fieldErrors["id"] = fieldError("validation_invalid_id", "Invalid or already existing id.");
-    for (const QString &relation : {QStringLiteral("from"), QStringLiteral("to")}) {
-        if (record[relation].toString().isEmpty())
-            fieldErrors[relation] = fieldError("validation_required", "Missing required value.");
-        else if (!findStored("users", record[relation].toString()))
-            fieldErrors[relation] =
-                fieldError("validation_missing_rel_records",
-                           "Failed to find all relation records with the provided ids.");
-    }
-    for (const QJsonObject &other : m_data.value(c.name)) {
-        if (other["from"] == record["from"] && other["to"] == record["to"]) {
-            fieldErrors["from"] = fieldError("validation_not_unique", "Value must be unique.");
-            fieldErrors["to"] = fieldError("validation_not_unique", "Value must be unique.");
-        }
-    }
-    if (!fieldErrors.isEmpty())
-        return error(400, "Failed to create record.", fieldErrors);
+        errors["id"] = fieldError("validation_invalid_id", "Invalid or already existing id.");
+    const QJsonObject limits = fieldErrors(c, record, record["id"].toString());
+    for (auto it = limits.begin(); it != limits.end(); ++it)
+        errors[it.key()] = it.value();
+    if (!errors.isEmpty())
+        return error(400, "Failed to create record.", errors);
 
     record["created"] = timestamp();
     record["updated"] = timestamp();
@@ -368,37 +464,37 @@ FakePocketBase::Reply FakePocketBase::updateRecord(const CollectionSpec &c, cons
                                                    const QString &authId) {
     if (c.type == CollectionSpec::View)
         return error(400, "Unsupported collection type.");
+    if (!rule(c, "updateRule"))
+        return error(403, "Only superusers can perform this action.");
     const auto body = parseBody(r.body);
     if (!body)
         return error(400, "Failed to load the submitted data due to invalid formatting.");
     QList<QJsonObject> &list = m_data[c.name];
     const auto it = std::find_if(list.begin(), list.end(),
                                  [&](const QJsonObject &o) { return o["id"].toString() == id; });
-    if (it == list.end())
+    if (it == list.end() || !ruleAllows(c, "updateRule", *it, authId, *body))
         return error(404, "The requested resource wasn't found.");
-    QJsonObject record = *it;
 
-    if (c.type == CollectionSpec::Auth) {
-        if (authId.isEmpty() || id != authId)
-            return error(404, "The requested resource wasn't found.");
-        for (const QString &key : {QStringLiteral("name"), QStringLiteral("status")})
-            if (body->contains(key))
-                record[key] = asText(body->value(key));
-        if (body->contains("place"))
-            record["place"] = body->value("place");
-        if (body->contains("emailVisibility"))
-            record["emailVisibility"] = body->value("emailVisibility").toBool();
-        if (body->contains("avatar") && asText(body->value("avatar")).isEmpty())
-            record["avatar"] = QString();
-    } else {
-        // updateRule: only the recipient, only requested -> approved, relations untouched.
-        if (authId.isEmpty() || record["to"].toString() != authId ||
-            record["status"].toString() != "requested" ||
-            body->value("status").toString() != "approved" || body->contains("from") ||
-            body->contains("to"))
-            return error(404, "The requested resource wasn't found.");
-        record["status"] = QStringLiteral("approved");
+    QJsonObject record = *it;
+    for (auto field = body->begin(); field != body->end(); ++field) {
+        const FieldSpec *f = c.field(field.key());
+        if (!f || f->hidden || f->type == FieldType::Autodate || field.key() == "id" ||
+            (f->system && field.key() != "emailVisibility"))
+            continue;
+        if (f->type == FieldType::File) {
+            if (asText(field.value()).isEmpty()) // JSON can only clear a file
+                record[f->name] = QString();
+        } else if (f->type == FieldType::Json) {
+            record[f->name] = field.value();
+        } else if (f->type == FieldType::Bool) {
+            record[f->name] = field.value().toBool();
+        } else {
+            record[f->name] = asText(field.value());
+        }
     }
+    const QJsonObject errors = fieldErrors(c, record, id);
+    if (!errors.isEmpty())
+        return error(400, "Failed to update record.", errors);
     record["updated"] = timestamp();
     *it = record;
     notifyChange(c, "update", record);
@@ -409,19 +505,18 @@ FakePocketBase::Reply FakePocketBase::deleteRecord(const CollectionSpec &c, cons
                                                    const QString &authId) {
     if (c.type == CollectionSpec::View)
         return error(400, "Unsupported collection type.");
+    if (!rule(c, "deleteRule"))
+        return error(403, "Only superusers can perform this action.");
     const auto stored = findStored(c.name, id);
-    const bool allowed =
-        stored && !authId.isEmpty() &&
-        (c.type == CollectionSpec::Auth
-             ? id == authId
-             : ((*stored)["from"].toString() == authId || (*stored)["to"].toString() == authId));
-    if (!allowed)
+    if (!stored || !ruleAllows(c, "deleteRule", *stored, authId))
         return error(404, "The requested resource wasn't found.");
     m_data[c.name].removeIf([&](const QJsonObject &o) { return o["id"].toString() == id; });
-    if (c.type == CollectionSpec::Auth) // relations cascade
-        m_data["friends_requests"].removeIf([&](const QJsonObject &o) {
-            return o["from"].toString() == id || o["to"].toString() == id;
-        });
+    // Relations to the deleted record cascade.
+    for (const CollectionSpec &other : friendsCollections())
+        for (const FieldSpec &f : other.fields)
+            if (f.type == FieldType::Relation && f.relatedCollection == c.name)
+                m_data[other.name].removeIf(
+                    [&](const QJsonObject &o) { return o[f.name].toString() == id; });
     notifyChange(c, "delete", *stored);
     return Reply{204, {}, {}, {}};
 }

@@ -7,12 +7,16 @@
 
 namespace hourlune {
 
-AuthBlocState AuthBlocState::copyWith(std::optional<QString> newToken) const {
-    return AuthBlocState{newToken ? *newToken : token};
+AuthBlocState AuthBlocState::copyWith(std::optional<QString> newToken,
+                                      std::optional<bool> newSessionExpired) const {
+    return AuthBlocState{newToken ? *newToken : token,
+                         newSessionExpired ? *newSessionExpired : sessionExpired};
 }
 
 QString AuthBlocState::toString() const {
-    return QStringLiteral("AuthBlocState(token: %1 chars)").arg(token.size());
+    return QStringLiteral("AuthBlocState(token: %1 chars, sessionExpired: %2)")
+        .arg(token.size())
+        .arg(sessionExpired);
 }
 
 QString AuthBlocEventSuccess::toString() const {
@@ -27,7 +31,14 @@ AuthBloc::AuthBloc(AuthRepository &authRepository, PocketBaseRepository &pocketB
     on<AuthBlocEventLoginByGoogle>(&AuthBloc::_onLoginByGoogle);
     on<AuthBlocEventSuccess>(&AuthBloc::_onAuthSuccess);
     on<AuthBlocEventLogout>(&AuthBloc::_onLogout);
+    on<AuthBlocEventSessionEnded>(&AuthBloc::_onSessionEnded);
+    connect(&m_pocketBase, &PocketBaseRepository::sessionEnded, this,
+            [this] { add(AuthBlocEventSessionEnded{}); });
     _init();
+}
+
+QString AuthBloc::notice() const {
+    return state().sessionExpired ? QString::fromLatin1(kSessionExpiredNotice) : QString();
 }
 
 QCoro::Task<> AuthBloc::_init() {
@@ -54,7 +65,8 @@ bool AuthBloc::backendConfigured() const {
 QCoro::Task<> AuthBloc::_onLoginByGoogle(AuthBlocEventLoginByGoogle, Emitter) {
     QPointer<AuthBloc> self(this);
     const int generation = m_loginGeneration;
-    const QString token = co_await m_authRepository.loginByGoogle();
+    auto signingIn = m_authRepository.loginByGoogle();
+    const QString token = co_await std::move(signingIn);
     if (!self)
         co_return;
     if (generation != m_loginGeneration) {
@@ -71,12 +83,20 @@ QCoro::Task<> AuthBloc::_onLoginByGoogle(AuthBlocEventLoginByGoogle, Emitter) {
 }
 
 void AuthBloc::_onAuthSuccess(AuthBlocEventSuccess event, Emitter emit) {
-    emit(emit.state().copyWith(event.token));
+    emit(emit.state().copyWith(event.token, false));
 }
 
 QCoro::Task<> AuthBloc::_onLogout(AuthBlocEventLogout, Emitter emit) {
-    co_await m_authRepository.logout();
-    emit(emit.state().copyWith(QString()));
+    auto loggingOut = m_authRepository.logout();
+    co_await std::move(loggingOut);
+    // The container may be gone by now: then there is nothing left to change.
+    if (emit.isDone())
+        co_return;
+    emit(emit.state().copyWith(QString(), false));
+}
+
+void AuthBloc::_onSessionEnded(AuthBlocEventSessionEnded, Emitter emit) {
+    emit(emit.state().copyWith(QString(), true));
 }
 
 } // namespace hourlune

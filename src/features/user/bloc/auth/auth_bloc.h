@@ -14,12 +14,18 @@ class AuthBloc : public Bloc<AuthBlocState> {
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY stateChanged)
     // False when the build names no backend: there is nothing to sign in to.
     Q_PROPERTY(bool backendConfigured READ backendConfigured CONSTANT)
+    // Why the app is signed out when the user did not ask for it ("" otherwise).
+    Q_PROPERTY(QString notice READ notice NOTIFY stateChanged)
 
 public:
     AuthBloc(AuthRepository &authRepository, PocketBaseRepository &pocketBase,
              QObject *parent = nullptr);
 
+    static constexpr const char *kSessionExpiredNotice =
+        "Your sign-in has expired. Please sign in again.";
+
     bool signedIn() const { return !state().token.isEmpty(); }
+    QString notice() const;
 
     Q_INVOKABLE void loginByGoogle() { add(AuthBlocEventLoginByGoogle{}); }
     Q_INVOKABLE void logout() { add(AuthBlocEventLogout{}); }
@@ -34,6 +40,7 @@ private:
     QCoro::Task<> _onLoginByGoogle(AuthBlocEventLoginByGoogle event, Emitter emit);
     void _onAuthSuccess(AuthBlocEventSuccess event, Emitter emit);
     QCoro::Task<> _onLogout(AuthBlocEventLogout event, Emitter emit);
+    void _onSessionEnded(AuthBlocEventSessionEnded event, Emitter emit);
 
     AuthRepository &m_authRepository;
     PocketBaseRepository &m_pocketBase;

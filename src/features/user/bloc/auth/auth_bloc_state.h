@@ -8,8 +8,11 @@ namespace hourlune {
 // Signed in exactly when `token` is not "". The texts name only the token's length.
 struct AuthBlocState {
     QString token;
+    // Signed out because the backend no longer accepted the sign-in (not by the user).
+    bool sessionExpired = false;
 
-    AuthBlocState copyWith(std::optional<QString> token = std::nullopt) const;
+    AuthBlocState copyWith(std::optional<QString> token = std::nullopt,
+                           std::optional<bool> sessionExpired = std::nullopt) const;
     QString toString() const;
 };
 
@@ -24,6 +27,11 @@ struct AuthBlocEventSuccess {
 
 struct AuthBlocEventLogout {
     QString toString() const { return QStringLiteral("AuthBlocEventLogout"); }
+};
+
+// The backend rejected the token and the refresh too; the sign-in was cleared.
+struct AuthBlocEventSessionEnded {
+    QString toString() const { return QStringLiteral("AuthBlocEventSessionEnded"); }
 };
 
 } // namespace hourlune

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/user/domain/entites/search_user.h"
+#include "features/user/domain/entities/search_user.h"
 #include "shared/bloc/bloc.h"
 
 #include <QList>

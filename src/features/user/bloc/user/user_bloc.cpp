@@ -3,6 +3,8 @@
 #include "features/diagnostics/log.h"
 #include "features/places/domain/repository/place_storage_repository.h"
 #include "features/user/bloc/auth/auth_bloc.h"
+#include "features/user/bloc/user/deadline.h"
+#include "features/user/data/client/auth_store.h"
 #include "features/user/data/dto/pocketbase_user.h"
 #include "features/user/domain/repositories/user_repository.h"
 #include "shared/domain/entities/timezone.h"
@@ -28,11 +30,13 @@ template <typename T> QList<T> with(QList<T> list, T entry) {
 
 UserBloc::UserBloc(AuthBloc &authBloc, PlaceStorageRepository &placeStorage,
                    UserRepository &userRepository, std::chrono::milliseconds statusDebounce,
-                   QObject *parent)
+                   std::chrono::milliseconds loadDeadline, QObject *parent)
     : Bloc(UserBlocState{}, parent)
     , m_authBloc(authBloc)
     , m_placeStorage(placeStorage)
-    , m_userRepository(userRepository) {
+    , m_userRepository(userRepository)
+    , m_loadDeadline(loadDeadline) {
+    on<UserBlocEventSignedIn>(&UserBloc::_onSignedIn);
     on<UserBlocEventGetUserData>(&UserBloc::_onGetUserData);
     on<UserBlocEventGetFriends>(&UserBloc::_onGetFriends);
     on<UserBlocEventRequestFriend>(&UserBloc::_onRequestFriend);
@@ -105,23 +109,36 @@ void UserBloc::removeFriend(const QString &id) {
 }
 
 void UserBloc::_onAuth() {
-    // The place goes out after the first state that holds the user. Its wait starts before the
+    const QString userId = tokenUserId(m_authBloc.state().token);
+    add(UserBlocEventSignedIn{userId});
+    // The place goes out after the first state that holds this user. Its wait starts before the
     // loads are sent: a load may emit before add() returns.
-    _sendUserData();
+    _sendUserData(userId);
     add(UserBlocEventGetUserData{});
     add(UserBlocEventGetFriends{});
 }
 
-QCoro::Task<> UserBloc::_sendUserData() {
+void UserBloc::_onSignedIn(UserBlocEventSignedIn event, Emitter emit) {
+    // Another account: nothing of the previous one may be shown to it or written for it.
+    const auto &current = emit.state().userData;
+    if (current && !event.userId.isEmpty() && current->id != event.userId)
+        emit(UserBlocState{});
+}
+
+QCoro::Task<> UserBloc::_sendUserData(QString userId) {
     QPointer<UserBloc> self(this);
+    const auto isFor = [&] {
+        const auto &user = state().userData;
+        return user && (userId.isEmpty() || user->id == userId);
+    };
     do {
         co_await nextSignal(static_cast<BlocBase *>(this), &BlocBase::stateChanged);
         if (!self || isClosed())
             co_return;
-    } while (!state().userData);
+    } while (!isFor());
 
     std::optional<PlaceEntity> place = co_await m_placeStorage.getCurrentUserPlace();
-    if (!self)
+    if (!self || !isFor())
         co_return;
     if (!place) {
         UserPlace local;
@@ -129,48 +146,76 @@ QCoro::Task<> UserBloc::_sendUserData() {
         place = local;
     }
     const auto user = PocketBaseUser(*state().userData).copyWith(place);
-    auto task = m_userRepository.updateUserData(user);
-    co_await std::move(task);
+    try {
+        auto task = m_userRepository.updateUserData(user);
+        co_await std::move(task);
+    } catch (...) {
+        // Logged by the store; the place goes out again with the next sign-in or status.
+    }
 }
 
 QCoro::Task<> UserBloc::_onGetUserData(UserBlocEventGetUserData, Emitter emit) {
     try {
-        auto user = co_await m_userRepository.getUserData();
+        auto loading = allWithin(m_loadDeadline, m_userRepository.getUserData());
+        auto [user] = co_await std::move(loading);
         if (emit.isDone())
             co_return;
-        emit(emit.state().copyWith({.isError = false, .userData = std::move(user)}));
+        emit(emit.state().copyWith({.userDataFailed = false, .userData = std::move(user)}));
     } catch (...) {
+        Log::instance().warning(QStringLiteral("Loading the user record failed: ") +
+                                describeException(std::current_exception()));
         if (emit.isDone())
             co_return;
-        emit(emit.state().copyWith({.isLoading = false, .isError = true}));
+        emit(emit.state().copyWith({.isLoading = false, .userDataFailed = true}));
     }
 }
 
 QCoro::Task<> UserBloc::_onGetFriends(UserBlocEventGetFriends, Emitter emit) {
     emit(emit.state().copyWith({.isLoading = true}));
     try {
-        auto friends = co_await m_userRepository.getFriends();
-        auto requests = co_await m_userRepository.getRequests();
-        auto myRequests = co_await m_userRepository.getMyRequests();
+        // Independent loads go out together, under one deadline.
+        auto loading = allWithin(m_loadDeadline, m_userRepository.getFriends(),
+                                 m_userRepository.getRequests(), m_userRepository.getMyRequests());
+        auto [friends, requests, myRequests] = co_await std::move(loading);
         if (emit.isDone())
             co_return;
         emit(emit.state().copyWith({.isLoading = false,
+                                    .listsFailed = false,
                                     .friends = std::move(friends),
                                     .requests = std::move(requests),
                                     .myRequests = std::move(myRequests)}));
     } catch (...) {
+        // The lists shown stay as they were; the screen shows the error beside them.
+        Log::instance().warning(QStringLiteral("Loading friends failed: ") +
+                                describeException(std::current_exception()));
         if (emit.isDone())
             co_return;
-        emit(emit.state().copyWith({.isLoading = false, .isError = true}));
+        emit(emit.state().copyWith({.isLoading = false, .listsFailed = true}));
     }
 }
 
 QCoro::Task<> UserBloc::_onRequestFriend(UserBlocEventRequestFriend event, Emitter emit) {
     auto task2 = m_userRepository.requestFriend(event.user);
-    co_await std::move(task2);
+    const FriendRequestResult result = co_await std::move(task2);
     if (emit.isDone())
         co_return;
-    emit(emit.state().copyWith({.myRequests = with(emit.state().myRequests, event.user)}));
+    const auto &state = emit.state();
+    if (result == FriendRequestResult::Requested) {
+        emit(state.copyWith({.myRequests = with(state.myRequests, event.user)}));
+        co_return;
+    }
+    // The user had asked first: the request was approved, so they are a friend now.
+    UserEntity added{event.user.id,
+                     event.user.email,
+                     event.user.name,
+                     {},
+                     event.user.avatar.value_or(QString()),
+                     {}};
+    for (const auto &request : state.requests)
+        if (request.id == event.user.id)
+            added = request;
+    emit(state.copyWith({.friends = with(without(state.friends, added.id), added),
+                         .requests = without(state.requests, added.id)}));
 }
 
 QCoro::Task<> UserBloc::_onAcceptRequest(UserBlocEventAcceptFriend event, Emitter emit) {
@@ -215,12 +260,20 @@ QCoro::Task<> UserBloc::_onSetStatus(UserBlocEventSetStatus event, Emitter emit)
     if (!emit.state().userData)
         throw Failure(QStringLiteral("The status line cannot be set before the user is loaded"));
     const auto user = PocketBaseUser(*emit.state().userData).copyWith(std::nullopt, event.status);
-    emit(emit.state().copyWith({.isUpdateLoading = true, .userData = user}));
-    auto task7 = m_userRepository.updateUserData(user);
-    co_await std::move(task7);
+    emit(emit.state().copyWith(
+        {.isUpdateLoading = true, .statusNotSaved = false, .userData = user}));
+    bool saved = true;
+    try {
+        auto task7 = allWithin(m_loadDeadline, completion(m_userRepository.updateUserData(user)));
+        co_await std::move(task7);
+    } catch (...) {
+        // The text stays on screen, marked as not saved.
+        saved = false;
+    }
     if (emit.isDone())
         co_return;
-    emit(emit.state().copyWith({.isUpdateLoading = false, .userData = user}));
+    emit(emit.state().copyWith(
+        {.isUpdateLoading = false, .statusNotSaved = !saved, .userData = user}));
 }
 
 } // namespace hourlune

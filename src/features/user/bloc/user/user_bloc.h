@@ -19,6 +19,8 @@ class UserBloc : public Bloc<UserBlocState> {
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
     Q_PROPERTY(bool isUpdateLoading READ isUpdateLoading NOTIFY stateChanged)
     Q_PROPERTY(bool isError READ isError NOTIFY stateChanged)
+    // The backend refused the last status line (it is still shown, but not saved).
+    Q_PROPERTY(bool statusNotSaved READ statusNotSaved NOTIFY stateChanged)
     Q_PROPERTY(QVariantMap userData READ userData NOTIFY stateChanged)
     Q_PROPERTY(QVariantList friends READ friends NOTIFY stateChanged)
     Q_PROPERTY(QVariantList requests READ requests NOTIFY stateChanged)
@@ -26,14 +28,18 @@ class UserBloc : public Bloc<UserBlocState> {
 
 public:
     static constexpr std::chrono::milliseconds kStatusDebounce{1000};
+    // How long the screen waits for the backend before it shows its error.
+    static constexpr std::chrono::milliseconds kLoadDeadline{15000};
 
     UserBloc(AuthBloc &authBloc, PlaceStorageRepository &placeStorage,
              UserRepository &userRepository,
-             std::chrono::milliseconds statusDebounce = kStatusDebounce, QObject *parent = nullptr);
+             std::chrono::milliseconds statusDebounce = kStatusDebounce,
+             std::chrono::milliseconds loadDeadline = kLoadDeadline, QObject *parent = nullptr);
 
     bool isLoading() const { return state().isLoading; }
     bool isUpdateLoading() const { return state().isUpdateLoading; }
     bool isError() const { return state().isError; }
+    bool statusNotSaved() const { return state().statusNotSaved; }
 
     // For screens: users as maps ("id", "email", "name", "status", "avatar", and for users with
     // a place "placeName", "timezone", "addressName", "addressDescription", "country"); an
@@ -58,7 +64,8 @@ public:
 
 private:
     void _onAuth();
-    QCoro::Task<> _sendUserData();
+    QCoro::Task<> _sendUserData(QString userId);
+    void _onSignedIn(UserBlocEventSignedIn event, Emitter emit);
 
     QCoro::Task<> _onGetUserData(UserBlocEventGetUserData event, Emitter emit);
     QCoro::Task<> _onGetFriends(UserBlocEventGetFriends event, Emitter emit);
@@ -72,6 +79,7 @@ private:
     AuthBloc &m_authBloc;
     PlaceStorageRepository &m_placeStorage;
     UserRepository &m_userRepository;
+    std::chrono::milliseconds m_loadDeadline;
 };
 
 } // namespace hourlune

@@ -8,8 +8,13 @@ UserBlocState UserBlocState::copyWith(Changes changes) const {
         next.isLoading = *changes.isLoading;
     if (changes.isUpdateLoading)
         next.isUpdateLoading = *changes.isUpdateLoading;
-    if (changes.isError)
-        next.isError = *changes.isError;
+    if (changes.userDataFailed)
+        next.userDataFailed = *changes.userDataFailed;
+    if (changes.listsFailed)
+        next.listsFailed = *changes.listsFailed;
+    next.isError = next.userDataFailed || next.listsFailed;
+    if (changes.statusNotSaved)
+        next.statusNotSaved = *changes.statusNotSaved;
     if (changes.userData)
         next.userData = std::move(changes.userData);
     if (changes.friends)
@@ -23,14 +28,16 @@ UserBlocState UserBlocState::copyWith(Changes changes) const {
 
 QString UserBlocState::toString() const {
     return QStringLiteral("UserBlocState(isLoading: %1, isUpdateLoading: %2, isError: %3, "
-                          "userData: %4, friends: %5, requests: %6, myRequests: %7)")
+                          "statusNotSaved: %8, userData: %4, friends: %5, requests: %6, "
+                          "myRequests: %7)")
         .arg(isLoading)
         .arg(isUpdateLoading)
         .arg(isError)
         .arg(userData ? userData->id : QStringLiteral("null"))
         .arg(friends.size())
         .arg(requests.size())
-        .arg(myRequests.size());
+        .arg(myRequests.size())
+        .arg(statusNotSaved);
 }
 
 QVariantMap userToVariant(const UserEntity &user) {

@@ -49,24 +49,37 @@ nlohmann::ordered_json persistedModel(const nlohmann::ordered_json &record) {
     return model;
 }
 
-} // namespace
-
-bool isTokenValid(const QString &token, const QDateTime &now) {
+// The token's payload object, or null.
+nlohmann::ordered_json tokenPayload(const QString &token) {
     const QStringList parts = token.split(QLatin1Char('.'));
     if (parts.size() != 3)
-        return false;
+        return {};
     QByteArray middle = parts.at(1).toLatin1();
     while (middle.size() % 4 != 0)
         middle.append('=');
     const auto decoded = QByteArray::fromBase64Encoding(
         middle, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
-        return false;
+        return {};
     const QByteArray &bytes = decoded.decoded;
-    const auto payload = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    auto payload = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    return payload.is_object() ? payload : nlohmann::ordered_json();
+}
+
+} // namespace
+
+bool isTokenValid(const QString &token, const QDateTime &now) {
+    const auto payload = tokenPayload(token);
     if (!payload.is_object())
         return false;
     return readExp(payload) > now.toSecsSinceEpoch();
+}
+
+QString tokenUserId(const QString &token) {
+    const auto payload = tokenPayload(token);
+    const auto id = payload.is_object() ? payload.find("id") : payload.end();
+    return id != payload.end() && id->is_string() ? QString::fromStdString(id->get<std::string>())
+                                                  : QString();
 }
 
 AuthStore::AuthStore(QObject *parent)

@@ -15,6 +15,10 @@ namespace hourlune {
 // object with an "exp" (seconds since 1970 UTC, integer or integer text) later than `now`.
 bool isTokenValid(const QString &token, const QDateTime &now = QDateTime::currentDateTimeUtc());
 
+// The record id a token names in its payload ("id"), or "" when it cannot be read. Nothing is
+// verified: only for telling one signed-in user from another.
+QString tokenUserId(const QString &token);
+
 // The signed-in state of one backend client: the token and the signed-in user's record.
 // Every change is handed to the persistence callbacks, which run strictly one after another in
 // the order of the changes; the in-memory state changes at once.

@@ -4,10 +4,10 @@
 #include "features/user/data/client/pocketbase_error.h"
 #include "features/user/data/client/realtime_connection.h"
 
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QUrlQuery>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
 
@@ -59,8 +59,26 @@ nlohmann::ordered_json exchangeBody(const QString &provider, const QString &code
     return body;
 }
 
-PocketBaseError malformed(const QString &what) {
-    return PocketBaseError(0, {}, QStringLiteral("The backend sent a malformed %1.").arg(what));
+// A success answer whose body is not what the API sends; it keeps the answer's status.
+PocketBaseError malformed(const QString &what, int status = 200) {
+    return PocketBaseError(status, {},
+                           QStringLiteral("The backend sent a malformed %1.").arg(what));
+}
+
+bool isLoopbackHost(const QString &host) {
+    const QHostAddress address(host);
+    if (!address.isNull())
+        return address.isLoopback();
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+}
+
+// The address after a "?" as the pairs it holds, untouched.
+QByteArrayList rawPairs(const QByteArray &query) {
+    QByteArrayList pairs;
+    for (const QByteArray &pair : query.split('&'))
+        if (!pair.isEmpty())
+            pairs << pair;
+    return pairs;
 }
 
 QByteArray encodePathSegment(const QString &segment) {
@@ -83,6 +101,45 @@ QString oauth2CodeFrom(const QByteArray &message, const QString &clientId) {
 
 QByteArray encodeQueryValue(const QString &value) {
     return QUrl::toPercentEncoding(value, "!'()*~");
+}
+
+bool isSecureAddress(const QUrl &url) {
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("https") ||
+           (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
+}
+
+QUrl signInAddress(const QString &authUrl, const QString &redirectUrl, const QString &state) {
+    // Only redirect_uri and state change: every other pair goes out byte for byte as the backend
+    // wrote it (a '+' in "scope" is a space to the provider and must stay one).
+    QByteArray address = authUrl.toUtf8();
+    QByteArray fragment;
+    if (const qsizetype hash = address.indexOf('#'); hash >= 0) {
+        fragment = address.mid(hash);
+        address.truncate(hash);
+    }
+    const qsizetype question = address.indexOf('?');
+    const QByteArray base = question < 0 ? address : address.left(question);
+    QByteArrayList pairs = question < 0 ? QByteArrayList() : rawPairs(address.mid(question + 1));
+    const std::pair<QByteArray, QByteArray> replaced[] = {
+        {"redirect_uri", encodeQueryValue(redirectUrl)}, {"state", encodeQueryValue(state)}};
+    for (const auto &[name, value] : replaced) {
+        bool found = false;
+        for (QByteArray &pair : pairs) {
+            const QByteArray key =
+                pair.left(pair.indexOf('=') < 0 ? pair.size() : pair.indexOf('='));
+            if (QUrl::fromPercentEncoding(QByteArray(key).replace('+', ' ')) != QLatin1String(name))
+                continue;
+            pair = found ? QByteArray() : name + '=' + value;
+            found = true;
+        }
+        pairs.removeAll(QByteArray());
+        if (!found)
+            pairs << name + '=' + value;
+    }
+    return QUrl::fromEncoded(base + '?' + pairs.join('&') + fragment, QUrl::StrictMode);
 }
 
 PocketBaseClient::PocketBaseClient(QString baseUrl, AuthStore *authStore,
@@ -112,49 +169,75 @@ QUrl PocketBaseClient::buildUrl(const QString &path, const Query &query) const {
     return QUrl::fromEncoded(encoded, QUrl::StrictMode);
 }
 
+QString backendAddressProblem(const QString &baseUrl) {
+    if (baseUrl.isEmpty())
+        return QStringLiteral("The backend address is not configured in this build, so friends "
+                              "are not available.");
+    if (!isSecureAddress(QUrl(baseUrl, QUrl::StrictMode)))
+        return QStringLiteral("The backend address %1 is refused: it must start with https:// "
+                              "(plain http is allowed only on this computer).")
+            .arg(baseUrl);
+    return {};
+}
+
 void PocketBaseClient::requireBaseUrl() const {
-    if (m_baseUrl.isEmpty())
-        throw PocketBaseError(0, {},
-                              QStringLiteral("The backend address is not configured in this "
-                                             "build, so friends are not available."));
+    if (const QString problem = backendAddressProblem(m_baseUrl); !problem.isEmpty())
+        throw PocketBaseError(PocketBaseError::kNotSent, {}, problem);
 }
 
 QCoro::Task<nlohmann::ordered_json>
 PocketBaseClient::send(QByteArray method, QString path, Query query,
                        std::optional<nlohmann::ordered_json> body) {
     requireBaseUrl();
-    QNetworkRequest request(buildUrl(path, query));
-    request.setRawHeader("Accept-Language", "en-US");
-    request.setTransferTimeout(kRequestTimeoutMs);
-    QByteArray payload;
-    if (body) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/json"));
-        payload = QByteArray::fromStdString(body->dump());
+    const QUrl url = buildUrl(path, query);
+    const QByteArray payload = body ? QByteArray::fromStdString(body->dump()) : QByteArray();
+    const bool isRefresh = path.endsWith(QStringLiteral("/auth-refresh"));
+    for (int attempt = 0;; ++attempt) {
+        QNetworkRequest request(url);
+        request.setRawHeader("Accept-Language", "en-US");
+        request.setTransferTimeout(kRequestTimeoutMs);
+        // A redirect is an answer of its own, never followed to wherever it points.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::ManualRedirectPolicy);
+        if (body)
+            request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              QByteArrayLiteral("application/json"));
+        const bool withToken = m_authStore && m_authStore->isValid();
+        if (withToken)
+            request.setRawHeader("Authorization", m_authStore->token().toUtf8());
+
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+            m_nam->sendCustomRequest(request, method, payload),
+            [](QNetworkReply *r) { r->deleteLater(); });
+        co_await reply.get();
+
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray bytes = reply->readAll();
+        if (status == 0)
+            throw PocketBaseError(
+                PocketBaseError::kUnreachable, {},
+                QStringLiteral("Failed to connect to the backend: %1").arg(reply->errorString()));
+        // A token the backend rejects gets one refresh (through the owner's handler) and the
+        // request is sent once more with the new token.
+        if (status == 401 && withToken && !isRefresh && attempt == 0 && m_onAuthRejected) {
+            auto recovering = m_onAuthRejected();
+            if (co_await std::move(recovering))
+                continue;
+        }
+        if (status < 200 || status >= 300)
+            throw PocketBaseError::fromReply(status, bytes);
+        if (reply->error() != QNetworkReply::NoError)
+            throw PocketBaseError(
+                status, {},
+                QStringLiteral("The backend's answer broke off: %1").arg(reply->errorString()));
+        if (bytes.trimmed().isEmpty())
+            co_return nlohmann::ordered_json::object();
+        auto json = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
+        if (json.is_discarded())
+            throw PocketBaseError(status, {},
+                                  QStringLiteral("The backend sent a reply that is not JSON."));
+        co_return json;
     }
-    if (m_authStore && m_authStore->isValid())
-        request.setRawHeader("Authorization", m_authStore->token().toUtf8());
-
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        m_nam->sendCustomRequest(request, method, payload),
-        [](QNetworkReply *r) { r->deleteLater(); });
-    co_await reply.get();
-
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray bytes = reply->readAll();
-    if (status == 0)
-        throw PocketBaseError(
-            0, {},
-            QStringLiteral("Failed to connect to the backend: %1").arg(reply->errorString()));
-    if (status >= 400)
-        throw PocketBaseError::fromReply(status, bytes);
-    if (bytes.trimmed().isEmpty())
-        co_return nlohmann::ordered_json::object();
-    auto json = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (json.is_discarded())
-        throw PocketBaseError(status, {},
-                              QStringLiteral("The backend sent a reply that is not JSON."));
-    co_return json;
 }
 
 QCoro::Task<ListResult> PocketBaseClient::getList(QString collection, int page, int perPage,
@@ -302,6 +385,10 @@ QCoro::Task<AuthResult> PocketBaseClient::authWithOAuth2(QString collection, QSt
     if (provider == providers.end())
         throw Failure(QStringLiteral("missing provider ") + providerName);
     const AuthProvider chosen = *provider;
+    // The page gets the user's Google password: never over plain http to another machine.
+    if (const QUrl page(chosen.authUrl); !isSecureAddress(page))
+        throw Failure(QStringLiteral("The sign-in page %1 is refused: it must start with https://.")
+                          .arg(page.toString(QUrl::RemoveQuery | QUrl::RemoveFragment)));
     const QString redirectUrl = m_baseUrl + QStringLiteral("/api/oauth2-redirect");
 
     RealtimeConnection realtime(m_nam, buildUrl(QStringLiteral("/api/realtime")));
@@ -311,21 +398,7 @@ QCoro::Task<AuthResult> PocketBaseClient::authWithOAuth2(QString collection, QSt
                        subscribeBody(clientId, QStringLiteral("@oauth2")));
     co_await std::move(task11);
 
-    // The provider's address with the redirect appended and our client id as its state; every
-    // pair is re-encoded the way the server's URL parser expects.
-    QUrl url(chosen.authUrl + QString::fromLatin1(encodeQueryValue(redirectUrl)));
-    QUrlQuery original(url);
-    QByteArray query;
-    bool hasState = false;
-    for (const auto &[key, value] : original.queryItems(QUrl::FullyDecoded)) {
-        const bool isState = key == QLatin1String("state");
-        hasState = hasState || isState;
-        query += (query.isEmpty() ? "" : "&") + encodeQueryValue(key) + '=' +
-                 encodeQueryValue(isState ? clientId : value);
-    }
-    if (!hasState)
-        query += (query.isEmpty() ? "" : "&") + QByteArray("state=") + encodeQueryValue(clientId);
-    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    const QUrl url = signInAddress(chosen.authUrl, redirectUrl, clientId);
 
     // The opener runs on its own; its failure is not the sign-in's.
     try {

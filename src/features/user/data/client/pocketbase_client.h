@@ -83,6 +83,13 @@ public:
     QCoro::Task<AuthResult> authWithOAuth2(QString collection, QString provider,
                                            UrlCallback openUrl);
 
+    // Called when the backend answers 401 to a request that carried the token; true when the
+    // token was renewed (the request is then sent once more), false to let the 401 through.
+    using AuthRejectedHandler = std::function<QCoro::Task<bool>()>;
+    void setAuthRejectedHandler(AuthRejectedHandler handler) {
+        m_onAuthRejected = std::move(handler);
+    }
+
     // How long the realtime connection may take to say PB_CONNECT.
     void setRealtimeConnectTimeout(std::chrono::milliseconds timeout) {
         m_realtimeTimeout = timeout;
@@ -106,6 +113,7 @@ private:
     AuthStore *m_authStore;
     QNetworkAccessManager *m_nam;
     std::chrono::milliseconds m_realtimeTimeout{15000};
+    AuthRejectedHandler m_onAuthRejected;
 };
 
 // The code of an "@oauth2" message, after checking its state against our realtime client id.
@@ -114,5 +122,15 @@ QString oauth2CodeFrom(const QByteArray &message, const QString &clientId);
 
 // A value in a query string the way encodeURIComponent writes it.
 QByteArray encodeQueryValue(const QString &value);
+
+// https, or http to this computer only.
+bool isSecureAddress(const QUrl &url);
+
+// Why the client refuses to talk to `baseUrl` (none configured, or not secure); "" when it is fine.
+QString backendAddressProblem(const QString &baseUrl);
+
+// The provider's sign-in address as the backend wrote it, with only "redirect_uri" and "state"
+// set (added when missing).
+QUrl signInAddress(const QString &authUrl, const QString &redirectUrl, const QString &state);
 
 } // namespace hourlune

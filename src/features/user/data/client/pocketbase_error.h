@@ -6,16 +6,20 @@
 
 namespace hourlune {
 
-// A failed backend call: the HTTP status (0 when the server could not be reached or the client
-// refused to send) and the reply's JSON object ({} when the reply was not one).
+// A failed backend call: the HTTP status of the answer, kUnreachable (0) when no answer came, or
+// kNotSent when the client refused to send; and the reply's JSON object ({} when it was not one).
 class PocketBaseError : public Failure {
 public:
+    static constexpr int kUnreachable = 0;
+    static constexpr int kNotSent = -1;
+
     PocketBaseError(int status, nlohmann::ordered_json response, const QString &message);
 
     int status() const { return m_status; }
+    bool isUnreachable() const { return m_status == kUnreachable; }
     const nlohmann::ordered_json &response() const { return m_response; }
 
-    // From a finished HTTP exchange with status >= 400.
+    // From a finished HTTP exchange whose status is not a success.
     static PocketBaseError fromReply(int status, const QByteArray &body);
 
 private:

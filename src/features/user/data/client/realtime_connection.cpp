@@ -98,8 +98,9 @@ QCoro::Task<QString> RealtimeConnection::connect(std::chrono::milliseconds timeo
     if (m_clientId.isEmpty()) {
         const QString reason =
             timedOut ? QStringLiteral("The realtime connection timed out.") : m_endReason;
+        const int status = timedOut ? PocketBaseError::kUnreachable : m_endStatus;
         close();
-        throw PocketBaseError(0, {}, reason);
+        throw PocketBaseError(status, {}, reason);
     }
     co_return m_clientId;
 }
@@ -148,6 +149,7 @@ void RealtimeConnection::onFinished() {
     if (m_reply) {
         onReadyRead();
         const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        m_endStatus = status;
         m_endReason = status >= 400
                           ? QStringLiteral("The realtime connection was refused (%1).").arg(status)
                           : QStringLiteral("The realtime connection was interrupted.");

@@ -66,6 +66,7 @@ private:
     QString m_clientId;
     bool m_ended = false;
     QString m_endReason;
+    int m_endStatus = 0; // the stream's HTTP status when it ended, 0 without an answer
 };
 
 } // namespace hourlune

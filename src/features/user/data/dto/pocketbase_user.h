@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/user/domain/entites/search_user.h"
-#include "features/user/domain/entites/user_entity.h"
+#include "features/user/domain/entities/search_user.h"
+#include "features/user/domain/entities/user_entity.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>

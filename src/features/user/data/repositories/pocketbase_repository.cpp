@@ -39,10 +39,14 @@ QCoro::Task<> PocketBaseRepository::flush() {
 
 QCoro::Task<> PocketBaseRepository::_init() {
     QPointer<PocketBaseRepository> self(this);
-    // Without a backend there is nothing to sign in to: the keyring is left alone.
+    // Without a backend (or with one the client refuses) there is nothing to sign in to: the
+    // keyring is left alone.
     QString text;
-    if (!m_options.baseUrl.isEmpty())
+    const QString problem = backendAddressProblem(m_options.baseUrl);
+    if (problem.isEmpty())
         text = co_await m_storage->read();
+    else if (!m_options.baseUrl.isEmpty())
+        Log::instance().warning(problem);
     if (!self)
         co_return;
     Log::instance().log(QStringLiteral("PB_TOKEN: %1").arg(text.size()));
@@ -59,6 +63,7 @@ QCoro::Task<> PocketBaseRepository::_init() {
     m_authStore->loadFromText(text);
 
     m_client = new PocketBaseClient(m_options.baseUrl, m_authStore, m_options.nam, this);
+    m_client->setAuthRejectedHandler([this] { return recoverAuth(); });
 
     if (!m_authStore->isValid() && m_authStore->recordKind() != AuthStore::RecordKind::None) {
         try {
@@ -75,6 +80,44 @@ QCoro::Task<> PocketBaseRepository::_init() {
             co_return;
     }
     m_ready.complete(m_client);
+}
+
+QCoro::Task<bool> PocketBaseRepository::recoverAuth() {
+    if (!m_recovering) {
+        m_recovering.emplace();
+        _recoverAuth(*m_recovering);
+    }
+    const Completer<bool> running = *m_recovering;
+    auto waiting = running.future();
+    co_return co_await std::move(waiting);
+}
+
+QCoro::Task<> PocketBaseRepository::_recoverAuth(Completer<bool> done) {
+    QPointer<PocketBaseRepository> self(this);
+    bool renewed = false;
+    auto *client = co_await pb();
+    if (!self)
+        co_return;
+    if (!client->authStore().token().isEmpty()) {
+        try {
+            auto refreshing = client->authRefresh(QStringLiteral("users"));
+            co_await std::move(refreshing);
+            renewed = true;
+        } catch (const std::exception &error) {
+            if (!self)
+                co_return;
+            Log::instance().log(
+                QStringLiteral("Error refreshing token: %1").arg(QString::fromUtf8(error.what())));
+        }
+    }
+    if (!self)
+        co_return;
+    m_recovering.reset();
+    if (!renewed && !client->authStore().token().isEmpty()) {
+        client->authStore().clear();
+        Q_EMIT sessionEnded();
+    }
+    done.complete(renewed);
 }
 
 } // namespace hourlune

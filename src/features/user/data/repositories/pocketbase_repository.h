@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class QNetworkAccessManager;
@@ -46,14 +47,25 @@ public:
     // For tests and shutdown: every queued write of the sign-in has finished.
     QCoro::Task<> flush();
 
+    // After the backend rejected the token: one auth-refresh, shared by every caller that asks
+    // while it runs. True when the token was renewed; otherwise the sign-in is cleared (the
+    // stored entry removed), sessionEnded() is emitted and the result is false.
+    QCoro::Task<bool> recoverAuth();
+
+Q_SIGNALS:
+    // The backend no longer accepts the sign-in and it was cleared.
+    void sessionEnded();
+
 private:
     QCoro::Task<> _init();
+    QCoro::Task<> _recoverAuth(Completer<bool> done);
 
     PocketBaseOptions m_options;
     std::unique_ptr<TokenStorage> m_storage;
     AuthStore *m_authStore = nullptr;
     PocketBaseClient *m_client = nullptr;
     Completer<PocketBaseClient *> m_ready;
+    std::optional<Completer<bool>> m_recovering;
 };
 
 } // namespace hourlune

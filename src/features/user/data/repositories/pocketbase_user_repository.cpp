@@ -3,8 +3,11 @@
 #include "features/diagnostics/log.h"
 #include "features/user/data/client/filter.h"
 #include "features/user/data/client/pocketbase_client.h"
+#include "features/user/data/client/pocketbase_error.h"
 #include "features/user/data/repositories/pocketbase_repository.h"
 #include "shared/errors/failure.h"
+
+#include <map>
 
 namespace hourlune {
 
@@ -53,6 +56,46 @@ Json approvedBody() {
     return body;
 }
 
+// Ids per "search_users" query: well inside the server's limits of 200 expressions and 3500
+// characters per filter.
+constexpr qsizetype kIdsPerQuery = 50;
+
+// The "search_users" records of `ids`, in the backend's order.
+QCoro::Task<std::vector<RecordModel>> directoryRecords(PocketBaseClient *pb, QStringList ids) {
+    std::vector<RecordModel> all;
+    for (qsizetype start = 0; start < ids.size(); start += kIdsPerQuery) {
+        QStringList parts;
+        FilterParams params;
+        for (const QString &id : ids.mid(start, kIdsPerQuery)) {
+            const QString name = QStringLiteral("id%1").arg(params.size());
+            params.emplace_back(name, id);
+            parts << QStringLiteral("id = {:%1}").arg(name);
+        }
+        auto task = pb->getFullList(
+            kSearchUsers,
+            listOptions(bindFilter(parts.join(QStringLiteral(" || ")), params), "", ""));
+        auto found = co_await std::move(task);
+        std::move(found.begin(), found.end(), std::back_inserter(all));
+    }
+    co_return all;
+}
+
+UserEntity entityFrom(const SearchUser &user) {
+    UserEntity entity;
+    entity.id = user.id;
+    entity.email = user.email;
+    entity.name = user.name;
+    entity.avatar = user.avatar.value_or(QString());
+    return entity;
+}
+
+QString relationId(const RecordModel &record, const char *relation) {
+    const auto it = record.data.find(relation);
+    return it != record.data.end() && it->is_string()
+               ? QString::fromStdString(it->get<std::string>())
+               : QString();
+}
+
 } // namespace
 
 PocketBaseUserRepository::PocketBaseUserRepository(PocketBaseRepository &pocketBase)
@@ -74,13 +117,25 @@ PocketBaseUser PocketBaseUserRepository::_getMe(const PocketBaseClient &client) 
 
 QCoro::Task<UserEntity> PocketBaseUserRepository::getUserData() {
     auto *pb = co_await m_pocketBase.pb();
-    const auto &store = pb->authStore();
-    if (store.recordKind() != AuthStore::RecordKind::User)
-        throw Failure(QStringLiteral("No signed-in user"));
-    const QString me = RecordModel::fromJson(store.record()).id;
-    auto task = pb->getFirstListItem(kUsers, filterFor("id = {:me}", me));
-    const auto record = co_await std::move(task);
-    co_return PocketBaseUser::fromPocketBase(record, pb->baseUrl());
+    for (int attempt = 0;; ++attempt) {
+        const auto &store = pb->authStore();
+        if (store.recordKind() != AuthStore::RecordKind::User)
+            throw Failure(QStringLiteral("No signed-in user"));
+        const QString me = RecordModel::fromJson(store.record()).id;
+        try {
+            auto task = pb->getFirstListItem(kUsers, filterFor("id = {:me}", me));
+            const auto record = co_await std::move(task);
+            co_return PocketBaseUser::fromPocketBase(record, pb->baseUrl());
+        } catch (const PocketBaseError &error) {
+            // The own record is always readable to its owner: when it is not, the backend took
+            // the token for a guest's.
+            if (error.status() != 404 || attempt > 0)
+                throw;
+        }
+        auto recovering = m_pocketBase.recoverAuth();
+        if (!co_await std::move(recovering))
+            throw Failure(QStringLiteral("The backend no longer accepts the sign-in"));
+    }
 }
 
 QCoro::Task<> PocketBaseUserRepository::updateUserData(PocketBaseUser user) {
@@ -96,93 +151,126 @@ QCoro::Task<> PocketBaseUserRepository::updateUserData(PocketBaseUser user) {
     } catch (...) {
         Log::instance().error(QStringLiteral("Updating the user record failed"),
                               std::current_exception());
+        throw;
     }
+}
+
+QCoro::Task<QList<UserEntity>>
+PocketBaseUserRepository::_otherSides(PocketBaseClient *pb, std::vector<RecordModel> records,
+                                      QString me, bool requesterOnly) {
+    // Per record: the user read through expand, or the id to look up.
+    std::vector<std::optional<UserEntity>> users(records.size());
+    std::vector<QString> missing(records.size());
+    QStringList lookups;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const RecordModel &record = records[i];
+        const char *side = "from";
+        if (!requesterOnly && relationId(record, "from") == me)
+            side = "to";
+        const auto &expanded = record.expanded(QString::fromLatin1(side));
+        if (!expanded.empty()) {
+            try {
+                users[i] = PocketBaseUser::fromPocketBase(expanded.front(), pb->baseUrl());
+                continue;
+            } catch (...) {
+                Log::instance().error(QStringLiteral("A friend record could not be read"),
+                                      std::current_exception());
+            }
+        }
+        missing[i] = relationId(record, side);
+        if (!missing[i].isEmpty() && !lookups.contains(missing[i]))
+            lookups << missing[i];
+    }
+    std::map<QString, SearchUser> directory;
+    if (!lookups.isEmpty()) {
+        auto task = directoryRecords(pb, lookups);
+        const auto found = co_await std::move(task);
+        for (const auto &record : found) {
+            try {
+                directory[record.id] = PocketBaseSearchUser::fromPocketBase(record, pb->baseUrl());
+            } catch (...) {
+                Log::instance().error(QStringLiteral("A directory record could not be read"),
+                                      std::current_exception());
+            }
+        }
+    }
+    QList<UserEntity> out;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (users[i])
+            out.append(std::move(*users[i]));
+        else if (const auto it = directory.find(missing[i]); it != directory.end())
+            out.append(entityFrom(it->second));
+    }
+    co_return out;
 }
 
 QCoro::Task<QList<UserEntity>> PocketBaseUserRepository::getFriends() {
-    try {
-        auto *pb = co_await m_pocketBase.pb();
-        const QString me = _getMe(*pb).id;
-        auto task3 = pb->getFullList(
-            kRequests,
-            listOptions(filterFor("(from = {:me} || to = {:me}) && status = \"approved\"", me),
-                        "from,to", ""));
-        const auto records = co_await std::move(task3);
-        QList<UserEntity> friends;
-        for (const auto &record : records) {
-            const auto &from = record.expanded(QStringLiteral("from"));
-            const bool iAmFrom = !from.empty() && from.front().id == me;
-            const auto &side =
-                record.expanded(iAmFrom ? QStringLiteral("to") : QStringLiteral("from"));
-            if (side.empty())
-                continue;
-            friends.append(PocketBaseUser::fromPocketBase(side.front(), pb->baseUrl()));
-        }
-        co_return friends;
-    } catch (...) {
-        co_return {};
-    }
+    auto *pb = co_await m_pocketBase.pb();
+    const QString me = _getMe(*pb).id;
+    auto task3 = pb->getFullList(
+        kRequests,
+        listOptions(filterFor("(from = {:me} || to = {:me}) && status = \"approved\"", me),
+                    "from,to", ""));
+    auto records = co_await std::move(task3);
+    auto sides = _otherSides(pb, std::move(records), me, false);
+    co_return co_await std::move(sides);
 }
 
 QCoro::Task<QList<UserEntity>> PocketBaseUserRepository::getRequests() {
-    try {
-        auto *pb = co_await m_pocketBase.pb();
-        const QString me = _getMe(*pb).id;
-        auto task4 = pb->getFullList(
-            kRequests,
-            listOptions(filterFor("to = {:me} && status = \"requested\"", me), "to,from", ""));
-        const auto records = co_await std::move(task4);
-        QList<UserEntity> requests;
-        for (const auto &record : records) {
-            const auto &from = record.expanded(QStringLiteral("from"));
-            if (from.empty())
-                throw Failure(QStringLiteral("A request without its requester"));
-            requests.append(PocketBaseUser::fromPocketBase(from.front(), pb->baseUrl()));
-        }
-        co_return requests;
-    } catch (...) {
-        co_return {};
-    }
+    auto *pb = co_await m_pocketBase.pb();
+    const QString me = _getMe(*pb).id;
+    auto task4 = pb->getFullList(
+        kRequests,
+        listOptions(filterFor("to = {:me} && status = \"requested\"", me), "to,from", ""));
+    auto records = co_await std::move(task4);
+    auto sides = _otherSides(pb, std::move(records), me, true);
+    co_return co_await std::move(sides);
 }
 
 QCoro::Task<QList<SearchUser>> PocketBaseUserRepository::getMyRequests() {
-    try {
-        auto *pb = co_await m_pocketBase.pb();
-        const QString me = _getMe(*pb).id;
-        auto task5 = pb->getFullList(
-            kRequests,
-            listOptions(filterFor("from = {:me} && status = \"requested\"", me), "", "to"));
-        const auto records = co_await std::move(task5);
-        QStringList parts;
-        FilterParams params;
-        for (const auto &record : records) {
-            const auto to = record.data.find("to");
-            if (to == record.data.end() || !to->is_string())
-                continue;
-            const QString name = QStringLiteral("id%1").arg(params.size());
-            params.emplace_back(name, QString::fromStdString(to->get<std::string>()));
-            parts << QStringLiteral("id = {:%1}").arg(name);
-        }
-        QList<SearchUser> users;
-        if (parts.isEmpty())
-            co_return users;
-        auto task6 = pb->getFullList(
-            kSearchUsers,
-            listOptions(bindFilter(parts.join(QStringLiteral(" || ")), params), "", ""));
-        const auto found = co_await std::move(task6);
-        for (const auto &record : found)
-            users.append(PocketBaseSearchUser::fromPocketBase(record, pb->baseUrl()));
-        co_return users;
-    } catch (...) {
-        co_return {};
-    }
-}
-
-QCoro::Task<> PocketBaseUserRepository::requestFriend(SearchUser user) {
     auto *pb = co_await m_pocketBase.pb();
     const QString me = _getMe(*pb).id;
+    auto task5 = pb->getFullList(
+        kRequests, listOptions(filterFor("from = {:me} && status = \"requested\"", me), "", "to"));
+    const auto records = co_await std::move(task5);
+    QStringList ids;
+    for (const auto &record : records)
+        if (const QString to = relationId(record, "to"); !to.isEmpty())
+            ids << to;
+    QList<SearchUser> users;
+    if (ids.isEmpty())
+        co_return users;
+    auto task6 = directoryRecords(pb, ids);
+    const auto found = co_await std::move(task6);
+    for (const auto &record : found) {
+        try {
+            users.append(PocketBaseSearchUser::fromPocketBase(record, pb->baseUrl()));
+        } catch (...) {
+            Log::instance().error(QStringLiteral("A directory record could not be read"),
+                                  std::current_exception());
+        }
+    }
+    co_return users;
+}
+
+QCoro::Task<FriendRequestResult> PocketBaseUserRepository::requestFriend(SearchUser user) {
+    auto *pb = co_await m_pocketBase.pb();
+    const QString me = _getMe(*pb).id;
+    // Asking back someone who already asked me would leave two requests neither can accept.
+    auto pending =
+        pb->getList(kRequests, 1, 1,
+                    listOptions(filterFor("to = {:me} && from = {:other} && status = \"requested\"",
+                                          me, user.id),
+                                "", ""));
+    const auto incoming = co_await std::move(pending);
+    if (!incoming.items.empty()) {
+        auto approving = pb->update(kRequests, incoming.items.front().id, approvedBody());
+        co_await std::move(approving);
+        co_return FriendRequestResult::Accepted;
+    }
     auto task7 = pb->create(kRequests, requestBody(me, user.id));
     co_await std::move(task7);
+    co_return FriendRequestResult::Requested;
 }
 
 QCoro::Task<> PocketBaseUserRepository::acceptFriendRequest(UserEntity user) {

@@ -2,10 +2,13 @@
 
 #include "features/user/domain/repositories/user_repository.h"
 
+#include <vector>
+
 namespace hourlune {
 
 class PocketBaseRepository;
 class PocketBaseClient;
+struct RecordModel;
 
 // Friend records and requests on the backend. Every filter value (ids and the search text) is
 // bound through one quoting binder, never pasted between quotes.
@@ -18,7 +21,7 @@ public:
     QCoro::Task<QList<UserEntity>> getFriends() override;
     QCoro::Task<QList<UserEntity>> getRequests() override;
     QCoro::Task<QList<SearchUser>> getMyRequests() override;
-    QCoro::Task<> requestFriend(SearchUser user) override;
+    QCoro::Task<FriendRequestResult> requestFriend(SearchUser user) override;
     QCoro::Task<> acceptFriendRequest(UserEntity user) override;
     QCoro::Task<> rejectFriendRequest(UserEntity user) override;
     QCoro::Task<> cancelFriendRequest(SearchUser user) override;
@@ -28,6 +31,11 @@ public:
 private:
     // The signed-in user from the auth store; no request.
     PocketBaseUser _getMe(const PocketBaseClient &client) const;
+    // The users of one side of each request record, in the records' order; a side that did not
+    // come expanded is looked up in "search_users".
+    QCoro::Task<QList<UserEntity>> _otherSides(PocketBaseClient *pb,
+                                               std::vector<RecordModel> records, QString me,
+                                               bool requesterOnly);
 
     PocketBaseRepository &m_pocketBase;
 };

@@ -1,5 +1,8 @@
 #include "features/user/data/storage/keyring.h"
 
+#include "features/user/data/client/completer.h"
+
+#include <optional>
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
 
@@ -7,32 +10,8 @@ namespace hourlune {
 
 namespace {
 
-// Runs a configured job within the time limit. A job that times out is left to finish (and
-// delete itself) on its own; one that finished is deleted here.
-QCoro::Task<std::optional<QKeychain::Error>> runJob(QKeychain::Job *job,
-                                                    std::chrono::milliseconds timeout,
-                                                    QString *errorText, QString *value = nullptr) {
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    job->start();
-    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, timeout);
-    if (!finished) {
-        job->setAutoDelete(true);
-        *errorText = QStringLiteral("the keyring did not answer in time");
-        co_return std::nullopt;
-    }
-    const QKeychain::Error error = job->error();
-    *errorText = job->errorString();
-    if (value && error == QKeychain::NoError)
-        *value = static_cast<QKeychain::ReadPasswordJob *>(job)->textData();
-    job->deleteLater();
-    co_return error;
-}
-
-Keyring::Status statusOf(const std::optional<QKeychain::Error> &error) {
-    if (!error)
-        return Keyring::Status::Unavailable;
-    switch (*error) {
+Keyring::Status statusOf(QKeychain::Error error) {
+    switch (error) {
     case QKeychain::NoError:
         return Keyring::Status::Ok;
     case QKeychain::EntryNotFound:
@@ -44,37 +23,142 @@ Keyring::Status statusOf(const std::optional<QKeychain::Error> &error) {
 
 } // namespace
 
-SystemKeyring::SystemKeyring(QString service, std::chrono::milliseconds timeout)
-    : m_service(std::move(service))
+// --- OrderedKeyring ---------------------------------------------------------------------------
+
+struct OrderedKeyring::Link {
+    bool done = false;
+    CompletionSignal finished;
+};
+
+template <typename R>
+QCoro::Task<> OrderedKeyring::chain(std::shared_ptr<Link> previous, std::shared_ptr<Link> link,
+                                    std::function<QCoro::Task<R>()> job,
+                                    std::shared_ptr<std::optional<R>> result) {
+    if (previous && !previous->done)
+        co_await nextSignal(&previous->finished, &CompletionSignal::fired);
+    try {
+        auto running = job();
+        result->emplace(co_await std::move(running));
+    } catch (...) {
+        // Left empty: the caller reports the keyring as unavailable.
+    }
+    link->done = true;
+    Q_EMIT link->finished.fired();
+}
+
+OrderedKeyring::OrderedKeyring(std::shared_ptr<Keyring> inner, std::chrono::milliseconds timeout)
+    : m_inner(std::move(inner))
     , m_timeout(timeout) {}
 
+template <typename R>
+QCoro::Task<R> OrderedKeyring::run(std::function<QCoro::Task<R>()> job, R onFailure) {
+    auto previous = m_last;
+    auto link = std::make_shared<Link>();
+    m_last = link;
+    auto result = std::make_shared<std::optional<R>>();
+    chain<R>(previous, link, std::move(job), result);
+    if (!link->done) {
+        auto waiting = qCoro(&link->finished, &CompletionSignal::fired, m_timeout);
+        co_await std::move(waiting);
+    }
+    if (!link->done || !result->has_value())
+        co_return onFailure;
+    co_return **result;
+}
+
+QCoro::Task<Keyring::ReadResult> OrderedKeyring::read(QString key) {
+    auto inner = m_inner;
+    auto task = run<ReadResult>([inner, key] { return inner->read(key); }, ReadResult{});
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<Keyring::Status> OrderedKeyring::write(QString key, QString value) {
+    auto inner = m_inner;
+    auto task =
+        run<Status>([inner, key, value] { return inner->write(key, value); }, Status::Unavailable);
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<Keyring::Status> OrderedKeyring::remove(QString key) {
+    auto inner = m_inner;
+    auto task = run<Status>([inner, key] { return inner->remove(key); }, Status::Unavailable);
+    co_return co_await std::move(task);
+}
+
+// --- SystemKeyring ----------------------------------------------------------------------------
+
+// QtKeychain jobs without a limit: each completes when its job has finished.
+class SystemKeyring::Jobs final : public Keyring {
+public:
+    explicit Jobs(QString service)
+        : m_service(std::move(service)) {}
+
+    QCoro::Task<ReadResult> read(QString key) override {
+        auto *job = new QKeychain::ReadPasswordJob(m_service);
+        job->setKey(key);
+        ReadResult result;
+        auto task = runJob(job, &result.value);
+        result.status = statusOf(co_await std::move(task));
+        if (result.status != Status::Ok)
+            result.value.clear();
+        co_return result;
+    }
+    QCoro::Task<Status> write(QString key, QString value) override {
+        auto *job = new QKeychain::WritePasswordJob(m_service);
+        job->setKey(key);
+        job->setTextData(value);
+        auto task2 = runJob(job);
+        co_return statusOf(co_await std::move(task2));
+    }
+    QCoro::Task<Status> remove(QString key) override {
+        auto *job = new QKeychain::DeletePasswordJob(m_service);
+        job->setKey(key);
+        auto task3 = runJob(job);
+        const auto status = statusOf(co_await std::move(task3));
+        // Removing what is not there is fine.
+        co_return status == Status::NotFound ? Status::Ok : status;
+    }
+
+    QString lastError;
+
+private:
+    QCoro::Task<QKeychain::Error> runJob(QKeychain::Job *job, QString *value = nullptr) {
+        job->setAutoDelete(false);
+        job->setInsecureFallback(false);
+        job->start();
+        co_await qCoro(job, &QKeychain::Job::finished);
+        const QKeychain::Error error = job->error();
+        lastError = job->errorString();
+        if (value && error == QKeychain::NoError)
+            *value = static_cast<QKeychain::ReadPasswordJob *>(job)->textData();
+        job->deleteLater();
+        co_return error;
+    }
+
+    QString m_service;
+};
+
+SystemKeyring::SystemKeyring(QString service, std::chrono::milliseconds timeout)
+    : m_jobs(std::make_shared<Jobs>(std::move(service)))
+    , m_ordered(m_jobs, timeout) {}
+
+SystemKeyring::~SystemKeyring() = default;
+
 QCoro::Task<Keyring::ReadResult> SystemKeyring::read(QString key) {
-    auto *job = new QKeychain::ReadPasswordJob(m_service);
-    job->setKey(key);
-    ReadResult result;
-    auto task = runJob(job, m_timeout, &m_lastError, &result.value);
-    const auto error = co_await std::move(task);
-    result.status = statusOf(error);
-    if (result.status != Status::Ok)
-        result.value.clear();
-    co_return result;
+    return m_ordered.read(std::move(key));
 }
 
 QCoro::Task<Keyring::Status> SystemKeyring::write(QString key, QString value) {
-    auto *job = new QKeychain::WritePasswordJob(m_service);
-    job->setKey(key);
-    job->setTextData(value);
-    auto task2 = runJob(job, m_timeout, &m_lastError);
-    co_return statusOf(co_await std::move(task2));
+    return m_ordered.write(std::move(key), std::move(value));
 }
 
 QCoro::Task<Keyring::Status> SystemKeyring::remove(QString key) {
-    auto *job = new QKeychain::DeletePasswordJob(m_service);
-    job->setKey(key);
-    auto task3 = runJob(job, m_timeout, &m_lastError);
-    const auto status = statusOf(co_await std::move(task3));
-    // Removing what is not there is fine.
-    co_return status == Status::NotFound ? Status::Ok : status;
+    return m_ordered.remove(std::move(key));
+}
+
+QString SystemKeyring::lastError() const {
+    return m_jobs->lastError.isEmpty() ? QStringLiteral("the keyring did not answer in time")
+                                       : m_jobs->lastError;
 }
 
 } // namespace hourlune

@@ -72,8 +72,8 @@ QCoro::Task<> TokenStorage::remove() {
             settings.sync();
         }
     }
-    if (!m_persistent)
-        co_return;
+    // Even after the keyring failed (or outlived its limit) in this run: an entry from before
+    // must not sign the next start in again.
     auto task3 = m_keyring->remove(keyName());
     if (co_await std::move(task3) != Keyring::Status::Ok)
         markUnavailable();

@@ -1,27 +1,33 @@
 #pragma once
 
 #include "features/user/data/dto/pocketbase_user.h"
-#include "features/user/domain/entites/search_user.h"
-#include "features/user/domain/entites/user_entity.h"
+#include "features/user/domain/entities/search_user.h"
+#include "features/user/domain/entities/user_entity.h"
 
 #include <QList>
 #include <qcoro/qcorotask.h>
 
 namespace hourlune {
 
-// The friend records and the friend-request protocol.
+// What "Add" did: a new request, or the approval of the one the other user had already sent.
+enum class FriendRequestResult { Requested, Accepted };
+
+// The friend records and the friend-request protocol. Every operation fails with the backend's
+// error; none reports a failure as an empty result.
 class UserRepository {
 public:
     virtual ~UserRepository() = default;
 
     virtual QCoro::Task<UserEntity> getUserData() = 0;
-    // Never fails (failures are logged).
+    // Sends "status" and "place"; a refusal (say, a status over the backend's limit) fails.
     virtual QCoro::Task<> updateUserData(PocketBaseUser user) = 0;
-    // The three lists never fail: a failure gives an empty list.
+    // A record whose other user cannot be read costs only that record: the user is then taken
+    // from the searchable directory (name, e-mail, avatar).
     virtual QCoro::Task<QList<UserEntity>> getFriends() = 0;
     virtual QCoro::Task<QList<UserEntity>> getRequests() = 0;
     virtual QCoro::Task<QList<SearchUser>> getMyRequests() = 0;
-    virtual QCoro::Task<> requestFriend(SearchUser user) = 0;
+    // Approves the user's own pending request to me when there is one, instead of asking back.
+    virtual QCoro::Task<FriendRequestResult> requestFriend(SearchUser user) = 0;
     virtual QCoro::Task<> acceptFriendRequest(UserEntity user) = 0;
     virtual QCoro::Task<> rejectFriendRequest(UserEntity user) = 0;
     virtual QCoro::Task<> cancelFriendRequest(SearchUser user) = 0;
