@@ -71,5 +71,13 @@
         <source>No avatar</source>
         <translation>Нет аватара</translation>
     </message>
+    <message>
+        <source>Status not saved</source>
+        <translation>Статус не сохранён</translation>
+    </message>
+    <message>
+        <source>Your sign-in has expired. Please sign in again.</source>
+        <translation>Вход устарел. Войдите снова.</translation>
+    </message>
 </context>
 </TS>

@@ -12,6 +12,7 @@ Item {
     property QtObject authBloc
     property int signInTimeout: 5 * 60 * 1000
     readonly property bool backendConfigured: authBloc ? authBloc.backendConfigured : false
+    readonly property string notice: authBloc && authBloc.notice !== undefined ? authBloc.notice : ""
     property bool waiting: false
 
     function signIn() {
@@ -60,6 +61,18 @@ Item {
                   ? qsTranslate("AppLocalizations", "Sign in to add friends")
                   : qsTranslate("AppLocalizations",
                                 "This build has none: set HOURLUNE_BACKEND_BASE_URL when building (backend/ has the server).")
+        }
+        // Why I was signed out without asking (an expired sign-in).
+        Text {
+            objectName: "signedOutNotice"
+            visible: root.backendConfigured && root.notice !== ""
+            width: parent.width
+            topPadding: 12
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font: Typography.font(13, Font.DemiBold)
+            color: root.theme.danger
+            text: qsTranslate("AppLocalizations", root.notice)
         }
         Item {
             visible: root.backendConfigured

@@ -85,6 +85,14 @@ Item {
                 color: root.theme.foreground
                 text: root.userData.name || ""
             }
+            SmallText {
+                objectName: "statusNotSaved"
+                visible: root.userBloc && root.userBloc.statusNotSaved === true
+                theme: root.theme
+                font: Typography.font(11, Font.DemiBold)
+                color: root.theme.danger
+                text: qsTranslate("AppLocalizations", "Status not saved")
+            }
             TextField {
                 id: status
                 objectName: "statusField"
