@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <malloc.h>
+#include <memory>
 #include <qcoro/qcorotask.h>
+#include <thread>
 #include <vector>
 
 using namespace hourlune;
@@ -63,13 +66,38 @@ int main(int argc, char **argv) {
     const int iterations = argc > 1 ? std::max(10, atoi(argv[1])) : 500;
 
     QElapsedTimer timer;
-    timer.start();
-    const GeonamesIndex &index = GeonamesIndex::instance();
-    out << "Offline city database: " << index.cities().size() << " cities, index built in "
-        << QString::number(msSince(timer), 'f', 1) << " ms" << Qt::endl;
+    // The index as the app builds it: on a worker thread, for a UI language. The heap it keeps
+    // is what malloc still holds once building is over (the catalogues are unmapped by then).
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("ru")}) {
+        double builtMs = 0;
+        size_t estimate = 0, cities = 0;
+        const size_t heapBefore = mallinfo2().uordblks;
+        std::unique_ptr<GeonamesIndex> built;
+        std::thread worker([&] {
+            QElapsedTimer t;
+            t.start();
+            built = std::make_unique<GeonamesIndex>(language);
+            builtMs = msSince(t);
+        });
+        worker.join();
+        const size_t heapAfter = mallinfo2().uordblks;
+        estimate = built->memoryBytes();
+        cities = built->cities().size();
+        out << "index build (" << language
+            << ", worker thread): " << QString::number(builtMs, 'f', 1) << " ms for " << cities
+            << " cities; heap held "
+            << QString::number(double(heapAfter - heapBefore) / (1024.0 * 1024.0), 'f', 2)
+            << " MiB (containers " << QString::number(double(estimate) / (1024.0 * 1024.0), 'f', 2)
+            << " MiB)" << Qt::endl;
+    }
 
-    const QStringList prefixes{QStringLiteral("L"), QStringLiteral("Lon"), QStringLiteral("San"),
-                               QStringLiteral("Москва")};
+    const auto held = GeonamesIndex::forLanguage(QStringLiteral("ru"));
+    const GeonamesIndex &index = *held;
+
+    const QStringList prefixes{
+        QStringLiteral("L"),       QStringLiteral("Lon"),           QStringLiteral("San"),
+        QStringLiteral("Москва"),  QStringLiteral("St Petersburg"), QStringLiteral("munchen"),
+        QStringLiteral("Adelaide")};
     for (const QString &prefix : prefixes) {
         std::vector<double> samples;
         size_t hits = 0;
@@ -83,7 +111,7 @@ int main(int argc, char **argv) {
     }
 
     // The whole path the search screen takes: a worker thread and back to the event loop.
-    GeonamesLocationsRepository repository;
+    GeonamesLocationsRepository repository(QStringLiteral("ru"));
     for (const QString &prefix : prefixes) {
         std::vector<double> samples;
         for (int i = 0; i < std::min(iterations, 200); ++i) {
@@ -91,8 +119,8 @@ int main(int argc, char **argv) {
             run(repository.search(prefix));
             samples.push_back(msSince(timer));
         }
-        print(QStringLiteral("search \"%1\", repository (thread hop)").arg(prefix),
-              figures(samples), QStringLiteral("ms"));
+        print(QStringLiteral("search \"%1\", client (p50 = median)").arg(prefix), figures(samples),
+              QStringLiteral("ms"));
     }
 
     {

@@ -1,4 +1,5 @@
 #include "features/config/env.h"
+#include "features/places/data/repository/geonames_catalog.h"
 #include "features/places/data/repository/geonames_index.h"
 #include "features/places/data/repository/geonames_location_repository.h"
 #include "features/places/data/repository/google_location_repository.h"
@@ -8,6 +9,7 @@
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace hourlune;
@@ -18,7 +20,7 @@ class TestGeonamesLocations : public QObject {
     GeonamesLocationsRepository m_repo;
 
 private Q_SLOTS:
-    void initTestCase() { test::await(GeonamesLocationsRepository::warmUp()); }
+    void initTestCase() { test::await(m_repo.warmUp()); }
 
     void search_data() {
         QTest::addColumn<QString>("text");
@@ -126,9 +128,139 @@ private Q_SLOTS:
         Env::instance().reset();
     }
 
+    // What people type: English, their own language's and the native names, with or without
+    // marks, punctuation and the usual short words; answers come in the UI language.
+    void peoplesQueries_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("zone");
+        const auto row = [](const char *tag, const char *language, const QString &text,
+                            const QString &name, const char *zone) {
+            QTest::newRow(tag) << QString::fromLatin1(language) << text << name
+                               << QString::fromLatin1(zone);
+        };
+        row("St Petersburg", "en", u"St Petersburg"_qs, u"Saint Petersburg"_qs, "Europe/Moscow");
+        row("St. Petersburg", "en", u"st. petersburg"_qs, u"Saint Petersburg"_qs, "Europe/Moscow");
+        row("Saint Petersburg", "en", u"Saint  Petersburg"_qs, u"Saint Petersburg"_qs,
+            "Europe/Moscow");
+        row("Sankt-Peterburg typed half", "en", u"Saint Pete"_qs, u"Saint Petersburg"_qs,
+            "Europe/Moscow");
+        row("München", "en", u"München"_qs, u"Munich"_qs, "Europe/Berlin");
+        row("munchen", "en", u"munchen"_qs, u"Munich"_qs, "Europe/Berlin");
+        row("MÜNCHEN", "en", u"MÜNCHEN"_qs, u"Munich"_qs, "Europe/Berlin");
+        row("Munich", "en", u"Munich"_qs, u"Munich"_qs, "Europe/Berlin");
+        row("Москва", "en", u"Москва"_qs, u"Moscow"_qs, "Europe/Moscow");
+        row("москва lower case", "en", u"москва"_qs, u"Moscow"_qs, "Europe/Moscow");
+        row("Zürich", "en", u"Zürich"_qs, u"Zurich"_qs, "Europe/Zurich");
+        row("Zurich", "en", u"Zurich"_qs, u"Zurich"_qs, "Europe/Zurich");
+        row("Ft Worth", "en", u"Ft Worth"_qs, u"Fort Worth"_qs, "America/Chicago");
+        row("Ft. Lauderdale", "en", u"Ft. Lauderdale"_qs, u"Fort Lauderdale"_qs,
+            "America/New_York");
+        row("New York punctuation", "en", u"  new-york!! "_qs, u"New York"_qs, "America/New_York");
+        row("Russian UI, Moscow in English", "ru", u"Moscow"_qs, u"Москва"_qs, "Europe/Moscow");
+        row("Russian UI, Москва", "ru", u"Москва"_qs, u"Москва"_qs, "Europe/Moscow");
+        row("Russian UI, Adelaide", "ru", u"Adelaide"_qs, u"Аделаида"_qs, "Australia/Adelaide");
+        row("Russian UI, Kathmandu", "ru", u"Kathmandu"_qs, u"Катманду"_qs, "Asia/Kathmandu");
+        row("Russian UI, München", "ru", u"München"_qs, u"Мюнхен"_qs, "Europe/Berlin");
+        row("Russian UI, Zurich", "ru", u"zurich"_qs, u"Цюрих"_qs, "Europe/Zurich");
+        row("Russian UI, St Petersburg", "ru", u"St Petersburg"_qs, u"Санкт-Петербург"_qs,
+            "Europe/Moscow");
+    }
+    void peoplesQueries() {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        QFETCH(QString, zone);
+        GeonamesLocationsRepository repo(language);
+        const auto found = test::await(repo.search(text));
+        QVERIFY2(!found.isEmpty(), qPrintable(text));
+        QCOMPARE(found[0].address.name, name);
+        QCOMPARE(test::await(repo.get(found[0])).timezone.location(), zone);
+    }
+
+    void ranksByPopulation() {
+        const auto held = GeonamesIndex::forLanguage(QStringLiteral("en"));
+        const auto found = held->search(QStringLiteral("San"), 20);
+        QCOMPARE(int(found.size()), 20);
+        for (size_t i = 1; i < found.size(); ++i)
+            QVERIFY(held->cities()[found[i - 1]].population >= held->cities()[found[i]].population);
+        // "Fort" still being typed does not turn into "ft": no "Ftan" or similar.
+        for (int city : held->search(QStringLiteral("Fort"), 20))
+            QVERIFY2(GeonamesIndex::fold(held->cities()[city].name).contains(u"fort"_qs),
+                     qPrintable(held->cities()[city].name));
+    }
+
+    void fold_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("folded");
+        QTest::newRow("marks") << u"Zürich"_qs << u"zurich"_qs;
+        QTest::newRow("sharp s") << u"Straße"_qs << u"strasse"_qs;
+        QTest::newRow("slashed o") << u"Tromsø"_qs << u"tromso"_qs;
+        QTest::newRow("Polish l") << u"Łódź"_qs << u"lodz"_qs;
+        QTest::newRow("punctuation and spaces") << u" St.  John's,   NL "_qs << u"st johns nl"_qs;
+        QTest::newRow("hyphen") << u"Sankt-Peterburg"_qs << u"sankt peterburg"_qs;
+        QTest::newRow("Cyrillic yo") << u"Орёл"_qs << u"орел"_qs;
+        QTest::newRow("Greek") << u"Αθήνα"_qs << u"αθηνα"_qs;
+        QTest::newRow("only punctuation") << u"..."_qs << QString();
+    }
+    void fold() {
+        QFETCH(QString, text);
+        QFETCH(QString, folded);
+        QCOMPARE(GeonamesIndex::fold(text), folded);
+    }
+
+    void nativeLanguages_data() {
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Germany") << "DE"
+                                 << "de";
+        QTest::newRow("Switzerland") << "CH"
+                                     << "de";
+        QTest::newRow("Russia") << "RU"
+                                << "ru";
+        QTest::newRow("United States") << "US"
+                                       << "en";
+        QTest::newRow("Great Britain") << "GB"
+                                       << "en";
+        QTest::newRow("Taiwan") << "TW"
+                                << "zh";
+        QTest::newRow("unknown") << "ZZ"
+                                 << "";
+    }
+    void nativeLanguages() {
+        QFETCH(QString, country);
+        QFETCH(QString, language);
+        QCOMPARE(GeonamesIndex::nativeLanguages(country).value(0).section(u'_', 0, 0), language);
+    }
+
+    // A missing or damaged catalogue leaves English names, nothing worse.
+    void damagedCatalogues() {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(u"ru/LC_MESSAGES"_qs)));
+        QFile bad(dir.filePath(u"ru/LC_MESSAGES/geonames.mo"_qs));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        QByteArray header(28, '\0');
+        const quint32 magic = 0x950412de, count = 1000000, table = 28;
+        memcpy(header.data(), &magic, 4);
+        memcpy(header.data() + 8, &count, 4);
+        memcpy(header.data() + 12, &table, 4);
+        memcpy(header.data() + 16, &table, 4);
+        bad.write(header);
+        bad.close();
+        QVERIFY(!GettextCatalog(bad.fileName()).isValid());
+        QVERIFY(!GettextCatalog(dir.filePath(u"none.mo"_qs)).isValid());
+        const GeonamesIndex index(u"ru"_qs, dir.path());
+        const auto found = index.search(u"Moscow"_qs, 5);
+        QVERIFY(!found.empty());
+        QCOMPARE(index.cities()[found[0]].name, u"Moscow"_qs);
+        QVERIFY(index.search(u"Москва"_qs, 5).empty());
+    }
+
     // The spatial index finds what a scan of every city finds.
     void nearestAgreesWithAScan() {
-        const GeonamesIndex &index = GeonamesIndex::instance();
+        const auto held = GeonamesIndex::forLanguage(QStringLiteral("en"));
+        const GeonamesIndex &index = *held;
         QVERIFY(index.cities().size() > 20000);
         QRandomGenerator random(42);
         for (int i = 0; i < 300; ++i) {

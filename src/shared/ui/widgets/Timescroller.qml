@@ -46,11 +46,28 @@ Item {
             root.tint(0.1), root.tint(0.1)]
     }
 
+    Row {
+        id: childSlot
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 30
+    }
+    // Above the child: a drag that starts on the child (the reset button) still turns the dial;
+    // a press that ends where it began is a click and goes on to the child.
     MouseArea {
+        id: pointer
         anchors.fill: parent
         preventStealing: true
-        cursorShape: controller.isPressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
+        propagateComposedEvents: true
+        hoverEnabled: true
+        property point pressPoint
+        readonly property bool overChild: {
+            const p = mapToItem(childSlot, mouseX, mouseY);
+            return containsMouse && childSlot.contains(p);
+        }
+        cursorShape: controller.isPressed ? Qt.ClosedHandCursor
+                                          : (overChild ? Qt.PointingHandCursor : Qt.OpenHandCursor)
         onPressed: mouse => {
+            pressPoint = Qt.point(mouse.x, mouse.y);
             controller.isPressed = true;
             controller.dragStart(mouse.x, width);
         }
@@ -66,15 +83,9 @@ Item {
             controller.isPressed = false;
             controller.dragEnd();
         }
-    }
-
-    Row {
-        id: childSlot
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: 30
-
-        HoverHandler {
-            cursorShape: Qt.PointingHandCursor
+        onClicked: mouse => {
+            const moved = Math.abs(mouse.x - pressPoint.x) + Math.abs(mouse.y - pressPoint.y);
+            mouse.accepted = moved >= Qt.styleHints.startDragDistance;
         }
     }
 }

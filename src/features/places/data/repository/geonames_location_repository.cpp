@@ -43,6 +43,11 @@ template <typename Work> QCoro::Task<std::invoke_result_t<Work>> offThread(Work 
     co_return std::move(*outcome->value);
 }
 
+// The language's index; built on the calling (worker) thread the first time.
+std::shared_ptr<const GeonamesIndex> indexFor(const QString &language) {
+    return GeonamesIndex::forLanguage(language);
+}
+
 SearchLocationEntity candidate(const GeonamesIndex &index, int city) {
     const GeonamesIndex::City &c = index.cities()[city];
     QStringList rest;
@@ -58,23 +63,28 @@ SearchLocationEntity candidate(const GeonamesIndex &index, int city) {
 }
 
 // The city a candidate of ours names, or none for ids from elsewhere.
-std::optional<int> cityOf(const QString &id) {
+std::optional<int> cityOf(const GeonamesIndex &index, const QString &id) {
     if (!id.startsWith(kIdPrefix))
         return std::nullopt;
     const QString number = id.mid(kIdPrefix.size()).section(QLatin1String(kIdSeparator), 0, 0);
     bool ok = false;
     const int city = number.toInt(&ok);
-    if (!ok || !GeonamesIndex::instance().city(city))
+    if (!ok || !index.city(city))
         return std::nullopt;
     return city;
 }
 
 } // namespace
 
+GeonamesLocationsRepository::GeonamesLocationsRepository(QString language)
+    : m_language(language.isEmpty() || language == QLatin1String("C") ? QStringLiteral("en")
+                                                                      : std::move(language)) {}
+
 QCoro::Task<QList<SearchLocationEntity>> GeonamesLocationsRepository::search(QString text) {
     // Named first: GCC 12 destroys temporaries inside a co_await expression twice.
-    auto work = [text] {
-        const GeonamesIndex &index = GeonamesIndex::instance();
+    auto work = [text, language = m_language] {
+        const auto held = indexFor(language);
+        const GeonamesIndex &index = *held;
         QList<SearchLocationEntity> found;
         for (int city : index.search(text, kSearchLimit))
             found.append(candidate(index, city));
@@ -86,8 +96,9 @@ QCoro::Task<QList<SearchLocationEntity>> GeonamesLocationsRepository::search(QSt
 
 QCoro::Task<QList<SearchLocationEntity>>
 GeonamesLocationsRepository::searchByLocation(double latitude, double longitude) {
-    auto work = [latitude, longitude] {
-        const GeonamesIndex &index = GeonamesIndex::instance();
+    auto work = [latitude, longitude, language = m_language] {
+        const auto held = indexFor(language);
+        const GeonamesIndex &index = *held;
         QList<SearchLocationEntity> found;
         if (const auto city = index.nearest(latitude, longitude, kMaxCityDistanceKm))
             found.append(candidate(index, *city));
@@ -98,9 +109,10 @@ GeonamesLocationsRepository::searchByLocation(double latitude, double longitude)
 }
 
 QCoro::Task<Place> GeonamesLocationsRepository::get(SearchLocationEntity candidate) {
-    auto work = [candidate] {
-        const GeonamesIndex &index = GeonamesIndex::instance();
-        std::optional<int> city = cityOf(candidate.id);
+    auto work = [candidate, language = m_language] {
+        const auto held = indexFor(language);
+        const GeonamesIndex &index = *held;
+        std::optional<int> city = cityOf(index, candidate.id);
         // A candidate from elsewhere takes the zone of the city nearest to it.
         if (!city)
             city = index.nearest(candidate.location.latitude, candidate.location.longitude,
@@ -117,7 +129,12 @@ QCoro::Task<Place> GeonamesLocationsRepository::get(SearchLocationEntity candida
 }
 
 QCoro::Task<> GeonamesLocationsRepository::warmUp() {
-    auto task = offThread([] { return GeonamesIndex::instance().cities().size(); });
+    auto task = warmUp(m_language);
+    co_await std::move(task);
+}
+
+QCoro::Task<> GeonamesLocationsRepository::warmUp(QString language) {
+    auto task = offThread([language] { return indexFor(language)->cities().size(); });
     co_await std::move(task);
 }
 

@@ -2,12 +2,21 @@
 
 #include "features/places/domain/repository/locations_repository.h"
 
+#include <memory>
+
 namespace hourlune {
 
-// Place search without network or key, on the offline city database. Every query runs on a
-// worker thread.
+class GeonamesIndex;
+
+// Place search without network or key, on the offline city database, answering in the UI
+// language. Every query runs on a worker thread.
 class GeonamesLocationsRepository final : public LocationsRepository {
 public:
+    // `language`: the UI language ("en", "ru"); cities are named in it where the database
+    // knows the name.
+    explicit GeonamesLocationsRepository(QString language = QStringLiteral("en"));
+    const QString &language() const { return m_language; }
+
     // A point farther than this from every known city has no city.
     static constexpr double kMaxCityDistanceKm = 200.0;
     static constexpr int kSearchLimit = 20;
@@ -18,7 +27,11 @@ public:
     QCoro::Task<Place> get(SearchLocationEntity candidate) override;
 
     // Builds the index now (on a worker thread) so the first search answers at once.
-    static QCoro::Task<> warmUp();
+    QCoro::Task<> warmUp();
+    static QCoro::Task<> warmUp(QString language);
+
+private:
+    QString m_language;
 };
 
 } // namespace hourlune

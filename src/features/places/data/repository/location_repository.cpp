@@ -11,7 +11,9 @@ std::shared_ptr<LocationsRepository> makeLocationsRepository(const QLocale &loca
     const Env &env = Env::instance();
     if (env.contains(key) && !env.get(key).trimmed().isEmpty())
         return std::make_shared<GoogleLocationsRepository>(env.get(key).trimmed(), locale);
-    return std::make_shared<GeonamesLocationsRepository>();
+    return std::make_shared<GeonamesLocationsRepository>(
+        locale.language() == QLocale::C ? QStringLiteral("en")
+                                        : QLocale::languageToCode(locale.language()));
 }
 
 } // namespace hourlune

@@ -1,0 +1,90 @@
+import QtQuick
+import Hourlune
+
+// One place: name and description on the left; the shown offset and the place's local time on
+// the right.
+Item {
+    id: root
+
+    property QtObject theme: AppTheme
+    // {id, name, title, description, timezone, ...} as the places state gives it.
+    property var place: ({})
+    property date time
+    property bool relative: false
+    property string direction: "reverse"
+
+    readonly property string zone: place && place.timezone ? place.timezone : ""
+    readonly property string name: place && place.name ? place.name : ""
+    readonly property string description: place && place.description ? place.description : ""
+    readonly property bool hasAddress: description !== ""
+    readonly property real zoneOffset: Offsets.zoneOffsetSeconds(zone, time)
+    readonly property string offsetText: Offsets.shownText(zone, time, relative)
+    readonly property alias clock: clock
+
+    implicitHeight: Math.max(left.implicitHeight, right.implicitHeight) + 40
+    implicitWidth: 360
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: name
+    Accessible.description: [description, offsetText, clock.shown].filter(t => t !== "").join(", ")
+
+    Column {
+        id: left
+        x: 20
+        y: 20
+        width: root.width - 40 - right.width - 12
+        spacing: 2
+
+        RegularText {
+            width: parent.width
+            theme: root.theme
+            text: root.name
+            font.weight: Font.Bold
+            elide: Text.ElideRight
+            Accessible.ignored: true
+        }
+        SmallText {
+            width: parent.width
+            visible: root.hasAddress
+            theme: root.theme
+            text: root.description
+            font.weight: Font.Normal
+            color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
+                           root.theme.foreground.b, 0.6)
+            elide: Text.ElideRight
+            Accessible.ignored: true
+        }
+    }
+
+    Column {
+        id: right
+        x: root.width - 20 - width
+        y: 20
+        spacing: 0
+
+        SmallText {
+            anchors.right: parent.right
+            theme: root.theme
+            text: root.offsetText
+            color: root.theme.foreground
+            opacity: 0.5
+            Accessible.ignored: true
+        }
+        Time {
+            id: clock
+            anchors.right: parent.right
+            theme: root.theme
+            time: root.time
+            utcOffset: root.zoneOffset
+            direction: root.direction
+            font: Typography.timeText
+        }
+    }
+
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.1)
+    }
+}

@@ -1,0 +1,29 @@
+import QtQuick
+
+// The places state as the screens see it, with the list rules of the real one.
+QtObject {
+    property var places: []
+    property var currentUserPlace: ({})
+    property string permission: "granted"
+    property bool isUserLocationLoading: false
+    property var moves: []
+    property var deletes: []
+    property int locationRequests: 0
+
+    function movePlace(id, newIndex) {
+        moves.push([id, newIndex]);
+        const list = places.slice();
+        const from = list.findIndex(p => p.id === id);
+        const to = from < newIndex ? newIndex - 1 : newIndex;
+        const moved = list.splice(from, 1)[0];
+        list.splice(to, 0, moved);
+        places = list;
+    }
+    function deletePlace(id) {
+        deletes.push(id);
+        places = places.filter(p => p.id !== id);
+    }
+    function getUserLocation() {
+        ++locationRequests;
+    }
+}

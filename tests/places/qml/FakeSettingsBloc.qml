@@ -1,0 +1,6 @@
+import QtQuick
+
+QtObject {
+    property bool enabledHapticFeedback: true
+    property bool relativeTimezoneOffset: false
+}

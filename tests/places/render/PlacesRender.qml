@@ -1,0 +1,103 @@
+import QtQuick
+import Hourlune
+import "../qml"
+
+// The places tab and the search screen over fixed data, for the render test.
+Rectangle {
+    id: scene
+
+    property bool dark: false
+    // "places", "dial", "search-results", "search-none", "search-error"
+    property string page: "places"
+    readonly property QtObject theme: dark ? darkTheme : lightTheme
+    readonly property bool searching: page.indexOf("search") === 0
+
+    function prepare() {
+        clock.apply(page === "dial" ? -2700 : 0);
+        if (!searching) {
+            const view = placesLoader.item;
+            view.cards.closeOpen();
+            for (let i = 0; i < view.cards.count; ++i)
+                view.cards.entry(i).wrapper.offset = 0;
+            if (page === "dial")
+                view.cards.entry(1).wrapper.open();
+            return;
+        }
+        searchFixture.mode = page === "search-none" ? "none"
+                                                   : page === "search-error" ? "fail" : "hits";
+        const screen = searchLoader.item;
+        screen.field.text = "";
+        screen.field.forceActiveFocus();
+        screen.field.text = page === "search-none" ? "Qwxz" : "Lon";
+    }
+
+    width: 360
+    height: 640
+    color: theme.background
+
+    QtObject {
+        id: lightTheme
+        property string name: "Default light"
+        property bool dark: false
+        property color primary: "#100F13"
+        property color foreground: "#100F13"
+        property color background: "#F4EBDF"
+        property color danger: "#FF6868"
+        property real radius: 10
+        property int duration: 100
+    }
+    QtObject {
+        id: darkTheme
+        property string name: "Default dark"
+        property bool dark: true
+        property color primary: "#F4EBDF"
+        property color foreground: "#F4EBDF"
+        property color background: "#100F13"
+        property color danger: "#FF6868"
+        property real radius: 10
+        property int duration: 100
+    }
+
+    FakeAppBloc {
+        id: clock
+    }
+    FakeSettingsBloc {
+        id: settings
+        relativeTimezoneOffset: true
+    }
+    FakePlacesBloc {
+        id: places
+        currentUserPlace: ({ id: "me", name: "Berlin", description: "Germany",
+                             timezone: "Europe/Berlin" })
+        places: [
+            { id: "a", name: "Moscow", description: "Moscow, Russia", timezone: "Europe/Moscow" },
+            { id: "b", name: "Kathmandu", description: "Bagmati Province, Nepal",
+              timezone: "Asia/Kathmandu" },
+            { id: "c", name: "St. John's", description: "", timezone: "America/St_Johns" },
+            { id: "d", name: "San Francisco", description: "California, United States",
+              timezone: "America/Los_Angeles" },
+            { id: "e", name: "Tokyo", description: "Japan", timezone: "Asia/Tokyo" }
+        ]
+    }
+
+    Loader {
+        id: placesLoader
+        anchors.fill: parent
+        active: !scene.searching
+        sourceComponent: PlacesView {
+            theme: scene.theme
+            placesBloc: places
+            appBloc: clock
+            settingsBloc: settings
+        }
+    }
+    Loader {
+        id: searchLoader
+        anchors.fill: parent
+        active: scene.searching
+        sourceComponent: SearchLocationsScreen {
+            theme: scene.theme
+            placesBloc: searchFixture.placesBloc
+        }
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "features/places/bloc/places/places_bloc.h"
+#include "shared/errors/failure.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+#include <QTranslator>
+
+namespace test {
+
+using namespace hourlune;
+
+class MemoryStorage final : public PlaceStorageRepository {
+public:
+    QCoro::Task<QList<PlaceEntity>> getPlaces() override { co_return {}; }
+    QCoro::Task<> savePlaces(QList<PlaceEntity>) override { co_return; }
+    QCoro::Task<std::optional<PlaceEntity>> getCurrentUserPlace() override {
+        co_return std::nullopt;
+    }
+    QCoro::Task<> saveCurrentUserPlace(PlaceEntity) override { co_return; }
+};
+
+// The place client the search screen tests drive: `mode` is "hits", "none" or "fail".
+class SearchFixture : public QObject, public LocationsRepository {
+    Q_OBJECT
+    Q_PROPERTY(QObject *placesBloc READ placesBloc CONSTANT)
+    Q_PROPERTY(QString mode MEMBER m_mode)
+    Q_PROPERTY(QStringList searched READ searched)
+    Q_PROPERTY(int placeCount READ placeCount)
+
+public:
+    std::shared_ptr<PlacesBloc> bloc;
+    QQmlEngine *engine = nullptr;
+
+    QObject *placesBloc() const { return bloc.get(); }
+    QStringList searched() const { return m_searched; }
+    int placeCount() const { return int(bloc->state().places.size()); }
+
+    Q_INVOKABLE void reset() {
+        m_searched.clear();
+        m_mode = QStringLiteral("hits");
+    }
+    Q_INVOKABLE void useRussian(bool on) {
+        QCoreApplication::removeTranslator(&m_translator);
+        if (on && m_translator.load(QStringLiteral(":/i18n/places_ru.qm")))
+            QCoreApplication::installTranslator(&m_translator);
+        if (engine)
+            engine->retranslate();
+    }
+
+    QCoro::Task<QList<SearchLocationEntity>> search(QString text) override {
+        m_searched.append(text);
+        if (m_mode == QLatin1String("fail"))
+            throw Failure(QStringLiteral("Network error: the host is unreachable"));
+        if (m_mode == QLatin1String("none"))
+            co_return {};
+        QList<SearchLocationEntity> hits;
+        const QStringList names{QStringLiteral("London"), QStringLiteral("Londonderry"),
+                                QStringLiteral("London, Ontario")};
+        for (const QString &name : names)
+            hits.append({name + QStringLiteral("___x"),
+                         {name, QStringLiteral("England, United Kingdom"), {}},
+                         {51.5, -0.12}});
+        co_return hits;
+    }
+    QCoro::Task<QList<SearchLocationEntity>> searchByLocation(double, double) override {
+        co_return {};
+    }
+    QCoro::Task<Place> get(SearchLocationEntity hit) override {
+        co_return Place(hit.id, hit.address.name, hit.address,
+                        Timezone(QStringLiteral("Europe/London")), hit.location);
+    }
+
+private:
+    QString m_mode = QStringLiteral("hits");
+    QStringList m_searched;
+    QTranslator m_translator;
+};
+
+// A places state over memory storage whose place client is the fixture itself.
+inline std::shared_ptr<SearchFixture> makeSearchFixture(QQmlEngine *engine) {
+    auto fixture = std::make_shared<SearchFixture>();
+    fixture->bloc = std::make_shared<PlacesBloc>(std::make_shared<MemoryStorage>());
+    fixture->bloc->setLocationsRepository(
+        std::shared_ptr<LocationsRepository>(fixture, fixture.get()));
+    fixture->engine = engine;
+    return fixture;
+}
+
+} // namespace test

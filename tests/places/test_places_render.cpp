@@ -1,0 +1,159 @@
+// Renders the places tab and the place search screen, in English and Russian, light and dark,
+// to PNG files for a person to look at. Runs on a private Xvfb server (xcb, OpenGL through
+// Mesa): the offscreen platform draws no blur.
+#include "search_fixture.h"
+#include "shared/domain/entities/timezone.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(HourlunePlugin)
+
+namespace {
+
+pid_t g_xvfb = 0;
+
+// Starts Xvfb on a free display and points DISPLAY at it. Returns false when it cannot start.
+bool startXvfb() {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+               "-nolisten", "tcp", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    g_xvfb = pid;
+    std::string display;
+    pollfd pfd{fds[0], POLLIN, 0};
+    while (poll(&pfd, 1, 10000) > 0) {
+        char c;
+        if (read(fds[0], &c, 1) != 1 || c == '\n')
+            break;
+        display += c;
+    }
+    close(fds[0]);
+    if (display.empty())
+        return false;
+    qputenv("DISPLAY", QByteArray(":") + display.c_str());
+    return true;
+}
+
+void stopXvfb() {
+    if (g_xvfb > 0) {
+        kill(g_xvfb, SIGTERM);
+        waitpid(g_xvfb, nullptr, 0);
+        g_xvfb = 0;
+    }
+}
+
+QQuickItem *findItem(QQuickItem *item, const QString &name) {
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+class TestPlacesRender : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        hourlune::setLocalTimeZone(QTimeZone("Europe/Berlin"));
+        m_out = qEnvironmentVariable("HOURLUNE_PLACES_RENDER_OUT", QDir::currentPath() + "/render");
+        QVERIFY(QDir().mkpath(m_out));
+        m_fixture = test::makeSearchFixture(m_view.engine());
+        m_view.engine()->rootContext()->setContextProperty(QStringLiteral("searchFixture"),
+                                                           m_fixture.get());
+        m_view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        m_view.setResizeMode(QQuickView::SizeViewToRootObject);
+        m_view.setSource(QUrl::fromLocalFile(QStringLiteral(HOURLUNE_PLACES_RENDER_QML)));
+        QVERIFY2(m_view.status() == QQuickView::Ready,
+                 qPrintable(m_view.errors().value(0).toString()));
+        m_root = m_view.rootObject();
+        m_view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_view));
+    }
+
+    void everyScreen_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("page");
+        for (const QString &language : {u"en"_qs, u"ru"_qs})
+            for (const bool dark : {false, true})
+                for (const QString &page : {u"places"_qs, u"dial"_qs, u"search-results"_qs,
+                                            u"search-none"_qs, u"search-error"_qs})
+                    QTest::addRow("%s-%s-%s", qPrintable(language), dark ? "dark" : "light",
+                                  qPrintable(page))
+                        << language << dark << page;
+    }
+    void everyScreen() {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        QFETCH(QString, page);
+        m_fixture->useRussian(language == QLatin1String("ru"));
+        m_root->setProperty("dark", dark);
+        m_root->setProperty("page", page);
+        QMetaObject::invokeMethod(m_root, "prepare");
+        // Debounce, search, skeleton fade, digit rolls, the reset button's fade and the slide.
+        QTest::qWait(900);
+        auto *root = qobject_cast<QQuickItem *>(m_root);
+        if (page == QLatin1String("search-results"))
+            QVERIFY(findItem(root, u"searchResults"_qs)->isVisible());
+        if (page == QLatin1String("search-none"))
+            QVERIFY(findItem(root, u"noResults"_qs)->isVisible());
+        if (page == QLatin1String("search-error"))
+            QVERIFY(findItem(root, u"searchError"_qs)->isVisible());
+        const QImage image = m_view.grabWindow();
+        QVERIFY(!image.isNull());
+        const QString file = QStringLiteral("%1/%2-%3-%4.png")
+                                 .arg(m_out, page, language, dark ? u"dark"_qs : u"light"_qs);
+        QVERIFY(image.save(file));
+    }
+
+private:
+    QString m_out;
+    QQuickView m_view;
+    QObject *m_root = nullptr;
+    std::shared_ptr<test::SearchFixture> m_fixture;
+};
+
+int main(int argc, char *argv[]) {
+    if (!startXvfb()) {
+        stopXvfb();
+        qWarning("Xvfb could not start; install the xvfb package");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int rc;
+    {
+        QGuiApplication app(argc, argv);
+        TestPlacesRender test;
+        rc = QTest::qExec(&test, argc, argv);
+    }
+    stopXvfb();
+    return rc;
+}
+
+#include "test_places_render.moc"
