@@ -138,9 +138,15 @@ private Q_SLOTS:
         QCOMPARE(shownTime(bo.item("friendTime")), QStringLiteral("14:30"));
 
         // Turning the dial an hour on moves the friend's time with it.
-        ana.appBloc.setOffset(3600);
+        QQuickItem *dial = ana.item("friendsDial");
+        QVERIFY(dial);
+        QMetaObject::invokeMethod(dial, "report", Q_ARG(QVariant, -0.4));
+        QTRY_COMPARE(ana.appBloc.offsetSeconds(), -3600.0);
+        QTRY_COMPARE(shownTime(ana.item("friendTime")), QStringLiteral("08:00"));
+        QMetaObject::invokeMethod(dial, "report", Q_ARG(QVariant, 0.4));
         QTRY_COMPARE(shownTime(ana.item("friendTime")), QStringLiteral("10:00"));
-        ana.appBloc.setOffset(0);
+        QMetaObject::invokeMethod(dial, "report", Q_ARG(QVariant, 0.0));
+        QTRY_COMPARE(shownTime(ana.item("friendTime")), QStringLiteral("09:00"));
 
         // Bo slides Ana's row open and taps "Delete": "No" keeps her, "Yes" deletes her.
         QQuickItem *card = bo.item("friendName");

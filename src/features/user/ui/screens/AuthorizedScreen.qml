@@ -204,12 +204,12 @@ Item {
     }
 
     // The dial of the places tab, floating over the bottom edge.
-    Loader {
+    TimeScrollerWrapper {
         id: dial
         objectName: "friendsDial"
-        anchors.left: parent.left
-        anchors.right: parent.right
         anchors.bottom: parent.bottom
-        source: "qrc:/Hourlune/TimeScrollerWrapper.qml"
+        width: parent.width
+        theme: root.theme
+        appBloc: root.appBloc
     }
 }
