@@ -79,10 +79,11 @@ struct ScreenPerson {
     }
 
     QQuickItem *root() const { return view.rootObject(); }
-    QQuickItem *item(const QString &name) const { return findItem(root(), name); }
+    // Searched from the window's content item, which also holds popups and dialogs.
+    QQuickItem *item(const QString &name) const { return findItem(view.contentItem(), name); }
     QList<QQuickItem *> visibleItems(const QString &name) const {
         QList<QQuickItem *> out;
-        findVisible(root(), name, out);
+        findVisible(view.contentItem(), name, out);
         return out;
     }
     QQuickItem *sheet() const { return root()->property("sheetContent").value<QQuickItem *>(); }

@@ -334,7 +334,7 @@ Item {
             compare(add.length, 1);
             mouseClick(add[0]);
             compare(users.calls, ["request s1"]);
-            compare(closed.count, 1);
+            tryCompare(closed, "count", 1);
             searching.results = [];
             screen.input.text = "";
             verify(!named(screen, "noResults").visible);

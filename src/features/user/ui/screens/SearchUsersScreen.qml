@@ -17,7 +17,11 @@ Item {
     // Without a sheet (a test hosting the screen directly) `closed` is all that happens.
     signal closed
 
+    // Closed after the tap that asked for it has finished (the sheet takes its buttons along).
     function close() {
+        Qt.callLater(closeNow);
+    }
+    function closeNow() {
         if (modal)
             modal.close(undefined);
         closed();
