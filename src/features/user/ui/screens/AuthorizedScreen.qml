@@ -160,6 +160,7 @@ Item {
 
     // The pull-to-refresh spinner, above the content under my card.
     BusyIndicator {
+        palette.dark: root.theme.foreground
         objectName: "refreshSpinner"
         anchors.horizontalCenter: parent.horizontalCenter
         y: root.headerHeight + 2

@@ -94,6 +94,7 @@ Item {
                 Accessible.onPressAction: if (!root.waiting) root.signIn()
 
                 BusyIndicator {
+                    palette.dark: root.theme.foreground
                     visible: root.waiting
                     running: root.waiting
                     width: 24

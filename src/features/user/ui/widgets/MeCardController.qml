@@ -33,6 +33,7 @@ Item {
         if (status.text !== stored) {
             status.text = stored;
             status.cursorPosition = status.length;
+            status.ensureVisible(0); // unfocused, the line reads from its start
         }
     }
 
@@ -114,7 +115,12 @@ Item {
                 Accessible.name: placeholderText
                 // Only what I type is sent: the text set from the stored status is that status.
                 onTextEdited: root.userBloc.setStatus(text)
-                onActiveFocusChanged: if (!activeFocus) root.syncStatus()
+                onActiveFocusChanged: {
+                    if (activeFocus)
+                        return;
+                    root.syncStatus();
+                    ensureVisible(0);
+                }
                 Keys.onEscapePressed: focus = false
                 Keys.onReturnPressed: focus = false
 
