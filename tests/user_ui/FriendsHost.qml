@@ -16,6 +16,8 @@ Rectangle {
     property Item sheetContent: null
     readonly property alias screen: users
     readonly property QtObject theme: dark ? darkTheme : lightTheme
+    // Making the app theme registers the rounded font the text styles use.
+    readonly property string fontFamily: AppTheme.fontFamily
 
     function openSheet(component, properties) {
         const sheet = sheetComponent.createObject(host);

@@ -3,8 +3,8 @@
 // The friends tab on screen for tests: one person's state containers over the loopback
 // PocketBase, shown in a window through FriendsHost.qml, with helpers to find, click and type.
 
-#include "features/main/bloc/app/app_bloc.h"
 #include "fake_pocketbase.h"
+#include "features/main/bloc/app/app_bloc.h"
 #include "user/friends_device.h"
 #include "user/memory_keyring.h"
 
@@ -62,12 +62,12 @@ struct ScreenPerson {
     bool show(bool dark = false, const QString &hostFile = QStringLiteral(HOURLUNE_USER_UI_HOST)) {
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
         view.setResizeMode(QQuickView::SizeViewToRootObject);
-        view.setInitialProperties({{"dark", dark},
-                                   {"authBloc", QVariant::fromValue<QObject *>(device.authBloc.get())},
-                                   {"userBloc", QVariant::fromValue<QObject *>(device.userBloc.get())},
-                                   {"searchUsersBloc",
-                                    QVariant::fromValue<QObject *>(device.searchBloc.get())},
-                                   {"appBloc", QVariant::fromValue<QObject *>(&appBloc)}});
+        view.setInitialProperties(
+            {{"dark", dark},
+             {"authBloc", QVariant::fromValue<QObject *>(device.authBloc.get())},
+             {"userBloc", QVariant::fromValue<QObject *>(device.userBloc.get())},
+             {"searchUsersBloc", QVariant::fromValue<QObject *>(device.searchBloc.get())},
+             {"appBloc", QVariant::fromValue<QObject *>(&appBloc)}});
         view.setSource(QUrl::fromLocalFile(hostFile));
         if (view.status() != QQuickView::Ready) {
             for (const auto &e : view.errors())

@@ -179,7 +179,8 @@ private Q_SLOTS:
         // Ana asks Cy, then takes it back from My requests (through the menu).
         ana.click(ana.item("addFriendsButton"));
         QTRY_VERIFY(ana.sheet());
-        QTRY_VERIFY(ana.item("searchInput")->property("field").value<QQuickItem *>()->hasActiveFocus());
+        QTRY_VERIFY(
+            ana.item("searchInput")->property("field").value<QQuickItem *>()->hasActiveFocus());
         typeText(&ana.view, "cy@");
         QTRY_COMPARE(ana.visibleItems("addButton").size(), 1);
         ana.click(ana.visibleItems("addButton").first());

@@ -103,8 +103,8 @@ private Q_SLOTS:
         m_backend.setFile(bo, "broken.png", "not a picture");
         const QString zed = m_backend.addUser({.email = "zed@example.com", .name = "Zed Okafor"});
         m_backend.addUser({.email = "sam.r@example.com", .name = "Sam Rivera"});
-        m_backend.addUser({.email = "samira@example.com", .name = "Samira Haddad",
-                           .avatar = "samira.png"});
+        m_backend.addUser(
+            {.email = "samira@example.com", .name = "Samira Haddad", .avatar = "samira.png"});
         m_backend.addFriendRequest(ravi, ana, "approved");
         m_backend.addFriendRequest(ana, mia, "approved");
         m_backend.addFriendRequest(bo, ana);
@@ -126,8 +126,8 @@ private Q_SLOTS:
             person.click(person.item("cancelSignIn"));
 
             FriendsDevice none(QString(), std::make_shared<MemoryKeyring>());
-            person.view.rootObject()->setProperty("authBloc",
-                                                  QVariant::fromValue<QObject *>(none.authBloc.get()));
+            person.view.rootObject()->setProperty(
+                "authBloc", QVariant::fromValue<QObject *>(none.authBloc.get()));
             QVERIFY(!person.item("signInButton")->isVisible());
             shot(person, QStringLiteral("no-backend-%1").arg(dark ? "dark" : "light"));
         }
