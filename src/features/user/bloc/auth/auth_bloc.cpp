@@ -59,12 +59,28 @@ QCoro::Task<> AuthBloc::_init() {
         add(AuthBlocEventSuccess{store.token()});
 }
 
+bool AuthBloc::backendConfigured() const {
+    return !m_pocketBase.baseUrl().isEmpty();
+}
+
 QCoro::Task<> AuthBloc::_onLoginByGoogle(AuthBlocEventLoginByGoogle, Emitter) {
     QPointer<AuthBloc> self(this);
+    const int generation = m_loginGeneration;
     auto signingIn = m_authRepository.loginByGoogle();
     const QString token = co_await std::move(signingIn);
-    if (self)
-        add(AuthBlocEventSuccess{token});
+    if (!self)
+        co_return;
+    if (generation != m_loginGeneration) {
+        // The user gave this sign-in up; the browser finished it anyway. The client already
+        // holds the new sign-in, so drop it rather than signing in behind the user's back.
+        Log::instance().log(QStringLiteral("Sign-in finished after it was cancelled; discarded"));
+        if (state().token.isEmpty()) {
+            auto task = m_authRepository.logout();
+            co_await std::move(task);
+        }
+        co_return;
+    }
+    add(AuthBlocEventSuccess{token});
 }
 
 void AuthBloc::_onAuthSuccess(AuthBlocEventSuccess event, Emitter emit) {

@@ -12,6 +12,8 @@ class PocketBaseRepository;
 class AuthBloc : public Bloc<AuthBlocState> {
     Q_OBJECT
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY stateChanged)
+    // False when the build names no backend: there is nothing to sign in to.
+    Q_PROPERTY(bool backendConfigured READ backendConfigured CONSTANT)
     // Why the app is signed out when the user did not ask for it ("" otherwise).
     Q_PROPERTY(QString notice READ notice NOTIFY stateChanged)
 
@@ -27,6 +29,11 @@ public:
 
     Q_INVOKABLE void loginByGoogle() { add(AuthBlocEventLoginByGoogle{}); }
     Q_INVOKABLE void logout() { add(AuthBlocEventLogout{}); }
+    // Gives up the sign-ins started so far (the user cancelled, or the wait ran out): a token
+    // that still arrives for one of them is signed out again instead of signing the app in.
+    Q_INVOKABLE void cancelLogin() { ++m_loginGeneration; }
+
+    bool backendConfigured() const;
 
 private:
     QCoro::Task<> _init();
@@ -37,6 +44,7 @@ private:
 
     AuthRepository &m_authRepository;
     PocketBaseRepository &m_pocketBase;
+    int m_loginGeneration = 0;
 };
 
 } // namespace hourlune

@@ -38,6 +38,9 @@ public:
                                   QObject *parent = nullptr);
     ~PocketBaseRepository() override;
 
+    // The backend's address; "" when the build names none (friends are off).
+    QString baseUrl() const { return m_options.baseUrl; }
+
     // The ready client; always the same one once `_init` has finished.
     QCoro::Task<PocketBaseClient *> pb() const;
 

@@ -1,0 +1,83 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>AppLocalizations</name>
+    <message>
+        <source>Add new friends</source>
+        <translation>Добавить друзей</translation>
+    </message>
+    <message>
+        <source>Copy email</source>
+        <translation>Скопировать email</translation>
+    </message>
+    <message>
+        <source>My requests</source>
+        <translation>Мои заявки</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>Выйти</translation>
+    </message>
+    <message>
+        <source>Requests</source>
+        <translation>Заявки</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Search by email</source>
+        <translation>Поиск по email</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>No results</source>
+        <translation>Нет результатов</translation>
+    </message>
+    <message>
+        <source>Friends need a Hourlune server.</source>
+        <translation>Для друзей нужен сервер Hourlune.</translation>
+    </message>
+    <message>
+        <source>This build has none: set HOURLUNE_BACKEND_BASE_URL when building (backend/ has the server).</source>
+        <translation>В этой сборке его нет: задайте HOURLUNE_BACKEND_BASE_URL при сборке (сервер — в backend/).</translation>
+    </message>
+    <message>
+        <source>Waiting for the browser…</source>
+        <translation>Ждём браузер…</translation>
+    </message>
+    <message>
+        <source>Friends</source>
+        <translation>Друзья</translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation>Меню</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>Обновление</translation>
+    </message>
+    <message>
+        <source>Avatar</source>
+        <translation>Аватар</translation>
+    </message>
+    <message>
+        <source>No avatar</source>
+        <translation>Нет аватара</translation>
+    </message>
+    <message>
+        <source>Status not saved</source>
+        <translation>Статус не сохранён</translation>
+    </message>
+    <message>
+        <source>Your sign-in has expired. Please sign in again.</source>
+        <translation>Вход устарел. Войдите снова.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,134 @@
+#include "avatar_image.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQmlEngine>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace hourlune {
+
+AvatarImage::AvatarImage(QQuickItem *parent)
+    : QQuickPaintedItem(parent) {
+    setAntialiasing(true);
+}
+
+AvatarImage::~AvatarImage() {
+    if (m_reply)
+        m_reply->abort();
+}
+
+QString AvatarImage::cacheDirectory() {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+           QStringLiteral("/avatars");
+}
+
+void AvatarImage::setSource(const QString &source) {
+    if (source == m_source)
+        return;
+    m_source = source;
+    Q_EMIT sourceChanged();
+    if (isComponentComplete())
+        load();
+}
+
+void AvatarImage::componentComplete() {
+    QQuickPaintedItem::componentComplete();
+    load();
+}
+
+void AvatarImage::setStatus(Status status) {
+    if (status == m_status)
+        return;
+    m_status = status;
+    Q_EMIT statusChanged();
+}
+
+QNetworkAccessManager *AvatarImage::network() {
+    QQmlEngine *engine = qmlEngine(this);
+    if (!engine)
+        return nullptr;
+    QNetworkAccessManager *nam = engine->networkAccessManager();
+    if (nam && !nam->cache()) {
+        auto *cache = new QNetworkDiskCache(nam);
+        cache->setCacheDirectory(cacheDirectory());
+        cache->setMaximumCacheSize(20 * 1024 * 1024);
+        nam->setCache(cache);
+    }
+    return nam;
+}
+
+void AvatarImage::load() {
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+    m_image = QImage();
+    update();
+    const QUrl url(m_source);
+    if (m_source.isEmpty()) {
+        setStatus(Null);
+        return;
+    }
+    const QString scheme = url.scheme();
+    QNetworkAccessManager *nam = network();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        !nam) {
+        setStatus(Error);
+        return;
+    }
+    setStatus(Loading);
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
+    request.setTransferTimeout(30000);
+    QNetworkReply *reply = nam->get(request);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
+        if (received > kMaxBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        if (reply != m_reply)
+            return;
+        m_reply = nullptr;
+        QImage image;
+        if (reply->error() == QNetworkReply::NoError)
+            image.loadFromData(reply->readAll());
+        if (image.isNull()) {
+            setStatus(Error);
+            return;
+        }
+        m_image = std::move(image);
+        setStatus(Ready);
+        update();
+    });
+}
+
+void AvatarImage::paint(QPainter *painter) {
+    if (m_image.isNull() || width() <= 0 || height() <= 0)
+        return;
+    const QRectF target(0, 0, width(), height());
+    // Cover the circle: scale the shorter side to fit and crop the rest around the centre.
+    const QSizeF imageSize = m_image.size();
+    const qreal scale =
+        qMax(target.width() / imageSize.width(), target.height() / imageSize.height());
+    const QSizeF sourceSize(target.width() / scale, target.height() / scale);
+    const QRectF source(QPointF((imageSize.width() - sourceSize.width()) / 2,
+                                (imageSize.height() - sourceSize.height()) / 2),
+                        sourceSize);
+    QPainterPath circle;
+    circle.addEllipse(target);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setClipPath(circle);
+    painter->drawImage(target, m_image, source);
+}
+
+} // namespace hourlune

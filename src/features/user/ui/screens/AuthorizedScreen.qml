@@ -1,0 +1,216 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Hourlune
+
+// Signed in: my card pinned on top, friends, incoming requests, "Add new friends", and the dial
+// floating over the bottom. Pull down to reload.
+Item {
+    id: root
+
+    property QtObject theme: AppTheme
+    property QtObject authBloc
+    property QtObject userBloc
+    property QtObject searchUsersBloc
+    property QtObject appBloc
+    property QtObject settingsBloc
+    // Opens a modal sheet: (component, properties) -> sheet.
+    property var openModal
+    readonly property bool isError: userBloc ? userBloc.isError : false
+    readonly property bool isLoading: userBloc ? userBloc.isLoading : false
+    readonly property real pullThreshold: 60
+    // A refresh the user started by pulling; the spinner shows until loading has ended.
+    property bool refreshPending: false
+    property bool lastIsLoading: false
+    readonly property real headerHeight: Math.max(70, 80 - Math.max(0, flick.contentY))
+                                         + Math.max(0, -flick.contentY)
+    readonly property alias flickable: flick
+    readonly property alias header: header
+    readonly property alias usersList: usersList
+
+    function refresh() {
+        refreshPending = true;
+        userBloc.refresh();
+    }
+    function openSearch() {
+        root.openModal(searchComponent, {});
+    }
+    function openMyRequests() {
+        root.openModal(myRequestsComponent, {});
+    }
+
+    Connections {
+        target: root.userBloc
+        function onStateChanged() {
+            FriendsTab.log("oldWidget.isLoading: " + root.lastIsLoading);
+            root.lastIsLoading = root.userBloc.isLoading;
+            if (!root.userBloc.isLoading && root.refreshPending)
+                root.refreshPending = false;
+        }
+    }
+    Component.onCompleted: lastIsLoading = isLoading
+
+    Component {
+        id: searchComponent
+        SearchUsersScreen {
+            theme: root.theme
+            userBloc: root.userBloc
+            searchUsersBloc: root.searchUsersBloc
+        }
+    }
+    Component {
+        id: myRequestsComponent
+        MyRequestsScreen {
+            theme: root.theme
+            userBloc: root.userBloc
+        }
+    }
+
+    Flickable {
+        id: flick
+        objectName: "friendsFlickable"
+        anchors.fill: parent
+        contentWidth: width
+        // Always scrollable, even when the content is short.
+        contentHeight: Math.max(content.height, height + 1)
+        boundsBehavior: Flickable.DragOverBounds
+        topMargin: root.refreshPending ? 40 : 0
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Behavior on topMargin {
+            NumberAnimation { duration: 150 }
+        }
+
+        onDragEnded: {
+            if (contentY < -root.pullThreshold - topMargin && !root.refreshPending)
+                root.refresh();
+        }
+        onMovementStarted: usersList.closeRows(null)
+
+        TapHandler {
+            gesturePolicy: TapHandler.DragThreshold
+            grabPermissions: PointerHandler.ApprovesTakeOverByAnything
+            onTapped: eventPoint => usersList.closeRowsOutside(eventPoint.scenePosition)
+        }
+
+        Column {
+            id: content
+            width: flick.width
+
+            Item { width: 1; height: 80 } // under the pinned card
+
+            UsersList {
+                id: usersList
+                visible: !root.isError
+                width: parent.width
+                height: visible ? implicitHeight : 0
+                theme: root.theme
+                userBloc: root.userBloc
+                appBloc: root.appBloc
+                settingsBloc: root.settingsBloc
+            }
+            UserRequests {
+                visible: !root.isError && requests.length > 0
+                width: parent.width
+                theme: root.theme
+                userBloc: root.userBloc
+                appBloc: root.appBloc
+            }
+            Item { width: 1; height: root.isError ? 0 : 10 }
+
+            Item {
+                visible: root.isError
+                width: parent.width
+                height: visible ? failure.implicitHeight + 24 : 0
+                RegularText {
+                    id: failure
+                    objectName: "loadFailure"
+                    anchors.centerIn: parent
+                    width: parent.width - 24
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    theme: root.theme
+                    font: Typography.font(14.4, Font.DemiBold)
+                    color: root.theme.danger
+                    text: qsTranslate("AppLocalizations", "Load data failed, please try later")
+                }
+            }
+
+            Item {
+                width: parent.width
+                height: addButton.implicitHeight + 16
+                PlaceholderButton {
+                    id: addButton
+                    objectName: "addFriendsButton"
+                    x: 8
+                    y: 8
+                    width: parent.width - 16
+                    theme: root.theme
+                    text: qsTranslate("AppLocalizations", "Add new friends")
+                    onTap: root.openSearch()
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
+                    Accessible.onPressAction: root.openSearch()
+                }
+            }
+            Item { width: 1; height: 100 } // clear of the dial
+        }
+    }
+
+    // The pull-to-refresh spinner, above the content under my card.
+    BusyIndicator {
+        palette.dark: root.theme.foreground
+        objectName: "refreshSpinner"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: root.headerHeight + 2
+        width: 28
+        height: 28
+        running: root.refreshPending
+        visible: root.refreshPending || flick.contentY < -8
+        opacity: root.refreshPending ? 1 : Math.min(1, -flick.contentY / root.pullThreshold)
+        Accessible.name: qsTranslate("AppLocalizations", "Refreshing")
+    }
+
+    // My card, pinned: 80 high at rest, 70 once scrolled, taller while pulled down.
+    Item {
+        id: header
+        width: parent.width
+        height: root.headerHeight
+
+        ShaderEffectSource {
+            id: behind
+            anchors.fill: parent
+            sourceItem: flick
+            sourceRect: Qt.rect(0, 0, header.width, header.height)
+            visible: false
+            live: true
+        }
+        FastBlur {
+            anchors.fill: parent
+            source: behind
+            radius: 20
+            visible: flick.contentY > 0
+        }
+        MeCardController {
+            id: meCard
+            objectName: "meCard"
+            anchors.fill: parent
+            theme: root.theme
+            userBloc: root.userBloc
+            authBloc: root.authBloc
+            appBloc: root.appBloc
+            onMyRequests: root.openMyRequests()
+        }
+    }
+
+    // The dial of the places tab, floating over the bottom edge.
+    TimeScrollerWrapper {
+        id: dial
+        objectName: "friendsDial"
+        anchors.bottom: parent.bottom
+        width: parent.width
+        theme: root.theme
+        appBloc: root.appBloc
+    }
+}

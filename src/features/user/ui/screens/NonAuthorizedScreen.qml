@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls
+import Hourlune
+
+// Signed out: Google sign-in through the browser. While the browser page is open the button
+// waits and offers "Cancel"; after `signInTimeout` the wait ends by itself. A build without a
+// backend says so instead of offering a sign-in that cannot work.
+Item {
+    id: root
+
+    property QtObject theme: AppTheme
+    property QtObject authBloc
+    property int signInTimeout: 5 * 60 * 1000
+    readonly property bool backendConfigured: authBloc ? authBloc.backendConfigured : false
+    readonly property string notice: authBloc && authBloc.notice !== undefined ? authBloc.notice : ""
+    property bool waiting: false
+
+    function signIn() {
+        waiting = true;
+        authBloc.loginByGoogle();
+    }
+    function cancelSignIn() {
+        waiting = false;
+        authBloc.cancelLogin();
+    }
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTranslate("AppLocalizations", "Friends")
+
+    Timer {
+        id: giveUp
+        interval: root.signInTimeout
+        running: root.waiting
+        onTriggered: root.cancelSignIn()
+    }
+
+    Column {
+        anchors.centerIn: parent
+        width: parent.width - 40
+        spacing: 0
+
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font: Typography.font(root.backendConfigured ? 24 : 20, Font.Bold)
+            color: root.theme.foreground
+            text: root.backendConfigured
+                  ? qsTranslate("AppLocalizations", "Welcome to HourLune!")
+                  : qsTranslate("AppLocalizations", "Friends need a Hourlune server.")
+        }
+        Item { width: 1; height: 20 }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font: Typography.font(root.backendConfigured ? 18 : 13, root.backendConfigured ? Font.Bold : Font.Normal)
+            color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
+                           root.theme.foreground.b, root.backendConfigured ? 0.4 : 0.6)
+            text: root.backendConfigured
+                  ? qsTranslate("AppLocalizations", "Sign in to add friends")
+                  : qsTranslate("AppLocalizations",
+                                "This build has none: set HOURLUNE_BACKEND_BASE_URL when building (backend/ has the server).")
+        }
+        // Why I was signed out without asking (an expired sign-in).
+        Text {
+            objectName: "signedOutNotice"
+            visible: root.backendConfigured && root.notice !== ""
+            width: parent.width
+            topPadding: 12
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font: Typography.font(13, Font.DemiBold)
+            color: root.theme.danger
+            text: qsTranslate("AppLocalizations", root.notice)
+        }
+        Item {
+            visible: root.backendConfigured
+            width: parent.width
+            height: signInButton.height + 40
+
+            AppButton {
+                id: signInButton
+                objectName: "signInButton"
+                anchors.centerIn: parent
+                theme: root.theme
+                kind: "secondary"
+                size: "medium"
+                disabled: root.waiting
+                onTap: root.signIn()
+                Accessible.role: Accessible.Button
+                Accessible.name: root.waiting ? qsTranslate("AppLocalizations", "Waiting for the browser…")
+                                              : qsTranslate("AppLocalizations", "Login by google")
+                Accessible.onPressAction: if (!root.waiting) root.signIn()
+
+                BusyIndicator {
+                    palette.dark: root.theme.foreground
+                    visible: root.waiting
+                    running: root.waiting
+                    width: 24
+                    height: 24
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                SvgIcon {
+                    visible: !root.waiting
+                    width: 24
+                    height: 24
+                    anchors.verticalCenter: parent.verticalCenter
+                    source: "qrc:/Hourlune/icons/google.svg"
+                    color: root.theme.foreground
+                }
+                Item { width: 4; height: 1 }
+                RegularText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    theme: root.theme
+                    text: root.waiting ? qsTranslate("AppLocalizations", "Waiting for the browser…")
+                                       : qsTranslate("AppLocalizations", "Login by google")
+                }
+            }
+        }
+        AppButton {
+            objectName: "cancelSignIn"
+            visible: root.waiting
+            anchors.horizontalCenter: parent.horizontalCenter
+            theme: root.theme
+            kind: "secondary"
+            size: "small"
+            text: qsTranslate("AppLocalizations", "Cancel")
+            onTap: root.cancelSignIn()
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            Accessible.onPressAction: root.cancelSignIn()
+        }
+    }
+}

@@ -1,0 +1,191 @@
+import QtQuick
+import QtQuick.Controls
+import Hourlune
+
+// My own card, pinned over the friends: avatar, name, the status line I can edit, my clock and
+// my offset from UTC, and the menu.
+Item {
+    id: root
+
+    property QtObject theme: AppTheme
+    property QtObject userBloc
+    property QtObject authBloc
+    property QtObject appBloc
+    // Behind the card: what scrolls under it (blurred); the background shows through on desktops.
+    property Item backdropSource
+    property bool desktop: true
+    readonly property var userData: userBloc ? userBloc.userData : ({})
+    readonly property bool hasUser: userData.id !== undefined
+    readonly property var moment: appBloc ? appBloc.currentTime : new Date()
+    readonly property real clockOffset: appBloc ? appBloc.offsetSeconds : 0
+    property real rememberedOffset: 0
+    property string direction: "reverse"
+    readonly property alias statusField: status
+    readonly property alias actions: actions
+
+    signal myRequests
+
+    // The field shows the stored status unless I am typing in it.
+    function syncStatus() {
+        if (!hasUser || status.activeFocus)
+            return;
+        const stored = userData.status || "";
+        if (status.text !== stored) {
+            status.text = stored;
+            status.cursorPosition = status.length;
+            status.ensureVisible(0); // unfocused, the line reads from its start
+        }
+    }
+
+    onClockOffsetChanged: {
+        direction = clockOffset > rememberedOffset ? "forward" : "reverse";
+        rememberedOffset = clockOffset;
+    }
+    onUserDataChanged: syncStatus()
+    Component.onCompleted: syncStatus()
+
+    Rectangle {
+        anchors.fill: parent
+        color: root.theme.background
+        opacity: root.desktop ? 0 : 0.9
+    }
+
+    Skeleton {
+        visible: !root.hasUser
+        anchors.verticalCenter: parent.verticalCenter
+        x: 10
+        width: parent.width - 20
+        height: 20
+        theme: root.theme
+    }
+
+    Row {
+        id: row
+        visible: root.hasUser
+        x: 10
+        anchors.verticalCenter: parent.verticalCenter
+        width: parent.width - 20
+        spacing: 10
+
+        Avatar {
+            id: avatar
+            anchors.verticalCenter: parent.verticalCenter
+            theme: root.theme
+            size: Math.max(50, Math.min(70, (root.height - 20) / 3 + 10))
+            source: root.userData.avatar || ""
+        }
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            width: row.width - avatar.width - clockColumn.width - actions.width - 3 * row.spacing
+            spacing: 4
+            Text {
+                objectName: "meName"
+                width: parent.width
+                elide: Text.ElideRight
+                font: Typography.font(16, Font.Bold)
+                color: root.theme.foreground
+                text: root.userData.name || ""
+            }
+            SmallText {
+                objectName: "statusNotSaved"
+                visible: root.userBloc && root.userBloc.statusNotSaved === true
+                theme: root.theme
+                font: Typography.font(11, Font.DemiBold)
+                color: root.theme.danger
+                text: qsTranslate("AppLocalizations", "Status not saved")
+            }
+            TextField {
+                id: status
+                objectName: "statusField"
+                width: parent.width
+                padding: 0
+                topPadding: 0
+                bottomPadding: 0
+                background: null
+                maximumLength: 200
+                selectByMouse: true
+                font: Typography.font(12.6, Font.Normal)
+                color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
+                               root.theme.foreground.b, 0.8)
+                selectionColor: Qt.rgba(root.theme.primary.r, root.theme.primary.g,
+                                        root.theme.primary.b, 0.4)
+                placeholderText: qsTranslate("AppLocalizations", "Enter your status")
+                placeholderTextColor: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
+                                              root.theme.foreground.b, 0.5)
+                Accessible.name: placeholderText
+                // Only what I type is sent: the text set from the stored status is that status.
+                onTextEdited: root.userBloc.setStatus(text)
+                onActiveFocusChanged: {
+                    if (activeFocus)
+                        return;
+                    root.syncStatus();
+                    ensureVisible(0);
+                }
+                Keys.onEscapePressed: focus = false
+                Keys.onReturnPressed: focus = false
+
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onTapped: {
+                        status.forceActiveFocus();
+                        textMenu.popup();
+                    }
+                }
+                Menu {
+                    id: textMenu
+                    MenuItem {
+                        text: qsTranslate("AppLocalizations", "Cut")
+                        enabled: status.selectedText.length > 0
+                        onTriggered: status.cut()
+                    }
+                    MenuItem {
+                        text: qsTranslate("AppLocalizations", "Copy")
+                        enabled: status.selectedText.length > 0
+                        onTriggered: status.copy()
+                    }
+                    MenuItem {
+                        text: qsTranslate("AppLocalizations", "Paste")
+                        enabled: status.canPaste
+                        onTriggered: status.paste()
+                    }
+                    MenuItem {
+                        text: qsTranslate("AppLocalizations", "Select All")
+                        enabled: status.length > 0
+                        onTriggered: status.selectAll()
+                    }
+                }
+            }
+        }
+        Column {
+            id: clockColumn
+            anchors.verticalCenter: parent.verticalCenter
+            Time {
+                objectName: "meTime"
+                anchors.right: parent.right
+                theme: root.theme
+                font: Typography.font(14.4 * 1.3, Font.Bold)
+                time: root.moment
+                utcOffset: FriendsTab.deviceOffsetSeconds(root.moment)
+                direction: root.direction
+                Accessible.role: Accessible.StaticText
+                Accessible.name: shown
+            }
+            SmallText {
+                objectName: "meOffset"
+                anchors.right: parent.right
+                theme: root.theme
+                color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
+                               root.theme.foreground.b, 0.6)
+                text: FriendsTab.utcLabel(root.moment)
+            }
+        }
+        MeCardActions {
+            id: actions
+            anchors.verticalCenter: parent.verticalCenter
+            theme: root.theme
+            userBloc: root.userBloc
+            authBloc: root.authBloc
+            onMyRequests: root.myRequests()
+        }
+    }
+}

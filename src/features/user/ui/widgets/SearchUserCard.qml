@@ -1,0 +1,7 @@
+import QtQuick
+import Hourlune
+
+// A search result with "Add".
+RequestedUserCard {
+    addMode: true
+}

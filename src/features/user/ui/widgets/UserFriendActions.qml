@@ -1,0 +1,182 @@
+import QtQuick
+import Hourlune
+
+// A friend's row that slides towards the leading edge to uncover "Delete"; sliding past 75 %
+// of the width deletes too. Both ask first. Haptics mark each pass over 0.3 of the width.
+Item {
+    id: root
+
+    property QtObject theme: AppTheme
+    property string userId
+    property string userName
+    default property alias card: slider.data
+    // 0 closed .. 1 fully across.
+    property real position: 0
+    // Which side of 0.3 the slide was last seen on (-1 below, 1 above).
+    property int lastSide: -1
+    property bool dismissing: false
+    readonly property real actionShare: 0.3
+    readonly property real dismissShare: 0.75
+
+    signal deleteConfirmed
+    signal opened
+
+    function close() {
+        if (dismissing)
+            return;
+        slide.to = 0;
+        slide.restart();
+    }
+    function open() {
+        slide.to = actionShare;
+        slide.restart();
+        opened();
+    }
+    function closeIfOutside(scenePoint) {
+        const p = mapFromItem(null, scenePoint.x, scenePoint.y);
+        if (p.x < 0 || p.y < 0 || p.x > width || p.y > height)
+            close();
+    }
+    // Asks; `dismiss` tells whether the row was slid past the end (then it slides out on "Yes").
+    function confirmDelete(dismiss) {
+        dialog.dismiss = dismiss;
+        dialog.open();
+    }
+
+    onPositionChanged: {
+        const side = position > actionShare ? 1 : (position < actionShare ? -1 : 0);
+        if (side !== 0 && side !== lastSide) {
+            lastSide = side;
+            Haptics.lightImpact();
+            Haptics.trackpadGeneric();
+        }
+    }
+
+    implicitHeight: dismissing ? 0 : slider.childrenRect.height
+    clip: true
+    Behavior on implicitHeight {
+        NumberAnimation { duration: 100 }
+    }
+
+    NumberAnimation {
+        id: slide
+        target: root
+        property: "position"
+        duration: 150
+        easing.type: Easing.OutCubic
+    }
+    SequentialAnimation {
+        id: dismissAnimation
+        NumberAnimation {
+            target: root
+            property: "position"
+            to: 1
+            duration: 100
+        }
+        ScriptAction { script: root.dismissing = true }
+        PauseAnimation { duration: 100 }
+        ScriptAction { script: root.deleteConfirmed() }
+    }
+
+    // The drawer under the card: it grows from the trailing edge as the card moves away.
+    Item {
+        id: drawer
+        anchors.right: parent.right
+        width: Math.max(0, root.position * root.width)
+        height: slider.childrenRect.height
+        clip: true
+
+        Item {
+            id: action
+            objectName: "deleteAction"
+            anchors.right: parent.right
+            width: Math.max(drawer.width, root.width * root.actionShare)
+            height: parent.height
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTranslate("AppLocalizations", "Delete")
+            Accessible.description: root.userName
+            Accessible.onPressAction: root.confirmDelete(false)
+
+            FilledDecoration {
+                x: 8
+                width: Math.max(0, parent.width - 16)
+                height: parent.height
+                theme: root.theme
+                radius: 16
+                color: root.theme.danger
+            }
+            Column {
+                anchors.centerIn: parent
+                spacing: 2
+                SvgIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 20
+                    height: 20
+                    source: "qrc:/Hourlune/icons/trash.svg"
+                    color: "white"
+                }
+                SmallText {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    theme: root.theme
+                    color: "white"
+                    text: qsTranslate("AppLocalizations", "Delete")
+                    Accessible.ignored: true
+                }
+            }
+            TapHandler {
+                enabled: root.position > 0
+                onTapped: root.confirmDelete(false)
+            }
+        }
+    }
+
+    Item {
+        id: slider
+        x: -root.position * root.width
+        width: root.width
+        height: childrenRect.height
+
+        DragHandler {
+            id: drag
+            target: null
+            xAxis.enabled: true
+            yAxis.enabled: false
+            property real startPosition: 0
+            onActiveChanged: {
+                if (active) {
+                    slide.stop();
+                    startPosition = root.position;
+                    root.opened();
+                    return;
+                }
+                if (root.position > root.dismissShare)
+                    root.confirmDelete(true);
+                else if (root.position > root.actionShare / 2)
+                    root.open();
+                else
+                    root.close();
+            }
+            onTranslationChanged: {
+                if (active && root.width > 0)
+                    root.position = Math.max(0, Math.min(1, startPosition - translation.x / root.width));
+            }
+        }
+    }
+
+    ConfirmDeleteDialog {
+        id: dialog
+        property bool dismiss: false
+        theme: root.theme
+        onAnswered: yes => {
+            if (!yes) {
+                if (dismiss)
+                    root.open();
+                return;
+            }
+            if (dismiss)
+                dismissAnimation.start();
+            else
+                root.deleteConfirmed();
+        }
+    }
+}

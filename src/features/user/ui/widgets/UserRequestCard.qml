@@ -1,0 +1,126 @@
+import QtQuick
+import Hourlune
+
+// Someone asking to be friends: who, where and their time, with "Accept" and "Decline". Both
+// buttons go dim at the first tap; the card goes away when the request does.
+Item {
+    id: root
+
+    property QtObject theme: AppTheme
+    property var user: ({})
+    property QtObject appBloc
+    property bool busy: false
+    readonly property bool hasPlace: user.timezone !== undefined
+    readonly property var moment: appBloc ? appBloc.currentTime : new Date()
+    readonly property real clockOffset: appBloc ? appBloc.offsetSeconds : 0
+    property real rememberedOffset: 0
+    property string direction: "reverse"
+
+    signal accept
+    signal decline
+
+    onClockOffsetChanged: {
+        direction = rememberedOffset < clockOffset ? "forward" : "reverse";
+        rememberedOffset = clockOffset;
+    }
+
+    implicitHeight: Math.max(60, info.implicitHeight)
+    Accessible.role: Accessible.ListItem
+    Accessible.name: user.name || ""
+
+    Avatar {
+        id: avatar
+        theme: root.theme
+        size: 60
+        source: root.user.avatar || ""
+    }
+    Column {
+        id: info
+        anchors.left: avatar.right
+        anchors.leftMargin: 10
+        anchors.right: clock.left
+        anchors.rightMargin: 10
+
+        RegularText {
+            objectName: "requesterName"
+            width: parent.width
+            elide: Text.ElideRight
+            theme: root.theme
+            font: Typography.font(14.4, Font.Bold)
+            text: root.user.name || ""
+        }
+        Item { width: 1; height: 4 }
+        Row {
+            width: parent.width
+            spacing: 2
+            opacity: 0.5
+            SvgIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 18
+                height: 18
+                source: "qrc:/Hourlune/icons/map_pin.svg"
+                color: root.theme.foreground
+            }
+            SmallText {
+                objectName: "requesterPlace"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 20
+                elide: Text.ElideRight
+                theme: root.theme
+                font: Typography.font(12.6, Font.Normal)
+                text: root.user.placeName || ""
+            }
+        }
+        Item { width: 1; height: 8 }
+        Row {
+            spacing: 10
+            AppButton {
+                objectName: "acceptButton"
+                theme: root.theme
+                kind: "primary"
+                size: "small"
+                disabled: root.busy
+                text: qsTranslate("AppLocalizations", "Accept")
+                textColor: root.theme.background
+                onTap: {
+                    root.busy = true;
+                    root.accept();
+                }
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.description: root.user.name || ""
+                Accessible.onPressAction: if (!disabled) tap()
+            }
+            AppButton {
+                objectName: "declineButton"
+                theme: root.theme
+                kind: "secondary"
+                size: "small"
+                disabled: root.busy
+                color: Qt.rgba(root.theme.danger.r, root.theme.danger.g, root.theme.danger.b, 0.1)
+                text: qsTranslate("AppLocalizations", "Decline")
+                textColor: root.theme.danger
+                onTap: {
+                    root.busy = true;
+                    root.decline();
+                }
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.description: root.user.name || ""
+                Accessible.onPressAction: if (!disabled) tap()
+            }
+        }
+    }
+    // Without a place the requester's time is shown as UTC.
+    Time {
+        id: clock
+        objectName: "requesterTime"
+        anchors.right: parent.right
+        theme: root.theme
+        time: root.moment
+        utcOffset: root.hasPlace ? Offsets.zoneOffsetSeconds(root.user.timezone, root.moment) : 0
+        direction: root.direction
+        Accessible.role: Accessible.StaticText
+        Accessible.name: shown
+    }
+}

@@ -1,0 +1,231 @@
+// Renders the friends tab (signed out, no backend, signed in with friends and a request, the
+// delete confirmation, the menu, My requests, the user search with and without results) in
+// English and Russian, light and dark, to PNG files for a person to look at. Runs on a private
+// Xvfb server so that blur and clip masks draw.
+#include "screen_host.h"
+#include "xvfb.h"
+
+#include "shared/domain/entities/timezone.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTranslator>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(HourlunePlugin)
+
+using namespace hourlune;
+using namespace hourlune::test;
+
+namespace {
+
+QJsonObject placeJson(const QString &name, const QString &zone) {
+    return QJsonObject{{"name", name.isEmpty() ? QJsonValue() : QJsonValue(name)},
+                       {"timezone", QJsonObject{{"location", zone}}},
+                       {"address", QJsonValue()},
+                       {"location", QJsonValue()}};
+}
+
+QByteArray avatarPng(QColor colour) {
+    QImage image(96, 96, QImage::Format_ARGB32);
+    image.fill(colour);
+    QPainter p(&image);
+    p.setBrush(colour.lighter(150));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(48, 38), 20, 20);
+    p.drawEllipse(QPointF(48, 100), 36, 30);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TestUserUiRender : public QObject {
+    Q_OBJECT
+
+private:
+    FakePocketBase m_backend;
+    QString m_out;
+    const QDateTime m_now = QDateTime(QDate(2026, 12, 15), QTime(9, 0), Qt::UTC);
+    QList<QImage> m_sheet;
+
+    void shot(ScreenPerson &person, const QString &name) {
+        QTest::qWait(350); // fades and rolls settle
+        const QImage image = person.view.grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(m_out + "/" + name + ".png"));
+        m_sheet << image;
+    }
+    void saveSheet(const QString &name) {
+        if (m_sheet.isEmpty())
+            return;
+        const QSize one = m_sheet.first().size();
+        QImage all(one.width() * m_sheet.size() + 10 * (m_sheet.size() - 1), one.height(),
+                   QImage::Format_RGB32);
+        all.fill(Qt::gray);
+        QPainter p(&all);
+        for (int i = 0; i < m_sheet.size(); ++i)
+            p.drawImage(i * (one.width() + 10), 0, m_sheet[i]);
+        p.end();
+        QVERIFY(all.save(m_out + "/sheet-" + name + ".png"));
+        m_sheet.clear();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_out = qEnvironmentVariable("HOURLUNE_USER_UI_OUT", QDir::currentPath() + "/user_ui");
+        QVERIFY(QDir().mkpath(m_out));
+        setLocalTimeZone(QTimeZone("Europe/Berlin"));
+        QVERIFY(m_backend.start());
+        m_backend.setNow(m_now);
+        const QString ana = m_backend.addUser({.email = "ana@example.com",
+                                               .name = "Ana Lindqvist",
+                                               .avatar = "ana_x1.png",
+                                               .status = "Back from Lisbon, jet-lagged"});
+        m_backend.setFile(ana, "ana_x1.png", avatarPng(QColor("#5E81AC")));
+        const QString ravi = m_backend.addUser({.email = "ravi@example.com",
+                                                .name = "Ravi Shankar",
+                                                .avatar = "ravi_x2.png",
+                                                .status = "Deep in a release",
+                                                .place = placeJson("Bengaluru", "Asia/Kolkata")});
+        m_backend.setFile(ravi, "ravi_x2.png", avatarPng(QColor("#BF616A")));
+        const QString mia = m_backend.addUser({.email = "mia@example.com", .name = "Mia"});
+        const QString bo = m_backend.addUser({.email = "bo@example.com",
+                                              .name = "Bo Ferreira",
+                                              .avatar = "broken.png",
+                                              .place = placeJson("Lisbon", "Europe/Lisbon")});
+        m_backend.setFile(bo, "broken.png", "not a picture");
+        const QString zed = m_backend.addUser({.email = "zed@example.com", .name = "Zed Okafor"});
+        m_backend.addUser({.email = "sam.r@example.com", .name = "Sam Rivera"});
+        m_backend.addUser(
+            {.email = "samira@example.com", .name = "Samira Haddad", .avatar = "samira.png"});
+        m_backend.addFriendRequest(ravi, ana, "approved");
+        m_backend.addFriendRequest(ana, mia, "approved");
+        m_backend.addFriendRequest(bo, ana);
+        m_backend.addFriendRequest(ana, zed);
+    }
+
+    void signedOut() {
+        for (const bool dark : {false, true}) {
+            ScreenPerson person(m_backend, m_now);
+            QVERIFY(person.show(dark));
+            QVERIFY(person.item("signInButton"));
+            shot(person, QStringLiteral("signed-out-%1").arg(dark ? "dark" : "light"));
+
+            // Waiting for the browser, with "Cancel".
+            person.click(person.item("signInButton"));
+            QTRY_COMPARE(person.device.opened.size(), 1);
+            QTRY_VERIFY(person.item("cancelSignIn")->isVisible());
+            shot(person, QStringLiteral("signing-in-%1").arg(dark ? "dark" : "light"));
+            person.click(person.item("cancelSignIn"));
+
+            FriendsDevice none(QString(), std::make_shared<MemoryKeyring>());
+            person.view.rootObject()->setProperty(
+                "authBloc", QVariant::fromValue<QObject *>(none.authBloc.get()));
+            QVERIFY(!person.item("signInButton")->isVisible());
+            shot(person, QStringLiteral("no-backend-%1").arg(dark ? "dark" : "light"));
+        }
+        saveSheet("signed-out");
+    }
+
+    void signedIn_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("en-light") << "en" << false;
+        QTest::newRow("en-dark") << "en" << true;
+        QTest::newRow("ru-light") << "ru" << false;
+        QTest::newRow("ru-dark") << "ru" << true;
+    }
+    void signedIn() {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        const QString tag = language + (dark ? "-dark" : "-light");
+        QTranslator translator;
+        if (language == "ru") {
+            QVERIFY(translator.load(QStringLiteral(":/i18n/user_ru.qm")));
+            QCoreApplication::installTranslator(&translator);
+        }
+
+        ScreenPerson person(m_backend, m_now);
+        QVERIFY(person.show(dark));
+        m_backend.setBrowserUser({.email = "ana@example.com"});
+        person.click(person.item("signInButton"));
+        QTRY_COMPARE(person.device.opened.size(), 1);
+        QVERIFY(person.browse(person.device.opened.first()));
+        QTRY_VERIFY(person.device.authBloc->signedIn());
+        QTRY_COMPARE(person.device.userBloc->friends().size(), 2);
+        QTRY_COMPARE(person.device.userBloc->requests().size(), 1);
+        QTRY_COMPARE(person.device.userBloc->myRequests().size(), 1);
+        QTRY_COMPARE(person.visibleItems("friendName").size(), 2);
+        QTest::qWait(500); // avatars arrive
+        shot(person, "friends-" + tag);
+
+        // The menu of my card.
+        QQuickItem *screen = person.item("meCard");
+        QVERIFY(screen);
+        auto *actions = qvariant_cast<QQuickItem *>(screen->property("actions"));
+        person.click(actions);
+        shot(person, "menu-" + tag);
+        QTest::keyClick(&person.view, Qt::Key_Escape);
+
+        // Deleting Ravi asks first.
+        auto rows = person.visibleItems("deleteAction");
+        QCOMPARE(rows.size(), 2);
+        QQuickItem *row = rows.first()->parentItem()->parentItem();
+        QMetaObject::invokeMethod(row, "open");
+        QTest::qWait(250);
+        QMetaObject::invokeMethod(row, "confirmDelete", Q_ARG(QVariant, false));
+        QTRY_VERIFY(person.item("confirmNo") && person.item("confirmNo")->isVisible());
+        shot(person, "confirm-" + tag);
+        person.click(person.item("confirmNo"));
+        QMetaObject::invokeMethod(row, "close");
+        QCOMPARE(person.device.userBloc->friends().size(), 2);
+
+        // My requests.
+        QQuickItem *authorized = person.root()->property("screen").value<QQuickItem *>();
+        authorized = authorized->property("current").value<QQuickItem *>();
+        QMetaObject::invokeMethod(authorized, "openMyRequests");
+        QTRY_VERIFY(person.sheet());
+        shot(person, "my-requests-" + tag);
+        QMetaObject::invokeMethod(person.sheet()->property("modal").value<QObject *>(), "close",
+                                  Q_ARG(QVariant, QVariant()));
+        QTRY_VERIFY(!person.sheet());
+
+        // The search, with results and with none.
+        QMetaObject::invokeMethod(authorized, "openSearch");
+        QTRY_VERIFY(person.sheet());
+        QQuickItem *input = person.item("searchInput");
+        QVERIFY(input);
+        input->setProperty("text", "sam");
+        QTRY_COMPARE(person.device.searchBloc->results().size(), 2);
+        QTRY_COMPARE(person.visibleItems("addButton").size(), 2);
+        QTest::qWait(400);
+        shot(person, "search-" + tag);
+        input->setProperty("text", "nobody@");
+        QTRY_VERIFY(person.item("noResults")->isVisible());
+        shot(person, "search-none-" + tag);
+
+        saveSheet(tag);
+        QCoreApplication::removeTranslator(&translator);
+    }
+};
+
+int main(int argc, char *argv[]) {
+    PrivateXvfb xvfb;
+    if (!xvfb.start()) {
+        qWarning("Xvfb could not start; install the xvfb package");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    TestUserUiRender test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_user_ui_render.moc"

@@ -1,0 +1,59 @@
+#pragma once
+
+// A private Xvfb server for tests that render: the offscreen platform draws no blur and no
+// clip masks.
+
+#include <QByteArray>
+#include <csignal>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace hourlune::test {
+
+class PrivateXvfb {
+public:
+    // Starts Xvfb on a free display and points DISPLAY at it.
+    bool start() {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        const pid_t pid = fork();
+        if (pid < 0)
+            return false;
+        if (pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        m_pid = pid;
+        std::string display;
+        pollfd pfd{fds[0], POLLIN, 0};
+        while (poll(&pfd, 1, 10000) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            display += c;
+        }
+        close(fds[0]);
+        if (display.empty())
+            return false;
+        qputenv("DISPLAY", QByteArray(":") + display.c_str());
+        return true;
+    }
+    ~PrivateXvfb() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t m_pid = 0;
+};
+
+} // namespace hourlune::test
