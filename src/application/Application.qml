@@ -62,10 +62,17 @@ FocusScope {
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
         onPressed: mouse => {
-            root.forceActiveFocus();
+            focusSink.forceActiveFocus();
             Qt.inputMethod.hide();
             mouse.accepted = false;
         }
+    }
+
+    // Takes the focus from a text field when an empty area is pressed. A plain item, not a
+    // scope, so that no focused child inside keeps the active focus.
+    Item {
+        id: focusSink
+        objectName: "focusSink"
     }
 
     Rectangle {

@@ -77,14 +77,14 @@ class Providers : public QObject {
     Q_PROPERTY(bool isDesktop READ isDesktop CONSTANT)
 
 public:
-    explicit Providers(QObject *parent = nullptr);
+    // Not default-constructible on purpose: QML then makes it through `create`.
     explicit Providers(ProvidersOptions options, QObject *parent = nullptr);
     ~Providers() override;
 
     // The engine's instance; made with the options set by `setOptionsForNextInstance`, if any.
     static Providers *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
-    // Tests: the options of the next registry an engine makes.
-    static void setOptionsForNextInstance(ProvidersOptions options);
+    // Tests: the options of the registry that `engine` makes (before it makes one).
+    static void setOptionsForEngine(QQmlEngine *engine, ProvidersOptions options);
     // The registry of an engine (made now when QML has not asked for it yet).
     static Providers *of(QQmlEngine *engine);
 
