@@ -75,6 +75,16 @@ FocusScope {
         objectName: "focusSink"
     }
 
+    // What shows through a transparent background. A macOS popover brings its own translucent
+    // material; a desktop window has none, so the variant's background is laid under the
+    // content, slightly see-through, to keep the text readable over any wallpaper.
+    Rectangle {
+        objectName: "popoverMaterial"
+        anchors.fill: parent
+        visible: root.transparentBackground && Qt.platform.os !== "osx"
+        color: Qt.rgba(AppTheme.background.r, AppTheme.background.g, AppTheme.background.b, 0.9)
+    }
+
     Rectangle {
         objectName: "contentBackground"
         anchors.fill: parent

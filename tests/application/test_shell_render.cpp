@@ -79,6 +79,15 @@ void setSystemDark(bool dark) {
     QGuiApplication::setPalette(palette);
 }
 
+QQuickItem *findItem(QQuickItem *item, const QString &name) {
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
 QColor pixelAt(const QImage &image, QPointF scenePos) {
     const qreal dpr = image.devicePixelRatio();
     return image.pixelColor(int(scenePos.x() * dpr), int(scenePos.y() * dpr));
@@ -148,12 +157,33 @@ private Q_SLOTS:
         main->setProperty("transitionDuration", 1);
         QObject *navigator = m_root->property("navigator").value<QObject *>();
         navigator->setProperty("pageDuration", 1);
-        QObject *router =
-            m_view.engine()->singletonInstance<QObject *>(qmlTypeId("Hourlune", 1, 0, "AppRouter"));
-        QVERIFY(router);
-        QMetaObject::invokeMethod(router, "go", Q_ARG(QVariant, QStringLiteral("/main/settings")));
+        QMetaObject::invokeMethod(main, "selectTab", Q_ARG(QVariant, 2));
+        // A grey stands in for the desktop behind a transparent window.
+        m_view.setColor(QColor(128, 128, 128));
+        QMetaObject::invokeMethod(m_providers->settingsBlocObject(), "change",
+                                  Q_ARG(QString, QStringLiteral("transparent_background")),
+                                  Q_ARG(QVariant, false));
+        m_navigator = navigator;
         m_main = main;
-        m_router = router;
+        QTest::qWait(300);
+    }
+
+    // The transparent background over the grey "desktop", in both variants of the default theme.
+    void transparent() {
+        QObject *settings = m_providers->settingsBlocObject();
+        QMetaObject::invokeMethod(settings, "change",
+                                  Q_ARG(QString, QStringLiteral("transparent_background")),
+                                  Q_ARG(QVariant, true));
+        for (const bool dark : {false, true}) {
+            setSystemDark(dark);
+            QTest::qWait(400);
+            QVERIFY(m_view.grabWindow().save(QStringLiteral("%1/en-default-%2-transparent.png")
+                                                 .arg(m_out, dark ? "dark" : "light")));
+        }
+        QMetaObject::invokeMethod(settings, "change",
+                                  Q_ARG(QString, QStringLiteral("transparent_background")),
+                                  Q_ARG(QVariant, false));
+        setSystemDark(false);
         QTest::qWait(300);
     }
 
@@ -181,16 +211,17 @@ private Q_SLOTS:
         const QString stem =
             QStringLiteral("%1/%2-%3-%4").arg(m_out, language, theme, dark ? "dark" : "light");
 
-        // The settings tab, scrolled so that the blurred header has content beneath it.
+        // The settings tab, then scrolled so that the blurred header has content beneath it.
         const QImage settings = m_view.grabWindow();
         QVERIFY(settings.save(stem + QStringLiteral("-settings.png")));
         QObject *themeObject =
             m_view.engine()->singletonInstance<QObject *>(qmlTypeId("Hourlune", 1, 0, "AppTheme"));
         const QColor background = themeObject->property("background").value<QColor>();
+        // The background is filled (the setting is off here): the top inset shows it.
         QVERIFY2(qAbs(pixelAt(settings, {180, 5}).lightness() - background.lightness()) < 12,
                  qPrintable(pixelAt(settings, {180, 5}).name() + " vs " + background.name()));
 
-        auto *flick = m_root->findChild<QQuickItem *>(QStringLiteral("settingsFlickable"));
+        auto *flick = findItem(m_root, QStringLiteral("settingsFlickable"));
         QVERIFY(flick);
         flick->setProperty("contentY", 60);
         QTest::qWait(100);
@@ -201,7 +232,7 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(m_main, "openLogViewer");
         QTest::qWait(300);
         QVERIFY(m_view.grabWindow().save(stem + QStringLiteral("-log.png")));
-        QMetaObject::invokeMethod(m_router, "pop", Q_ARG(QVariant, QVariant()));
+        QMetaObject::invokeMethod(m_navigator, "pop", Q_ARG(QVariant, QVariant()));
         QTest::qWait(200);
     }
 
@@ -211,7 +242,7 @@ private:
     QQuickView m_view;
     QQuickItem *m_root = nullptr;
     QObject *m_main = nullptr;
-    QObject *m_router = nullptr;
+    QObject *m_navigator = nullptr;
     Providers *m_providers = nullptr;
 };
 
