@@ -18,6 +18,7 @@
 #include "features/user/data/repositories/pocketbase_repository.h"
 #include "features/user/data/repositories/pocketbase_user_repository.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
@@ -51,9 +52,11 @@ Providers::Providers(ProvidersOptions options, QObject *parent)
         m_options.uiLanguages.isEmpty() ? QLocale::system().uiLanguages() : m_options.uiLanguages;
     m_language = resolveLanguage(preferred);
     installTranslations();
+    QAccessible::installActivationObserver(this);
 }
 
 Providers::~Providers() {
+    QAccessible::removeActivationObserver(this);
     closeAll();
     removeTranslations();
     // Containers before the stores they hold references to, in the reverse order of making.
@@ -367,6 +370,17 @@ QString Providers::supportMailUrl() const {
 
 bool Providers::isDesktop() const {
     return true; // the program only runs on desktop systems
+}
+
+bool Providers::accessibilityActive() const {
+    // The bridge turns active only once the accessibility bus has answered; a session that
+    // asks for accessibility from the start has it from the start.
+    return QAccessible::isActive() ||
+           qEnvironmentVariableIntValue("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != 0;
+}
+
+void Providers::accessibilityActiveChanged(bool) {
+    Q_EMIT accessibilityActiveChanged();
 }
 
 } // namespace hourlune

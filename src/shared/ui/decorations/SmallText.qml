@@ -7,6 +7,8 @@ Text {
 
     font: Typography.smallText
     color: theme.foreground
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
     lineHeightMode: Text.ProportionalHeight
     lineHeight: Typography.smallTextLineHeight
 }

@@ -25,7 +25,6 @@ Item {
     // Screen readers see the row as one control named by its title.
     Accessible.role: Accessible.Button
     Accessible.name: title
-    Accessible.focusable: true
     Accessible.onPressAction: opensOnPress ? root.tapDown() : root.tap()
 
     width: parent ? parent.width : implicitWidth
