@@ -62,10 +62,27 @@ FocusScope {
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
         onPressed: mouse => {
-            root.forceActiveFocus();
+            focusSink.forceActiveFocus();
             Qt.inputMethod.hide();
             mouse.accepted = false;
         }
+    }
+
+    // Takes the focus from a text field when an empty area is pressed. A plain item, not a
+    // scope, so that no focused child inside keeps the active focus.
+    Item {
+        id: focusSink
+        objectName: "focusSink"
+    }
+
+    // What shows through a transparent background. A macOS popover brings its own translucent
+    // material; a desktop window has none, so the variant's background is laid under the
+    // content, slightly see-through, to keep the text readable over any wallpaper.
+    Rectangle {
+        objectName: "popoverMaterial"
+        anchors.fill: parent
+        visible: root.transparentBackground && Qt.platform.os !== "osx"
+        color: Qt.rgba(AppTheme.background.r, AppTheme.background.g, AppTheme.background.b, 0.9)
     }
 
     Rectangle {

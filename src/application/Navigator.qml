@@ -13,8 +13,9 @@ Item {
     property int sheetDuration: 350
 
     function _make(component, properties, parentItem) {
+        // A Component, or the URL of a QML file.
         let made = component;
-        if (typeof component === "string" || component instanceof String)
+        if (!component || typeof component.createObject !== "function")
             made = Qt.createComponent(component);
         if (!made || made.status === Component.Error) {
             console.warn("Navigator: cannot make", component, made ? made.errorString() : "");
@@ -39,7 +40,7 @@ Item {
     }
 
     function push(component, properties, name) {
-        const page = pageComponent.createObject(navigator, { name: name, arguments: properties });
+        const page = pageComponent.createObject(navigator, { name: name, routeArguments: properties });
         const content = _make(component, properties, page.body);
         if (!content) {
             page.destroy();
@@ -52,7 +53,7 @@ Item {
     }
 
     function showModal(component, properties, name) {
-        const sheet = sheetComponent.createObject(navigator, { name: name, arguments: properties });
+        const sheet = sheetComponent.createObject(navigator, { name: name, routeArguments: properties });
         const content = _make(component, properties, sheet.body);
         if (!content) {
             sheet.destroy();
@@ -81,7 +82,7 @@ Item {
             id: page
 
             property string name
-            property var arguments
+            property var routeArguments
             property Item content
             property bool closing: false
             readonly property alias body: body
@@ -95,7 +96,7 @@ Item {
                     return;
                 closing = true;
                 navigator._remove(page);
-                NavigationLog.closed(name, arguments);
+                NavigationLog.closed(name, routeArguments);
                 slideOut.start();
             }
 
@@ -150,7 +151,7 @@ Item {
             id: sheet
 
             property string name
-            property var arguments
+            property var routeArguments
             property Item content
             property bool closing: false
             property var result
@@ -170,7 +171,7 @@ Item {
                 closing = true;
                 result = value;
                 navigator._remove(sheet);
-                NavigationLog.closed(name, arguments);
+                NavigationLog.closed(name, routeArguments);
                 slideDown.start();
             }
 

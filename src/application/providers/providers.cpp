@@ -18,6 +18,7 @@
 #include "features/user/data/repositories/pocketbase_repository.h"
 #include "features/user/data/repositories/pocketbase_user_repository.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
@@ -27,13 +28,14 @@
 #include <QTranslator>
 #include <QUrl>
 #include <QUrlQuery>
+#include <map>
 
 namespace hourlune {
 
 namespace {
 
-std::optional<ProvidersOptions> &nextOptions() {
-    static std::optional<ProvidersOptions> options;
+std::map<const QQmlEngine *, ProvidersOptions> &engineOptions() {
+    static std::map<const QQmlEngine *, ProvidersOptions> options;
     return options;
 }
 
@@ -43,9 +45,6 @@ QString buildValue(const std::optional<QString> &given, const char *setting) {
 
 } // namespace
 
-Providers::Providers(QObject *parent)
-    : Providers(ProvidersOptions{}, parent) {}
-
 Providers::Providers(ProvidersOptions options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options)) {
@@ -53,9 +52,11 @@ Providers::Providers(ProvidersOptions options, QObject *parent)
         m_options.uiLanguages.isEmpty() ? QLocale::system().uiLanguages() : m_options.uiLanguages;
     m_language = resolveLanguage(preferred);
     installTranslations();
+    QAccessible::installActivationObserver(this);
 }
 
 Providers::~Providers() {
+    QAccessible::removeActivationObserver(this);
     closeAll();
     removeTranslations();
     // Containers before the stores they hold references to, in the reverse order of making.
@@ -69,14 +70,19 @@ Providers::~Providers() {
 }
 
 Providers *Providers::create(QQmlEngine *qmlEngine, QJSEngine *) {
-    auto *providers = new Providers(nextOptions().value_or(ProvidersOptions{}));
-    nextOptions().reset();
+    ProvidersOptions options;
+    auto &given = engineOptions();
+    if (const auto it = given.find(qmlEngine); it != given.end()) {
+        options = std::move(it->second);
+        given.erase(it);
+    }
+    auto *providers = new Providers(std::move(options));
     providers->m_engine = qmlEngine;
     return providers;
 }
 
-void Providers::setOptionsForNextInstance(ProvidersOptions options) {
-    nextOptions() = std::move(options);
+void Providers::setOptionsForEngine(QQmlEngine *engine, ProvidersOptions options) {
+    engineOptions()[engine] = std::move(options);
 }
 
 Providers *Providers::of(QQmlEngine *engine) {
@@ -186,7 +192,9 @@ std::shared_ptr<LocationsRepository> Providers::locationsRepository() {
         m_locations = m_options.locations(m_language);
         return m_locations;
     }
-    const QString key = Env::instance().get(QStringLiteral("GOOGLE_MAP_API_KEY")).trimmed();
+    const QString name = QStringLiteral("GOOGLE_MAP_API_KEY");
+    const QString key =
+        Env::instance().contains(name) ? Env::instance().get(name).trimmed() : QString();
     if (key.isEmpty())
         m_locations = std::make_shared<GeonamesLocationsRepository>();
     else
@@ -332,15 +340,19 @@ QString Providers::feedbackBoardUrl() const {
         return {};
     const QString token =
         buildValue(m_options.feedbackBoardToken, build::kFeedbackBoardToken).trimmed();
-    QUrl link(url);
     QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("boardToken"));
+    query.removeAllQueryItems(QStringLiteral("ssoToken"));
+    QString text = query.query(QUrl::FullyEncoded);
     if (!token.isEmpty()) {
-        query.removeAllQueryItems(QStringLiteral("boardToken"));
-        query.removeAllQueryItems(QStringLiteral("ssoToken"));
-        query.addQueryItem(QStringLiteral("boardToken"), token);
-        query.addQueryItem(QStringLiteral("ssoToken"), QString());
+        // No single-sign-on token is passed: the key goes with an empty value.
+        if (!text.isEmpty())
+            text += QLatin1Char('&');
+        text += QStringLiteral("boardToken=") +
+                QString::fromLatin1(QUrl::toPercentEncoding(token)) + QStringLiteral("&ssoToken=");
     }
-    link.setQuery(query);
+    QUrl link(url);
+    link.setQuery(text.isEmpty() ? QString() : text);
     return link.toString(QUrl::FullyEncoded);
 }
 
@@ -358,6 +370,17 @@ QString Providers::supportMailUrl() const {
 
 bool Providers::isDesktop() const {
     return true; // the program only runs on desktop systems
+}
+
+bool Providers::accessibilityActive() const {
+    // The bridge turns active only once the accessibility bus has answered; a session that
+    // asks for accessibility from the start has it from the start.
+    return QAccessible::isActive() ||
+           qEnvironmentVariableIntValue("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != 0;
+}
+
+void Providers::accessibilityActiveChanged(bool) {
+    Q_EMIT accessibilityActiveChanged();
 }
 
 } // namespace hourlune

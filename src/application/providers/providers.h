@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -55,7 +56,7 @@ struct ProvidersOptions {
 // The one registry of stores and state containers under the application root. Each object is
 // made on first lookup, once, from the dependencies it needs; the containers are closed when the
 // registry goes (with the root's engine). QML reads it as the singleton `Providers`.
-class Providers : public QObject {
+class Providers : public QObject, private QAccessible::ActivationObserver {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -75,16 +76,18 @@ class Providers : public QObject {
     Q_PROPERTY(QString supportMailUrl READ supportMailUrl CONSTANT)
     // Whether the rows that only make sense on a desktop system are shown.
     Q_PROPERTY(bool isDesktop READ isDesktop CONSTANT)
+    // Whether an assistive technology (a screen reader) is reading the UI.
+    Q_PROPERTY(bool accessibilityActive READ accessibilityActive NOTIFY accessibilityActiveChanged)
 
 public:
-    explicit Providers(QObject *parent = nullptr);
+    // Not default-constructible on purpose: QML then makes it through `create`.
     explicit Providers(ProvidersOptions options, QObject *parent = nullptr);
     ~Providers() override;
 
     // The engine's instance; made with the options set by `setOptionsForNextInstance`, if any.
     static Providers *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
-    // Tests: the options of the next registry an engine makes.
-    static void setOptionsForNextInstance(ProvidersOptions options);
+    // Tests: the options of the registry that `engine` makes (before it makes one).
+    static void setOptionsForEngine(QQmlEngine *engine, ProvidersOptions options);
     // The registry of an engine (made now when QML has not asked for it yet).
     static Providers *of(QQmlEngine *engine);
 
@@ -125,6 +128,7 @@ public:
     QString feedbackBoardUrl() const;
     QString supportMailUrl() const;
     bool isDesktop() const;
+    bool accessibilityActive() const;
 
     // The main screen's start-up duty: gives the places state its place client, then loads.
     Q_INVOKABLE void startPlaces();
@@ -134,8 +138,10 @@ public:
 
 Q_SIGNALS:
     void languageChanged();
+    void accessibilityActiveChanged();
 
 private:
+    void accessibilityActiveChanged(bool active) override;
     void installTranslations();
     void removeTranslations();
 

@@ -2,6 +2,7 @@
 
 #include "features/diagnostics/log.h"
 
+#include <QJSValue>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +16,9 @@ QString argumentsText(const QVariant &arguments) {
     if (!arguments.isValid() || arguments.isNull())
         return {};
     QVariant value = arguments;
+    // From QML an object arrives as a script value.
+    if (value.metaType() == QMetaType::fromType<QJSValue>())
+        value = value.value<QJSValue>().toVariant();
     if (value.canConvert<QVariantMap>() && value.toMap().isEmpty())
         return {};
     const QJsonValue json = QJsonValue::fromVariant(value);

@@ -25,9 +25,6 @@ Item {
         return Qt.rgba(AppTheme.foreground.r, AppTheme.foreground.g, AppTheme.foreground.b, 0.5);
     }
 
-    LogModel {
-        id: logModel
-    }
 
     Timer {
         id: copiedNotice
@@ -109,7 +106,9 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         clip: true
-        model: logModel
+        model: LogModel {
+            id: logModel
+        }
         // Newest entries are where the reader looks first: at the end, scrolled to.
         Component.onCompleted: positionViewAtEnd()
         onCountChanged: if (atYEnd || count < 2) Qt.callLater(positionViewAtEnd)

@@ -7,4 +7,6 @@ Text {
 
     font: Typography.regularText
     color: theme.foreground
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 }

@@ -7,6 +7,8 @@ Text {
 
     font: Typography.smallText
     color: theme.foreground
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
     // In pixels: a proportional height would multiply the face's own leading as well.
     lineHeightMode: Text.FixedHeight
     lineHeight: Typography.smallTextLinePixels

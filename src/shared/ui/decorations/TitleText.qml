@@ -7,4 +7,6 @@ Text {
 
     font: Typography.titleText
     color: theme.foreground
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
 }

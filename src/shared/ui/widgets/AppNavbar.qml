@@ -26,7 +26,6 @@ Rectangle {
         Accessible.name: item ? item.name : ""
         Accessible.selectable: true
         Accessible.selected: selected
-        Accessible.focusable: true
         Accessible.onPressAction: {
             root.change(entry.position);
             Haptics.softPulse();

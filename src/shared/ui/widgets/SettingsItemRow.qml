@@ -16,12 +16,22 @@ Item {
     readonly property color lineColor: Qt.rgba(theme.foreground.r, theme.foreground.g,
                                                theme.foreground.b, 0.1)
 
+    // Whether the row's action starts on the press (a menu) rather than on the tap.
+    property bool opensOnPress: false
+
     signal tap
     signal tapDown
 
+    // Screen readers see the row as one control named by its title.
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.onPressAction: opensOnPress ? root.tapDown() : root.tap()
+
     width: parent ? parent.width : implicitWidth
     implicitWidth: 320
-    implicitHeight: 44
+    // 44 high; a title too long for one line (Russian ones) takes two and the row grows.
+    implicitHeight: Math.max(44, titleText.implicitHeight + 16)
+    height: implicitHeight
 
     Rectangle {
         anchors.fill: parent
@@ -63,6 +73,8 @@ Item {
         anchors.right: endSlot.left
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
         elide: Text.ElideRight
     }
     Row {

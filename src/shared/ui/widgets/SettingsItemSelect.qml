@@ -23,6 +23,10 @@ SettingsItemRow {
 
     onTapDown: menu.popup(root, root.width - menu.width - 12, 0)
 
+    opensOnPress: true
+    Accessible.role: Accessible.ComboBox
+    Accessible.description: selectedTitle
+
     RegularText {
         theme: root.theme
         text: root.selectedTitle

@@ -12,6 +12,11 @@ SettingsItemRow {
 
     onTap: root.changed(!root.value)
 
+    Accessible.role: Accessible.CheckBox
+    Accessible.checkable: true
+    Accessible.checked: root.value
+    Accessible.onToggleAction: root.changed(!root.value)
+
     AppSwitch {
         theme: root.theme
         checked: root.value

@@ -149,6 +149,20 @@ FocusScope {
                     slideAnimation.start();
                 }
 
+                // With an assistive technology on, every tab is made at once: a screen
+                // reader's tree then holds all three (items made later may not reach it).
+                function makeForScreenReader() {
+                    if (Providers.accessibilityActive)
+                        loader.active = true;
+                }
+                Component.onCompleted: makeForScreenReader()
+                Connections {
+                    target: Providers
+                    function onAccessibilityActiveChanged() {
+                        page.makeForScreenReader();
+                    }
+                }
+
                 objectName: "tabPage" + index
                 width: pages.width
                 height: pages.height

@@ -1,0 +1,223 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Hourlune
+
+// The settings tab over the real settings store and the root's reactions to it: switches,
+// theme, links, version, background, haptics.
+Item {
+    id: top
+    width: 360
+    height: 640
+
+    Application {
+        id: app
+        anchors.fill: parent
+    }
+
+    SignalSpy {
+        id: themeSpy
+        signalName: "stateChanged"
+    }
+    SignalSpy {
+        id: settingsSpy
+        signalName: "stateChanged"
+    }
+
+    TestCase {
+        name: "Settings"
+        when: windowShown
+
+        property Item screen: null
+        property var opened: []
+
+        function initTestCase() {
+            app.mainScreen.transitionDuration = 1;
+            AppRouter.go("/main/settings");
+            tryVerify(() => app.mainScreen.pageAt(2).screenItem !== null);
+            screen = app.mainScreen.pageAt(2).screenItem;
+            screen.openUrl = url => opened.push(url);
+            // Restored and ready: the first save follows every later change.
+            tryVerify(() => Providers.themeBloc.themeId === "default");
+        }
+
+        function row(name) {
+            const item = findChild(screen, name);
+            verify(item !== null, name);
+            return item;
+        }
+
+        function stored() {
+            const text = shell.storedSettings();
+            return text === "" ? {} : JSON.parse(text);
+        }
+
+        function test_rowsAndTexts() {
+            compare(row("hapticSwitch").title, "Haptic feedback");
+            compare(row("relativeOffsetSwitch").title, "Relative timezone offset");
+            compare(row("launchAtLoginSwitch").title, "Launch at login");
+            verify(row("launchAtLoginSwitch").visible);
+            compare(row("transparentSwitch").title, "Transparent background");
+            compare(row("themeSelector").title, "Theme");
+            compare(row("themeSelector").selectedTitle, "Default");
+            compare(row("feedbackButton").title, "Feedback");
+            compare(row("featuresButton").title, "Request & Vote features");
+            compare(row("versionText").text, Providers.versionText);
+            verify(/^Version: \d+\.\d+\.\d+\+\d+$/.test(row("versionText").text),
+                   row("versionText").text);
+            // The theme options in the table's order, by name.
+            const titles = row("themeSelector").options.map(o => o.title);
+            compare(titles[0], "Default");
+            verify(titles.indexOf("Nord") > 0);
+        }
+
+        // Each switch sends its change to the settings container, which stores it.
+        function test_switches_data() {
+            return [
+                { tag: "haptic", row: "hapticSwitch", key: "enabled_haptic_feedback",
+                  property: "enabledHapticFeedback" },
+                { tag: "relative", row: "relativeOffsetSwitch", key: "relative_timezone_offset",
+                  property: "relativeTimezoneOffset" },
+                { tag: "launch", row: "launchAtLoginSwitch", key: "launch_at_start",
+                  property: "launchAtStart" },
+                { tag: "transparent", row: "transparentSwitch", key: "transparent_background",
+                  property: "transparentBackground" },
+            ];
+        }
+        function test_switches(data) {
+            const bloc = Providers.settingsBloc;
+            const item = row(data.row);
+            const before = bloc[data.property];
+            compare(item.value, before);
+            mouseClick(item, item.width - 30, item.height / 2); // the switch itself
+            tryCompare(bloc, data.property, !before);
+            compare(item.value, !before);
+            tryVerify(() => stored()[data.key] === !before, 2000,
+                      JSON.stringify(stored()));
+            mouseClick(item, 80, item.height / 2); // a tap on the row toggles too
+            tryCompare(bloc, data.property, before);
+            tryVerify(() => stored()[data.key] === before, 2000);
+        }
+
+        function test_hapticsFollowSetting() {
+            const bloc = Providers.settingsBloc;
+            compare(Haptics.enabled, bloc.enabledHapticFeedback);
+            const flipped = !bloc.enabledHapticFeedback;
+            bloc.change("enabled_haptic_feedback", flipped);
+            tryCompare(Haptics, "enabled", flipped);
+            bloc.change("enabled_haptic_feedback", true);
+            tryCompare(Haptics, "enabled", true);
+        }
+
+        function test_themeChoice() {
+            const selector = row("themeSelector");
+            themeSpy.target = Providers.themeBloc;
+            settingsSpy.target = Providers.settingsBloc;
+            themeSpy.clear();
+            settingsSpy.clear();
+            selector.changed("default"); // the active theme: nothing is sent
+            wait(50);
+            compare(themeSpy.count, 0);
+            compare(settingsSpy.count, 0);
+
+            selector.changed("nord");
+            tryCompare(Providers.themeBloc, "themeId", "nord");
+            tryCompare(AppTheme, "themeId", "nord");
+            compare(selector.selectedTitle, "Nord");
+            tryVerify(() => stored().selected_theme === "nord", 2000, JSON.stringify(stored()));
+            // The colours move to Nord's light variant over 200 ms.
+            tryVerify(() => Qt.colorEqual(AppTheme.background, "#EFF1F5"), 1000);
+
+            selector.changed("default");
+            tryCompare(AppTheme, "themeId", "default");
+            tryVerify(() => stored().selected_theme === "default", 2000);
+        }
+
+        // The menu lists the themes; picking one from it works like the selector's signal.
+        function test_themeMenu() {
+            const selector = row("themeSelector");
+            mousePress(selector, selector.width / 2, selector.height / 2);
+            mouseRelease(selector, selector.width / 2, selector.height / 2);
+            tryVerify(() => selector.menu.opened);
+            compare(selector.menu.count, Providers.themeBloc.themes.length);
+            selector.menu.itemAt(0).triggered();
+            selector.menu.close();
+            compare(Providers.themeBloc.themeId, "default");
+        }
+
+        function test_helpLinks() {
+            opened = [];
+            // Both rows sit below the fold of the page: tapped as the row's tap.
+            row("feedbackButton").tap();
+            row("featuresButton").tap();
+            compare(opened, [
+                "mailto:support@example.test?subject=Hourlune%20feedback%2Fbugs",
+                "https://feedback.example.test/board?boardToken=0f8fad5b-d9cb-469f-a165-70867728950e&ssoToken="
+            ]);
+        }
+
+        function test_transparentBackground() {
+            const background = findChild(app, "contentBackground");
+            const bloc = Providers.settingsBloc;
+            bloc.change("transparent_background", true);
+            tryVerify(() => background.color.a === 0);
+            bloc.change("transparent_background", false);
+            tryVerify(() => Qt.colorEqual(background.color, AppTheme.background));
+        }
+
+        function test_darkSystem_data() {
+            return [
+                { tag: "default", theme: "default", light: "#F4EBDF", dark: "#100F13" },
+                { tag: "matrix", theme: "matrix", light: "#010600", dark: "#010600" },
+            ];
+        }
+        function test_darkSystem(data) {
+            AppTheme.transitionDuration = 0;
+            Providers.themeBloc.change(data.theme);
+            tryCompare(AppTheme, "themeId", data.theme);
+            shell.setSystemDark(true);
+            tryCompare(AppTheme, "systemDark", true);
+            verify(AppTheme.dark);
+            verify(Qt.colorEqual(AppTheme.background, data.dark), AppTheme.background);
+            compare(AppTheme.material.theme, 1);
+            shell.setSystemDark(false);
+            tryCompare(AppTheme, "systemDark", false);
+            verify(Qt.colorEqual(AppTheme.background, data.light), AppTheme.background);
+            Providers.themeBloc.change("default");
+            AppTheme.transitionDuration = 200;
+        }
+
+        // A press on an empty area takes the focus from a text field.
+        function test_clickOnEmptyAreaEndsEditing() {
+            const field = fieldComponent.createObject(screen, { x: 0, y: 300, width: 200 });
+            field.forceActiveFocus();
+            verify(field.activeFocus);
+            mouseClick(app, 180, 6); // the top inset: no control there
+            verify(!field.activeFocus);
+            field.destroy();
+        }
+
+        function test_russian() {
+            Providers.language = "ru";
+            tryCompare(row("hapticSwitch"), "title", "Вибрация");
+            compare(row("relativeOffsetSwitch").title, "Относительный часовой пояс");
+            compare(row("launchAtLoginSwitch").title, "Запускать при старте системы");
+            compare(row("transparentSwitch").title, "Прозрачный фон");
+            compare(row("themeSelector").title, "Тема");
+            compare(row("feedbackButton").title, "Обратная связь");
+            compare(row("featuresButton").title, "Сообщить о неисправности");
+            // Theme names and the version line do not change with the language.
+            compare(row("themeSelector").selectedTitle, "Default");
+            verify(row("versionText").text.indexOf("Version: ") === 0);
+            compare(app.mainScreen.tabNames, ["Друзья", "Места", "Настройки"]);
+            Providers.language = "en";
+            tryCompare(row("hapticSwitch"), "title", "Haptic feedback");
+            compare(app.mainScreen.tabNames, ["Friends", "Places", "Settings"]);
+        }
+    }
+
+    Component {
+        id: fieldComponent
+        TextField {}
+    }
+}

@@ -1,0 +1,217 @@
+#include "application/providers/providers.h"
+#include "features/config/env.h"
+#include "features/diagnostics/log.h"
+#include "features/diagnostics/navigation_log.h"
+#include "features/main/bloc/app/app_bloc.h"
+#include "features/places/bloc/places/places_bloc.h"
+#include "features/places/data/repository/geonames_location_repository.h"
+#include "features/places/data/repository/google_location_repository.h"
+#include "features/settings/bloc/settings/settings_bloc.h"
+#include "features/settings/data/repository/settings_storage_repository_impl.h"
+#include "features/theme/bloc/theme_bloc.h"
+#include "settings/fake_host.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace hourlune;
+using namespace hourlune::test;
+
+class TestProviders : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    std::shared_ptr<QSettings> preferences(const QString &name) {
+        return std::make_shared<QSettings>(m_dir.filePath(name), QSettings::IniFormat);
+    }
+
+    ProvidersOptions options(const QString &file, int *settingsStores = nullptr) {
+        ProvidersOptions options;
+        options.uiLanguages = {QStringLiteral("en")};
+        options.settingsStorage = [this, file, settingsStores] {
+            if (settingsStores)
+                ++*settingsStores;
+            return std::make_shared<SettingsStorageRepositoryImpl>(preferences(file));
+        };
+        return options;
+    }
+
+private Q_SLOTS:
+    // The system's preferred languages: the first that the app speaks wins, the country does
+    // not matter, and English is the fallback.
+    void language_data() {
+        QTest::addColumn<QStringList>("preferred");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("german") << QStringList{"de-DE"} << "en";
+        QTest::newRow("russian") << QStringList{"ru-RU"} << "ru";
+        QTest::newRow("russian in Ukraine") << QStringList{"ru-UA", "uk"} << "ru";
+        QTest::newRow("plain russian") << QStringList{"ru"} << "ru";
+        QTest::newRow("german then russian") << QStringList{"de-DE", "ru-RU"} << "ru";
+        QTest::newRow("english then russian") << QStringList{"en-GB", "ru-RU"} << "en";
+        QTest::newRow("none") << QStringList{} << "en";
+        QTest::newRow("french, japanese") << QStringList{"fr-FR", "ja"} << "en";
+    }
+    void language() {
+        QFETCH(QStringList, preferred);
+        QFETCH(QString, language);
+        QCOMPARE(Providers::resolveLanguage(preferred), language);
+    }
+
+    // Russian installs every embedded Russian catalogue; English removes them again.
+    void russianCatalogue() {
+        ProvidersOptions ru = options(QStringLiteral("ru.ini"));
+        ru.uiLanguages = {QStringLiteral("ru-RU")};
+        Providers providers(std::move(ru));
+        QCOMPARE(providers.language(), QStringLiteral("ru"));
+        QCOMPARE(QCoreApplication::translate("AppLocalizations", "Haptic feedback"),
+                 QStringLiteral("Вибрация"));
+        QCOMPARE(QCoreApplication::translate("AppLocalizations", "Request & Vote features"),
+                 QStringLiteral("Сообщить о неисправности"));
+        QCOMPARE(QCoreApplication::translate("AppLocalizations", "Add new place"),
+                 QStringLiteral("Добавить новое место"));
+        QSignalSpy changed(&providers, &Providers::languageChanged);
+        providers.setLanguage(QStringLiteral("de"));
+        QCOMPARE(providers.language(), QStringLiteral("en"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(QCoreApplication::translate("AppLocalizations", "Haptic feedback"),
+                 QStringLiteral("Haptic feedback"));
+    }
+
+    // Each object is made on first lookup, once, and the containers share the one store.
+    void lazyAndOnce() {
+        int stores = 0;
+        Providers providers(options(QStringLiteral("lazy.ini"), &stores));
+        QCOMPARE(stores, 0);
+        ThemeBloc *theme = providers.themeBloc();
+        QVERIFY(theme);
+        QCOMPARE(stores, 1);
+        QCOMPARE(providers.themeBloc(), theme);
+        SettingsBloc *settings = providers.settingsBloc();
+        QCOMPARE(providers.settingsBloc(), settings);
+        QCOMPARE(stores, 1);
+        QCOMPARE(providers.appBloc(), providers.appBloc());
+        QCOMPARE(providers.placeStorageRepository(), providers.placeStorageRepository());
+        QCOMPARE(providers.themeBlocObject(), static_cast<QObject *>(theme));
+    }
+
+    // The root going away closes every container made; none is made after.
+    void closedWithRoot() {
+        auto providers = std::make_unique<Providers>(options(QStringLiteral("close.ini")));
+        ThemeBloc *theme = providers->themeBloc();
+        AppBloc *app = providers->appBloc();
+        QSignalSpy themeClosed(theme, &QObject::destroyed);
+        providers->closeAll();
+        QVERIFY(theme->isClosed());
+        QVERIFY(app->isClosed());
+        QCOMPARE(providers->placesBloc(), nullptr);
+        providers.reset();
+        QCOMPARE(themeClosed.count(), 1);
+    }
+
+    // Google with a key, the offline city database without (or with an empty one).
+    void placeClient_data() {
+        QTest::addColumn<QByteArray>("env");
+        QTest::addColumn<bool>("google");
+        QTest::newRow("key") << QByteArray("GOOGLE_MAP_API_KEY=abc123\n") << true;
+        QTest::newRow("empty key") << QByteArray("GOOGLE_MAP_API_KEY=\n") << false;
+        QTest::newRow("no key") << QByteArray("UPDATER_STATIC_URL=https://x.test/\n") << false;
+    }
+    void placeClient() {
+        QFETCH(QByteArray, env);
+        QFETCH(bool, google);
+        QFile file(m_dir.filePath(QStringLiteral(".env")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(env);
+        file.close();
+        Env::instance().load(file.fileName());
+
+        ProvidersOptions ru = options(QStringLiteral("client.ini"));
+        ru.uiLanguages = {QStringLiteral("ru")};
+        Providers providers(std::move(ru));
+        auto client = providers.locationsRepository();
+        QCOMPARE(providers.locationsRepository(), client);
+        if (google) {
+            auto *googleClient = dynamic_cast<GoogleLocationsRepository *>(client.get());
+            QVERIFY(googleClient);
+            QCOMPARE(googleClient->language(), QStringLiteral("ru"));
+        } else {
+            QVERIFY(dynamic_cast<GeonamesLocationsRepository *>(client.get()));
+        }
+        // The main screen's start-up hands this very client to the places state.
+        providers.startPlaces();
+        QCOMPARE(providers.placesBloc()->locationsRepository(), client);
+    }
+
+    // The help links: the mail link carries the encoded subject; the board link its token and an
+    // empty single-sign-on token; an address that is not set (or unsafe) gives no link.
+    void helpLinks() {
+        ProvidersOptions given = options(QStringLiteral("links.ini"));
+        given.supportEmail = QStringLiteral("help@hourlune.test");
+        given.feedbackUrl = QStringLiteral("https://board.example.test/b");
+        given.feedbackBoardToken = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+        Providers providers(std::move(given));
+        QCOMPARE(providers.supportMailUrl(),
+                 QStringLiteral("mailto:help@hourlune.test?subject=Hourlune%20feedback%2Fbugs"));
+        QCOMPARE(providers.feedbackBoardUrl(),
+                 QStringLiteral("https://board.example.test/b?boardToken="
+                                "0f8fad5b-d9cb-469f-a165-70867728950e&ssoToken="));
+
+        ProvidersOptions unset = options(QStringLiteral("links.ini"));
+        unset.supportEmail = QString();
+        unset.feedbackUrl = QString();
+        Providers none(std::move(unset));
+        QCOMPARE(none.supportMailUrl(), QString());
+        QCOMPARE(none.feedbackBoardUrl(), QString());
+
+        ProvidersOptions unsafe = options(QStringLiteral("links.ini"));
+        unsafe.supportEmail = QStringLiteral("a@b.test?bcc=someone@else.test");
+        unsafe.feedbackUrl = QStringLiteral("javascript:alert(1)");
+        Providers bad(std::move(unsafe));
+        QCOMPARE(bad.supportMailUrl(), QString());
+        QCOMPARE(bad.feedbackBoardUrl(), QString());
+    }
+
+    void versionText() {
+        Providers providers(options(QStringLiteral("version.ini")));
+        QVERIFY2(QRegularExpression(QStringLiteral("^Version: \\d+\\.\\d+\\.\\d+\\+\\d+$"))
+                     .match(providers.versionText())
+                     .hasMatch(),
+                 qPrintable(providers.versionText()));
+    }
+
+    // A first run with default settings registers the autostart entry through the host.
+    void firstRunRegistersLaunchAtLogin() {
+        MemoryLoginItem item;
+        RecordingHost host(item);
+        Providers providers(options(QStringLiteral("first-run.ini")));
+        SettingsBloc *settings = providers.settingsBloc();
+        QVERIFY(settings->launchAtStart());
+        QTRY_VERIFY(settings->isReady());
+        QTRY_VERIFY(item.enabled);
+        QVERIFY(host.calls.contains(QStringLiteral("launchAtStartupSetEnabled(1)")));
+    }
+
+    void navigationEntries() {
+        QCOMPARE(NavigationLog::entryText(true, QStringLiteral("LogViewer"), {}),
+                 QStringLiteral("Open route named LogViewer"));
+        QCOMPARE(NavigationLog::entryText(false, QStringLiteral("Search"),
+                                          QVariantMap{{QStringLiteral("q"), 1}}),
+                 QStringLiteral("Close route named Search\nArguments: {\"q\":1}"));
+        QCOMPARE(NavigationLog::entryText(true, QString(), QVariantMap{}), QString());
+
+        Log::instance().clear();
+        NavigationLog log;
+        log.opened(QStringLiteral("LogViewer"));
+        log.closed(QString());
+        QCOMPARE(Log::instance().entries().size(), size_t(1));
+        QCOMPARE(Log::instance().entries().front().kind, LogEntry::Kind::Route);
+    }
+};
+
+QTEST_MAIN(TestProviders)
+#include "test_providers.moc"
