@@ -13,6 +13,9 @@ if [[ ${#sources[@]} -gt 0 ]]; then
   (cd "$root" && clang-format --dry-run --Werror "${sources[@]}")
 fi
 
+echo "== await check"
+perl "$root/scripts/check-awaits.pl" "$root/src"
+
 echo "== build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build"

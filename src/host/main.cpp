@@ -1,5 +1,6 @@
 #include "build_config.h"
 #include "features/diagnostics/qt_messages.h"
+#include "features/settings/services/app_service.h"
 #include "host/app_delegate.h"
 #include "host/popover.h"
 #include "main/start.h"
@@ -10,11 +11,6 @@
 #include <cstdio>
 #include <optional>
 #include <qcoro/qcorotask.h>
-
-#if __has_include("features/settings/services/app_service.h")
-#include "features/settings/services/app_service.h"
-#define HOURLUNE_HAS_APP_SERVICE 1
-#endif
 
 Q_IMPORT_QML_PLUGIN(HourlunePlugin)
 
@@ -44,13 +40,9 @@ int main(int argc, char *argv[]) {
                                                     : QStringLiteral("qrc:/Hourlune/Main.qml")),
                                    showGallery);
 
-    std::function<QCoro::Task<>()> launchAtStart;
-#ifdef HOURLUNE_HAS_APP_SERVICE
-    launchAtStart = &hourlune::AppService::setupLaunchAtStart;
-#endif
     auto steps = hourlune::StartSteps::defaults(
         parser.value(envFile), [&delegate] { delegate.applicationDidFinishLaunching(); },
-        launchAtStart);
+        &hourlune::AppService::setupLaunchAtStart);
 
     // bench_startup measures up to the first frame of the popover, opened at once.
     if (qEnvironmentVariableIsSet("HOURLUNE_BENCH")) {

@@ -23,7 +23,8 @@ constexpr std::chrono::seconds kReportGrace{3};
 // An unawaited step: its failure goes to the log and to the error-reporting service.
 QCoro::Task<> guarded(QString name, std::function<QCoro::Task<>()> step) {
     try {
-        co_await step();
+        auto run = step();
+        co_await std::move(run);
     } catch (...) {
         Log::instance().error(QStringLiteral("Start-up step %1 failed").arg(name),
                               std::current_exception());
@@ -93,7 +94,8 @@ QCoro::Task<bool> runStartup(StartSteps steps) {
         std::fflush(stderr);
         Log::instance().error(QStringLiteral("Start-up stopped"), error);
         reportUncaught(error, QStringLiteral("main"));
-        co_await ErrorReporter::instance().flush(kReportGrace);
+        auto flush = ErrorReporter::instance().flush(kReportGrace);
+        co_await std::move(flush);
         co_return false;
     }
     co_return true;

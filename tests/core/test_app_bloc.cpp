@@ -1,6 +1,8 @@
 #include "features/main/bloc/app/app_bloc.h"
 
+#include <QAbstractEventDispatcher>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 using namespace hourlune;
@@ -59,6 +61,19 @@ private Q_SLOTS:
         QCOMPARE(bloc.offsetSeconds(), 3600.0);
         bloc.setOffset(0);
         QCOMPARE(bloc.currentTime(), clock);
+    }
+
+    // A coarse timer may fire up to 5 % of its period late (1.5 s of 30 s): the tick must be
+    // registered precise, with the period asked for.
+    void ticksOnAPreciseTimer() {
+        AppBloc bloc;
+        const auto timers = bloc.findChildren<QTimer *>();
+        QCOMPARE(timers.size(), 1);
+        const auto registered =
+            QAbstractEventDispatcher::instance()->registeredTimers(timers.first());
+        QCOMPARE(registered.size(), 1);
+        QCOMPARE(registered.first().timerType, Qt::PreciseTimer);
+        QCOMPARE(registered.first().interval, 30000);
     }
 
     void closeStopsTheTimer() {

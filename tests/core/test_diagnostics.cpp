@@ -156,6 +156,40 @@ private Q_SLOTS:
         QCOMPARE(redact(url), expected);
     }
 
+    // A registered key holding a space, "%" or "+" never shows, nor does any part of it, in
+    // the texts the log gets: the request line, Qt's error text (which decodes spaces) and the
+    // encoded URL.
+    void keysWithSpaceOrPercentAreMaskedWhole_data() {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("space") << "AIzaHEAD TAILxyz";
+        QTest::newRow("percent") << "AIzaHEAD%TAILxyz";
+        QTest::newRow("encoded-looking") << "AIzaHEAD%20TAILxyz";
+        QTest::newRow("plus and space") << "AIzaHEAD+TAIL xyz";
+    }
+    void keysWithSpaceOrPercentAreMaskedWhole() {
+        QFETCH(QString, key);
+        registerSecret(key);
+        QUrl url(QStringLiteral("https://maps.example/maps/api/geocode/json"));
+        url.setQuery(QStringLiteral("address=x&key=") +
+                         QString::fromLatin1(QUrl::toPercentEncoding(key, ",")) +
+                         QStringLiteral("&language=en"),
+                     QUrl::StrictMode);
+        const QStringList texts{
+            hourlune::maskedUrl(url),
+            redact(QStringLiteral("Error transferring %1 - server replied: Bad Request")
+                       .arg(url.toString())),
+            redact(QString::fromLatin1(url.toEncoded())),
+            redact(QStringLiteral("key=") + key + QStringLiteral(" was refused")),
+        };
+        forgetSecret(key);
+        for (const QString &text : texts) {
+            QVERIFY2(!text.contains(QLatin1String("TAIL")), qPrintable(text));
+            QVERIFY2(!text.contains(QLatin1String("xyz")), qPrintable(text));
+            QVERIFY2(text.contains(QLatin1String("*****")), qPrintable(text));
+        }
+        QCOMPARE(redact(key), key); // forgotten
+    }
+
     void blocObserverWritesTheTexts() {
         setupBlocObserver();
         int uncaught = 0;

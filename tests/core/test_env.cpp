@@ -37,6 +37,19 @@ private Q_SLOTS:
                                        << "v";
         QTest::newRow("empty value") << QByteArray("KEY=") << "KEY"
                                      << "";
+        QTest::newRow("quoted, then a comment") << QByteArray("KEY=\"abc\" # note") << "KEY"
+                                                << "abc";
+        QTest::newRow("single-quoted, then a comment")
+            << QByteArray("KEY='a # b'   # note") << "KEY"
+            << "a # b";
+        QTest::newRow("quoted, comment without space") << QByteArray("KEY=\"abc\"#note") << "KEY"
+                                                       << "abc";
+        QTest::newRow("empty quotes, then a comment") << QByteArray("KEY=\"\" # none") << "KEY"
+                                                      << "";
+        QTest::newRow("quote not closed") << QByteArray("KEY=\"abc # note") << "KEY"
+                                          << "\"abc";
+        QTest::newRow("text after the closing quote") << QByteArray("KEY=\"a\"b") << "KEY"
+                                                      << "\"a\"b";
     }
     void parsesLines() {
         QFETCH(QByteArray, text);

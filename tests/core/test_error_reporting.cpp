@@ -262,6 +262,23 @@ private Q_SLOTS:
         QTest::newRow("200 plain") << 200 << QByteArray() << QByteArray() << 0 << false;
         QTest::newRow("decimal seconds")
             << 200 << QByteArray("2.5:default;error:project") << QByteArray() << 2 << true;
+        // Numbers no integer holds wait the longest time (a day), not a wrapped-around one.
+        QTest::newRow("huge seconds")
+            << 200 << QByteArray("1e300:error") << QByteArray() << 3600 << true;
+        QTest::newRow("huge seconds, a day later")
+            << 200 << QByteArray("1e300:error") << QByteArray() << 86401 << false;
+        QTest::newRow("infinite seconds")
+            << 200 << QByteArray("inf:error") << QByteArray() << 3600 << true;
+        QTest::newRow("not a number")
+            << 200 << QByteArray("nan:error") << QByteArray() << 1 << false;
+        QTest::newRow("negative infinity")
+            << 200 << QByteArray("-inf:error") << QByteArray() << 1 << false;
+        QTest::newRow("huge Retry-After")
+            << 429 << QByteArray() << QByteArray("1e300") << 3600 << true;
+        QTest::newRow("Retry-After not a number")
+            << 429 << QByteArray() << QByteArray("nan") << 59 << true;
+        QTest::newRow("Retry-After not a number, later")
+            << 429 << QByteArray() << QByteArray("nan") << 61 << false;
     }
     void rateLimits() {
         QFETCH(int, status);

@@ -80,6 +80,41 @@ private Q_SLOTS:
         QCOMPARE(Timezone("").offset(), kFallbackOffset);
     }
 
+    // Zone ids from outside never reach the zone database as paths or POSIX rules: they are
+    // unknown (shown as UTC) and said so in the log, and none of them blocks.
+    void outsideIdsAreCheckedFirst_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<ms>("summerOffset");
+        QTest::newRow("device path") << "../../../dev/stdin" << false << ms(0);
+        QTest::newRow("device, no dots") << "dev/stdin" << false << ms(0);
+        QTest::newRow("path back into the database") << "../zoneinfo/Asia/Tokyo" << false << ms(0);
+        QTest::newRow("absolute path") << "/usr/share/zoneinfo/Asia/Tokyo" << false << ms(0);
+        QTest::newRow("dot segment") << "Asia/./Tokyo" << false << ms(0);
+        QTest::newRow("POSIX rule") << "ABC-99" << false << ms(0);
+        QTest::newRow("POSIX rule with DST") << "XYZ-5ABC,M3.5.0,M10.5.0" << false << ms(0);
+        QTest::newRow("quoted POSIX rule") << "<+0330>-3:30" << false << ms(0);
+        QTest::newRow("space") << "Europe/London " << false << ms(0);
+        QTest::newRow("leap-second variant") << "right/Asia/Tokyo" << false << ms(0);
+        QTest::newRow("not a zone") << "Mars/Phobos" << false << ms(0);
+        QTest::newRow("very long") << QString(5000, QLatin1Char('A')) << false << ms(0);
+        QTest::newRow("zone") << "Asia/Tokyo" << true << ms(9h);
+        QTest::newRow("zone with a sign") << "Etc/GMT-14" << true << ms(14h);
+        QTest::newRow("old spelling") << "Asia/Saigon" << true << ms(7h);
+        QTest::newRow("UTC") << "UTC" << true << ms(0);
+    }
+    void outsideIdsAreCheckedFirst() {
+        QFETCH(QString, id);
+        QFETCH(bool, known);
+        QFETCH(ms, summerOffset);
+        if (!known)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^Unknown time zone id")));
+        QCOMPARE(resolveTimeZone(id).isValid(), known);
+        const QDateTime summer(QDate(2026, 7, 15), QTime(12, 0), Qt::UTC);
+        QCOMPARE(Timezone(id).offsetAt(summer), summerOffset);
+    }
+
     void mapForm() {
         const auto map = nlohmann::ordered_json::parse(R"({"location":"Europe/Moscow"})");
         QCOMPARE(Timezone::fromMap(map).location(), QStringLiteral("Europe/Moscow"));

@@ -68,6 +68,99 @@ private Q_SLOTS:
         QCOMPARE(std::clamp(compareVersions(b, a), -1, 1), -order);
     }
 
+    // Odd texts included, the comparison is an order: antisymmetric, transitive, and the
+    // newest of a list is the same whatever the list's order.
+    void versionComparisonIsATotalOrder() {
+        const QStringList versions{"1",
+                                   "1.0",
+                                   "1.0.0",
+                                   "1.",
+                                   ".1",
+                                   "1..0",
+                                   "1 0",
+                                   "1,0",
+                                   "1_0",
+                                   "1.a",
+                                   "1a",
+                                   "1.0a",
+                                   "1.0b",
+                                   "1.0.b",
+                                   "1.0b2",
+                                   "1b1",
+                                   "1.0 beta",
+                                   "beta",
+                                   "a",
+                                   "",
+                                   "-",
+                                   "-1",
+                                   "-a",
+                                   "1-2",
+                                   "1.0.1",
+                                   "0.9",
+                                   "9",
+                                   "10",
+                                   "010",
+                                   "0",
+                                   "00",
+                                   "1.0a.1",
+                                   "1.0.a1",
+                                   "99999999999999999999",
+                                   "18446744073709551616",
+                                   "18446744073709551617",
+                                   "1.0(45)",
+                                   "1.0 (45)",
+                                   "Ω",
+                                   "1.0Ω",
+                                   "\u0661.\u0662",
+                                   "1.2",
+                                   "1.0rc1",
+                                   "1.0.0rc1",
+                                   "1.0.0.0.1",
+                                   "1..",
+                                   "..",
+                                   "1.0b",
+                                   "1.0B",
+                                   "a1",
+                                   "a.1",
+                                   "1a1",
+                                   "1.a.1"};
+        const auto cmp = [](const QString &a, const QString &b) {
+            return std::clamp(compareVersions(a, b), -1, 1);
+        };
+        for (const QString &a : versions) {
+            QCOMPARE(cmp(a, a), 0);
+            for (const QString &b : versions) {
+                if (cmp(a, b) != -cmp(b, a))
+                    QFAIL(qPrintable(QStringLiteral("not antisymmetric: \"%1\" \"%2\"").arg(a, b)));
+                for (const QString &c : versions) {
+                    const bool broken = (cmp(a, b) <= 0 && cmp(b, c) <= 0 && cmp(a, c) > 0) ||
+                                        (cmp(a, b) == 0 && cmp(b, c) == 0 && cmp(a, c) != 0);
+                    if (broken)
+                        QFAIL(qPrintable(
+                            QStringLiteral("not transitive: \"%1\" \"%2\" \"%3\"").arg(a, b, c)));
+                }
+            }
+        }
+        QCOMPARE(cmp("99999999999999999999", "18446744073709551616"), 1);
+        QCOMPARE(cmp("18446744073709551617", "18446744073709551616"), 1);
+        QCOMPARE(cmp(QString::fromUtf8("\u0661.\u0662"), "1.2"), 0);
+
+        // The newest of a list, taken as the appcast reader does, in every rotation.
+        QStringList list = versions;
+        QString newest;
+        for (qsizetype turn = 0; turn < list.size(); ++turn) {
+            list.append(list.takeFirst());
+            QString best = list.first();
+            for (const QString &v : list) {
+                if (cmp(v, best) > 0)
+                    best = v;
+            }
+            if (turn == 0)
+                newest = best;
+            QCOMPARE(cmp(best, newest), 0);
+        }
+    }
+
     void choosesTheUpdate_data() {
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("os");

@@ -1,4 +1,5 @@
 #include "fake_google.h"
+#include "features/diagnostics/log.h"
 #include "features/places/data/repository/google_location_repository.h"
 #include "shared/errors/failure.h"
 #include "support/await.h"
@@ -221,6 +222,35 @@ private Q_SLOTS:
             QVERIFY2(failure.message().contains(message), qPrintable(failure.message()));
             QVERIFY(!failure.message().contains(kKey));
         }
+    }
+
+    // What the client itself writes to the log (request, response and error lines) shows the
+    // key masked, whole, also when it holds a space or "%".
+    void ownLogEntriesMaskTheKey_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("status");
+        QTest::newRow("plain key, answer") << kKey << 200;
+        QTest::newRow("plain key, server error") << kKey << 500;
+        QTest::newRow("space and percent, answer") << "HEADPART TAIL%PART" << 200;
+        QTest::newRow("space and percent, server error") << "HEADPART TAIL%PART" << 500;
+    }
+    void ownLogEntriesMaskTheKey() {
+        QFETCH(QString, key);
+        QFETCH(int, status);
+        m_google.serve(QStringLiteral("geocode_forward_lon.json"), status);
+        Log::instance().clear();
+        GoogleLocationsRepository repo(key, QLocale(QStringLiteral("en")), m_google.host());
+        try {
+            test::await(repo.search(QStringLiteral("London")));
+        } catch (const Failure &) {
+            QCOMPARE(status, 500);
+        }
+        QString logged;
+        for (const LogEntry &entry : Log::instance().entries())
+            logged += entry.message + entry.details + entry.errorText + QLatin1Char('\n');
+        QVERIFY2(logged.contains(QLatin1String("key=*****")), qPrintable(logged));
+        for (const QString &part : key.split(QRegularExpression(QStringLiteral("[ %-]"))))
+            QVERIFY2(!logged.contains(part), qPrintable(logged));
     }
 
     void connectionRefused() {

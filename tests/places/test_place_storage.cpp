@@ -106,6 +106,10 @@ private Q_SLOTS:
             << QStringLiteral(R"({"id":"x","name":"X","timezone":{"location":"UTC"},)"
                               R"("address":{"name":"X","description":"","country":""},)"
                               R"("location":{"longitude":"1","latitude":2.0}})");
+        QTest::newRow("member nested 100000 deep")
+            << QStringLiteral(R"({"id":"x","name":"X","timezone":{"location":"UTC"},"extra":)") +
+                   QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']')) +
+                   QStringLiteral("}");
         QTest::newRow("no address (unreadable)") << QStringLiteral(
             R"({"id":"x","name":null,"timezone":{"location":"UTC"},"address":null,"location":null})");
     }
@@ -159,6 +163,29 @@ private Q_SLOTS:
         QCOMPARE(settings()->value(PlaceLocalStorageRepository::kPlacesKey).toStringList(),
                  QStringList{kGoodA});
         QVERIFY_THROWS_EXCEPTION(Failure, test::await(repo.saveCurrentUserPlace(userPlace)));
+    }
+
+    // A write that fails once (here: the folder cannot be made while a file is in its way)
+    // is reported, and the next one, once the obstacle is gone, succeeds and says so.
+    void aFailedWriteDoesNotPoisonLaterWrites() {
+        const QString folder = m_dir.filePath(
+            QStringLiteral("blocked-%1").arg(QRandomGenerator::global()->generate()));
+        m_path = folder + QStringLiteral("/prefs.ini");
+        QFile obstacle(folder);
+        QVERIFY(obstacle.open(QIODevice::WriteOnly));
+        obstacle.close();
+
+        auto repo = repository();
+        QVERIFY(test::await(repo.getPlaces()).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(Failure, test::await(repo.savePlaces({makePlace("a")})));
+        QVERIFY_THROWS_EXCEPTION(Failure,
+                                 test::await(repo.saveCurrentUserPlace(makePlace("here"))));
+
+        QVERIFY(QFile::remove(folder));
+        test::await(repo.savePlaces({makePlace("a"), makePlace("b")}));
+        test::await(repo.saveCurrentUserPlace(makePlace("here")));
+        QCOMPARE(test::await(repository().getPlaces()).size(), 2);
+        QCOMPARE(test::await(repository().getCurrentUserPlace())->id, QStringLiteral("here"));
     }
 
     void currentUserPlace() {

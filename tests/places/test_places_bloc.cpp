@@ -1,4 +1,5 @@
 #include "fake_google.h"
+#include "features/diagnostics/log.h"
 #include "features/places/bloc/places/places_bloc.h"
 #include "features/places/data/device/qt_location_platform.h"
 #include "features/places/data/repository/geonames_location_repository.h"
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotimer.h>
 
@@ -88,9 +90,14 @@ public:
         {QStringLiteral("device___x"), {QStringLiteral("Device City"), {}, {}}, {51.5, -0.12}}};
 
     QCoro::Task<QList<SearchLocationEntity>> search(QString) override { co_return {}; }
+    int searchDelayMs = 1;
+    bool searching = false;
+
     QCoro::Task<QList<SearchLocationEntity>> searchByLocation(double, double) override {
-        co_await waitMs(1);
-        co_return atPoint;
+        searching = true;
+        co_await waitMs(searchDelayMs);
+        searching = false;
+        co_return QList<SearchLocationEntity>(atPoint);
     }
     QCoro::Task<Place> get(SearchLocationEntity candidate) override {
         co_return Place(candidate.id, candidate.address.name, candidate.address,
@@ -221,28 +228,68 @@ private Q_SLOTS:
         QVERIFY(storage->saves.isEmpty());
         QCOMPARE(ids(storage->stored), (QStringList{"A", "B"}));
 
+        // The early change lands on top of the stored list, never in place of it.
         QTRY_VERIFY(bloc.isLoaded());
-        QCOMPARE(ids(bloc.state().places), (QStringList{"A", "B"}));
+        QCOMPARE(ids(bloc.state().places), (QStringList{"A", "B", "early"}));
         QTRY_VERIFY(!bloc.state().isUserLocationLoading);
         QVERIFY(!storage->saves.isEmpty());
         for (const auto &saved : storage->saves)
-            QCOMPARE(ids(saved), (QStringList{"A", "B"}));
+            QCOMPARE(ids(saved), (QStringList{"A", "B", "early"}));
     }
 
-    void aListThatCannotBeReadIsNeverOverwritten() {
+    // Changes made while the stored list cannot be read are kept, the read is retried, and
+    // once it succeeds they are applied to the stored list and written; nothing is written
+    // over the unread list meanwhile.
+    void changesWhileTheListIsUnreadAreKeptAndStoredLater() {
         auto storage = std::make_shared<FakeStorage>();
         storage->stored = placesOf({"A", "B"});
         storage->failRead = true;
         PlacesBloc bloc(storage, scriptedPosition(), 50ms);
+        bloc.setReadRetryDelay(20ms);
         bloc.setLocationsRepository(std::make_shared<FakeLocations>());
         bloc.add(PlacesBlocEventLoad{});
         QTRY_VERIFY(!bloc.state().isUserLocationLoading && bloc.state().currentUserPlace);
         bloc.add(PlacesBlocEventCreate{place("C")});
-        QCOMPARE(ids(bloc.state().places), QStringList{"C"});
+        bloc.add(PlacesBlocEventCreate{place("D")});
+        bloc.add(PlacesBlocEventMove{place("D"), 0});
+        bloc.add(PlacesBlocEventCreate{place("E")});
+        bloc.add(PlacesBlocEventDelete{place("C")});
+        QCOMPARE(ids(bloc.state().places), (QStringList{"D", "E"}));
+        QVERIFY(!bloc.isLoaded());
+        QTest::qWait(60); // a few failed retries
         QVERIFY(!bloc.isLoaded());
         QVERIFY(storage->saves.isEmpty());
+        QCOMPARE(ids(storage->stored), (QStringList{"A", "B"}));
         // The device's place is its own entry and is still kept.
         QCOMPARE(storage->current->id, QStringLiteral("device___x"));
+
+        storage->failRead = false;
+        QTRY_VERIFY(bloc.isLoaded());
+        QCOMPARE(ids(bloc.state().places), (QStringList{"A", "B", "D", "E"}));
+        QCOMPARE(ids(storage->stored), (QStringList{"A", "B", "D", "E"}));
+        for (const auto &saved : storage->saves)
+            QCOMPARE(ids(saved), (QStringList{"A", "B", "D", "E"}));
+        bloc.add(PlacesBlocEventMove{place("E"), 0});
+        QCOMPARE(ids(storage->stored), (QStringList{"E", "A", "B", "D"}));
+    }
+
+    void changesThatCouldNeverBeStoredAreReported() {
+        auto storage = std::make_shared<FakeStorage>();
+        storage->failRead = true;
+        Log::instance().clear();
+        {
+            PlacesBloc bloc(storage, scriptedPosition(), 50ms);
+            bloc.setLocationsRepository(std::make_shared<FakeLocations>());
+            bloc.add(PlacesBlocEventLoad{});
+            bloc.add(PlacesBlocEventCreate{place("C")});
+            QTRY_VERIFY(!bloc.state().isUserLocationLoading);
+        }
+        QVERIFY(storage->saves.isEmpty());
+        const auto &entries = Log::instance().entries();
+        QVERIFY(std::any_of(entries.begin(), entries.end(), [](const LogEntry &entry) {
+            return entry.level == LogLevel::Error &&
+                   entry.message.contains(QLatin1String("1 place change(s) could not be stored"));
+        }));
     }
 
     void damagedStoredPlaceSurvivesARestart() {
@@ -389,14 +436,32 @@ private Q_SLOTS:
             QCOMPARE(storage->current->timezone.location(), QStringLiteral("Europe/London"));
     }
 
+    void aLookupOutlivingItsContainerChangesNothing_data() {
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<bool>("duringSearch");
+        QTest::newRow("position found") << "reading" << false;
+        QTest::newRow("location service fails") << "failure" << false;
+        QTest::newRow("user declines") << "denied" << false;
+        QTest::newRow("no answer past the limit") << "never" << false;
+        QTest::newRow("gone during the city search") << "reading" << true;
+    }
     void aLookupOutlivingItsContainerChangesNothing() {
+        QFETCH(QString, position);
+        QFETCH(bool, duringSearch);
+        m_position = position;
         auto storage = std::make_shared<FakeStorage>();
+        auto locations = std::make_shared<FakeLocations>();
+        locations->searchDelayMs = 40;
         {
             PlacesBloc bloc(storage, scriptedPosition(), 50ms);
-            bloc.setLocationsRepository(std::make_shared<FakeLocations>());
+            bloc.setLocationsRepository(locations);
             bloc.add(PlacesBlocEventGetUserLocation{});
+            if (duringSearch)
+                QTRY_VERIFY(locations->searching);
         }
-        QTest::qWait(30);
+        QTest::qWait(120);
+        if (duringSearch)
+            QVERIFY(!locations->searching);
         QVERIFY(!storage->current);
         QVERIFY(storage->saves.isEmpty());
     }

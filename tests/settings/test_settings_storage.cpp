@@ -86,6 +86,8 @@ private Q_SLOTS:
         QTest::newRow("not json") << "selected_theme=nord";
         QTest::newRow("truncated") << "{\"selected_theme\":\"no";
         QTest::newRow("empty text") << "";
+        QTest::newRow("nested 100000 deep")
+            << "{\"selected_theme\":" + QString(100000, u'[') + QString(100000, u']') + "}";
     }
 
     // A damaged entry fails the read and stays as it was.
@@ -120,6 +122,21 @@ private Q_SLOTS:
                            "\"launch_at_start\":true}"));
         SettingsStorageRepositoryImpl restarted(preferences());
         QCOMPARE(test::await(restarted.read()), params);
+    }
+
+    // One failed write (the folder cannot be made while a file is in its way) fails that save
+    // only: once the obstacle is gone the next save succeeds.
+    void aFailedSaveDoesNotFailLaterOnes() {
+        const QString folder = m_dir.filePath(QStringLiteral("blocked"));
+        m_file = folder + QStringLiteral("/prefs.ini");
+        QFile obstacle(folder);
+        QVERIFY(obstacle.open(QIODevice::WriteOnly));
+        obstacle.close();
+        SettingsStorageRepositoryImpl repository(preferences());
+        QVERIFY_THROWS_EXCEPTION(Failure, test::await(repository.save(kDefaultSettingsParams())));
+        QVERIFY(QFile::remove(folder));
+        test::await(repository.save(kDefaultSettingsParams()));
+        QCOMPARE(preferences()->value(kKey).toString(), kDefaultsText);
     }
 
     // Texts that need escaping in JSON and in the settings file come back unchanged.

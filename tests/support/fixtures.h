@@ -5,7 +5,7 @@
 
 namespace hourlune::test {
 
-// Path of a file under the shared fixtures folder ("google/geocode_ok.json").
+// Path of a file under tests/fixtures ("google/geocode_ok.json").
 QString fixturePath(const QString &relative);
 QByteArray readFixture(const QString &relative);
 

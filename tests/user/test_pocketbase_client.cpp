@@ -259,6 +259,18 @@ private Q_SLOTS:
             << QStringList{"|a|1", "|b|2"};
         QTest::newRow("unfinished event waits")
             << QList<QByteArray>{"event:a\ndata:1\n"} << QStringList{};
+        // A "data" line without a colon is a data field with an empty value; each data line
+        // adds a line, empty ones too.
+        QTest::newRow("bare data line")
+            << QList<QByteArray>{"data\ndata:x\n\n"} << QStringList{"||\nx"};
+        QTest::newRow("empty first data line")
+            << QList<QByteArray>{"data:\ndata: x\n\n"} << QStringList{"||\nx"};
+        QTest::newRow("empty last data line")
+            << QList<QByteArray>{"data:x\ndata\n\n"} << QStringList{"||x\n"};
+        QTest::newRow("only a bare data line")
+            << QList<QByteArray>{"event:a\ndata\n\n"} << QStringList{"|a|"};
+        QTest::newRow("no data line, no event")
+            << QList<QByteArray>{"event:a\n\n", "data:1\n\n"} << QStringList{"||1"};
     }
     void sseParser() {
         QFETCH(QList<QByteArray>, chunks);

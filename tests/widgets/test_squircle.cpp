@@ -1,8 +1,10 @@
 #include "decorations/squircle.h"
 
 #include <QImage>
+#include <QLineF>
 #include <QPainter>
 #include <QTest>
+#include <algorithm>
 
 using namespace hourlune;
 
@@ -38,6 +40,141 @@ int paintedPixels(const QImage &image) {
     return n;
 }
 
+// The outline tables, step by step: "move", "line" or "cubic" and its points, each point as
+// "<x>, <y>" where a coordinate is L, R, T, B, cx, cy or leftX/rightX/topY/bottomY and a factor.
+const QStringList kRoundedRectTable{
+    "move leftX 1.52866483, T",
+    "line rightX 1.52866471, T",
+    "cubic rightX 1.08849323, T; rightX 0.86840689, T; rightX 0.66993427, topY 0.065496",
+    "line rightX 0.63149399, topY 0.074911",
+    "cubic rightX 0.37282392, topY 0.16905899; rightX 0.16906013, topY 0.37282401; "
+    "rightX 0.07491176, topY 0.63149399",
+    "cubic R, topY 0.86840701; R, topY 1.08849299; R, topY 1.52866483",
+    "line R, bottomY 1.52866471",
+    "cubic R, bottomY 1.08849323; R, bottomY 0.86840689; rightX 0.065496, bottomY 0.66993427",
+    "line rightX 0.074911, bottomY 0.63149399",
+    "cubic rightX 0.16905899, bottomY 0.37282392; rightX 0.37282401, bottomY 0.16906013; "
+    "rightX 0.63149399, bottomY 0.07491176",
+    "cubic rightX 0.86840701, B; rightX 1.08849299, B; rightX 1.52866483, B",
+    "line leftX 1.52866483, B",
+    "cubic leftX 1.08849323, B; leftX 0.86840689, B; leftX 0.66993427, bottomY 0.065496",
+    "line leftX 0.63149399, bottomY 0.074911",
+    "cubic leftX 0.37282392, bottomY 0.16905899; leftX 0.16906013, bottomY 0.37282401; "
+    "leftX 0.07491176, bottomY 0.63149399",
+    "cubic L, bottomY 0.86840701; L, bottomY 1.08849299; L, bottomY 1.52866483",
+    "line L, topY 1.52866471",
+    "cubic L, topY 1.08849323; L, topY 0.86840689; leftX 0.065496, topY 0.66993427",
+    "line leftX 0.074911, topY 0.63149399",
+    "cubic leftX 0.16905899, topY 0.37282392; leftX 0.37282401, topY 0.16906013; "
+    "leftX 0.63149399, topY 0.07491176",
+    "cubic leftX 0.86840701, T; leftX 1.08849299, T; leftX 1.52866483, T",
+};
+
+const QStringList kStadiumHorizontalTable{
+    "move leftX 2.00593972, T",
+    "line rightX 1.52866483, T",
+    "cubic rightX 1.63527834, T; rightX 1.2988404, T; rightX 0.99544263, topY 0.10012127",
+    "line rightX 0.93667978, topY 0.11451437",
+    "cubic rightX 0.37430558, topY 0.31920183; rightX 0.00000051, topY 0.85376567; "
+    "rightX 0.00000051, topY 1.45223188",
+    "cubic R, cy; R, cy; R, cy",
+    "line R, cy",
+    "cubic R, cy; R, cy; R, cy",
+    "line R, bottomY 1.45223165",
+    "cubic R, bottomY 0.85376561; rightX 0.37430558, bottomY 0.31920174; "
+    "rightX 0.93667978, bottomY 0.11451438",
+    "cubic rightX 1.2988404, B; rightX 1.63527834, B; rightX 2.30815363, B",
+    "line leftX 1.52866483, B",
+    "cubic leftX 1.63527822, B; leftX 1.2988404, B; leftX 0.99544257, bottomY 0.10012124",
+    "line leftX 0.93667972, bottomY 0.11451438",
+    "cubic leftX 0.37430549, bottomY 0.31920174; leftX -0.00000007, bottomY 0.85376561; "
+    "leftX -0.00000001, bottomY 1.45223176",
+    "cubic L, cy; L, cy; L, cy",
+    "line L, cy",
+    "cubic L, cy; L, cy; L, cy",
+    "line leftX -0.00000001, topY 1.45223153",
+    "cubic leftX 0.00000004, topY 0.85376537; leftX 0.37430561, topY 0.31920177; "
+    "leftX 0.93667978, topY 0.11451436",
+    "cubic leftX 1.2988404, T; leftX 1.63527822, T; leftX 2.30815363, T",
+    "line leftX 2.00593972, T",
+};
+
+const QStringList kStadiumVerticalTable{
+    "move cx, T",
+    "line cx, T",
+    "cubic cx, T; cx, T; cx, T",
+    "line rightX 1.45223153, T",
+    "cubic rightX 0.85376573, topY 0.00000001; rightX 0.31920189, topY 0.37430537; "
+    "rightX 0.11451442, topY 0.93667936",
+    "cubic R, topY 1.2988404; R, topY 1.63527822; R, topY 2.30815387",
+    "line R, bottomY 1.52866483",
+    "cubic R, bottomY 1.63527822; R, bottomY 1.29884028; rightX 0.10012137, bottomY 0.99544269",
+    "line rightX 0.11451442, bottomY 0.93667972",
+    "cubic rightX 0.31920189, bottomY 0.37430552; rightX 0.85376549, B; rightX 1.45223165, B",
+    "cubic cx, B; cx, B; cx, B",
+    "line cx, B",
+    "cubic cx, B; cx, B; cx, B",
+    "line leftX 1.45223141, B",
+    "cubic leftX 0.85376543, B; leftX 0.31920192, bottomY 0.37430552; "
+    "leftX 0.11451446, bottomY 0.93667972",
+    "cubic L, bottomY 1.29884028; L, bottomY 1.63527822; L, bottomY 2.30815387",
+    "line L, topY 1.52866483",
+    "cubic L, topY 1.63527822; L, topY 1.2988404; leftX 0.10012126, topY 0.99544257",
+    "line leftX 0.11451443, topY 0.93667966",
+    "cubic leftX 0.31920189, topY 0.37430552; leftX 0.85376549, T; leftX 1.45223153, T",
+    "cubic cx, T; cx, T; cx, T",
+    "line cx, T",
+};
+
+// The points a table gives for the box (L, T, R, B) and radius r, in path element order. Like
+// QPainterPath, it leaves out a line to the point it is at and a cubic whose three points are
+// that point: they add nothing to the figure. The closing line is not listed either (every
+// table ends where it began).
+QList<QPointF> tablePoints(const QStringList &table, const QRectF &box, double r) {
+    const auto coordinate = [&](const QString &text) {
+        const QStringList words = text.simplified().split(QLatin1Char(' '));
+        const QString &name = words[0];
+        const double k = words.size() > 1 ? words[1].toDouble() : 0;
+        if (name == QLatin1String("leftX"))
+            return box.center().x() - box.width() / 2 + k * r;
+        if (name == QLatin1String("rightX"))
+            return box.center().x() + box.width() / 2 - k * r;
+        if (name == QLatin1String("topY"))
+            return box.center().y() - box.height() / 2 + k * r;
+        if (name == QLatin1String("bottomY"))
+            return box.center().y() + box.height() / 2 - k * r;
+        if (name == QLatin1String("L"))
+            return box.left();
+        if (name == QLatin1String("R"))
+            return box.right();
+        if (name == QLatin1String("T"))
+            return box.top();
+        if (name == QLatin1String("B"))
+            return box.bottom();
+        if (name == QLatin1String("cx"))
+            return box.center().x();
+        if (name == QLatin1String("cy"))
+            return box.center().y();
+        qFatal("unknown coordinate %s", qPrintable(name));
+    };
+    QList<QPointF> points;
+    for (const QString &row : table) {
+        const qsizetype space = row.indexOf(QLatin1Char(' '));
+        const QString kind = row.left(space);
+        QList<QPointF> step;
+        for (const QString &point : row.mid(space + 1).split(QLatin1Char(';'))) {
+            const QStringList xy = point.split(QLatin1Char(','));
+            step << QPointF(coordinate(xy[0]), coordinate(xy[1]));
+        }
+        const bool stays =
+            !points.isEmpty() && std::all_of(step.begin(), step.end(),
+                                             [&](const QPointF &p) { return p == points.last(); });
+        if (kind != QLatin1String("move") && stays)
+            continue;
+        points << step;
+    }
+    return points;
+}
 } // namespace
 
 class TestSquircle : public QObject {
@@ -89,6 +226,56 @@ private Q_SLOTS:
                      .getOuterPath(rect)
                      .boundingRect(),
                  rect);
+    }
+
+    // Every element of every outline, against the tables.
+    void outlinesFollowTheTables_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<double>("r");
+        const double k = 0.32708599090700946;
+        QTest::newRow("rounded rect, corners 4 8 12 6")
+            << "rect" << QRectF(10, 20, 100, 50) << QRectF(10, 20, 100, 50) << 12.0;
+        QTest::newRow("rounded rect, radii clamped")
+            << "square100" << QRectF(0, 0, 40, 40) << QRectF(0, 0, 40, 40) << 13.0;
+        QTest::newRow("stadium, horizontal")
+            << "stadium" << QRectF(0, 0, 200, 40) << QRectF(0, 0, 200, 40) << 40 * k;
+        QTest::newRow("stadium, vertical")
+            << "stadium" << QRectF(5, 7, 40, 100) << QRectF(5, 7, 40, 100) << 40 * k;
+        QTest::newRow("stadium, square shrinks")
+            << "stadium" << QRectF(0, 0, 40, 40) << QRectF(0, 4.2, 40, 31.6) << 31.6 * k;
+    }
+    void outlinesFollowTheTables() {
+        QFETCH(QString, shape);
+        QFETCH(QRectF, rect);
+        QFETCH(QRectF, box);
+        QFETCH(double, r);
+        QPainterPath path;
+        QStringList table;
+        if (shape == QLatin1String("stadium")) {
+            path = SquircleStadiumBorder().getOuterPath(rect);
+            table = box.width() > r * 3.0573 ? kStadiumHorizontalTable : kStadiumVerticalTable;
+        } else {
+            const BorderRadius radius =
+                shape == QLatin1String("rect") ? corners(4, 8, 12, 6) : BorderRadius::circular(100);
+            path = SquircleBorder(BorderSide::none(), radius).getOuterPath(rect);
+            table = kRoundedRectTable;
+        }
+        const QList<QPointF> expected = tablePoints(table, box, r);
+        const QList<QPointF> actual = pointsOf(path);
+        QCOMPARE(actual.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QVERIFY2(QLineF(actual[i], expected[i]).length() < 1e-6,
+                     qPrintable(QStringLiteral("element %1: (%2, %3), table (%4, %5)")
+                                    .arg(i)
+                                    .arg(actual[i].x(), 0, 'f', 8)
+                                    .arg(actual[i].y(), 0, 'f', 8)
+                                    .arg(expected[i].x(), 0, 'f', 8)
+                                    .arg(expected[i].y(), 0, 'f', 8)));
+        }
+        // The kinds match too: one move, then lines and cubics as tabulated.
+        QCOMPARE(path.elementAt(0).type, QPainterPath::MoveToElement);
     }
 
     void zeroRadiusIsPlainRectangle() {

@@ -9,6 +9,26 @@
 
 namespace hourlune {
 
+namespace {
+
+// A value in matching quotes is the text between them, and only a comment may follow the
+// closing quote (`KEY="a # b" # note` is `a # b`). Anything else is an unquoted value, which
+// ends at a comment that follows whitespace.
+QString unquote(const QString &value) {
+    if (!value.isEmpty() && (value[0] == QLatin1Char('"') || value[0] == QLatin1Char('\''))) {
+        const qsizetype close = value.indexOf(value[0], 1);
+        if (close > 0) {
+            const QString rest = value.mid(close + 1).trimmed();
+            if (rest.isEmpty() || rest.startsWith(QLatin1Char('#')))
+                return value.mid(1, close - 1);
+        }
+    }
+    const qsizetype comment = value.indexOf(QLatin1String(" #"));
+    return comment >= 0 ? value.left(comment).trimmed() : value;
+}
+
+} // namespace
+
 Env &Env::instance() {
     static Env env;
     return env;
@@ -28,18 +48,7 @@ QHash<QString, QString> Env::parse(const QByteArray &text) {
             continue;
         const QString key = line.left(eq).trimmed();
         QString value = line.mid(eq + 1).trimmed();
-        const bool quoted =
-            value.size() >= 2 &&
-            ((value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) ||
-             (value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\''))));
-        if (quoted) {
-            value = value.mid(1, value.size() - 2);
-        } else {
-            // An unquoted value ends at a comment that follows whitespace.
-            const qsizetype comment = value.indexOf(QLatin1String(" #"));
-            if (comment >= 0)
-                value = value.left(comment).trimmed();
-        }
+        value = unquote(value);
         if (key.contains(QLatin1Char(' ')))
             continue;
         values.insert(key, value);

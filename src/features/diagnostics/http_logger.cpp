@@ -1,6 +1,7 @@
 #include "features/diagnostics/http_interceptor.h"
 #include "features/diagnostics/log.h"
 #include "features/diagnostics/redact.h"
+#include "shared/data/json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,7 +12,7 @@ namespace {
 QString bodyText(const QByteArray &body) {
     if (body.isEmpty())
         return {};
-    const auto json = nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
+    const auto json = parseJsonOrDiscarded(body.toStdString());
     if (json.is_discarded())
         return redact(QString::fromUtf8(body));
     return redact(QString::fromStdString(

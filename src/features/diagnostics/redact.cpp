@@ -2,11 +2,15 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringList>
+#include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 
 namespace hourlune {
 
 namespace {
+// The registered secrets in every form they are shown in.
 QSet<QString> &secrets() {
     static QSet<QString> values;
     return values;
@@ -31,19 +35,43 @@ QString maskedUrl(const QUrl &url) {
 QString redact(const QString &text) {
     static const QRegularExpression keyParameter(QStringLiteral(R"(([?&]key=)[^&#\s"']*)"));
     QString result = text;
+    // Secrets first: a key holding a space or "%" is shown decoded or encoded in URL texts, and
+    // the key parameter's pattern would stop at the space and leave the tail.
+    QStringList shown(secrets().begin(), secrets().end());
+    std::sort(shown.begin(), shown.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &form : std::as_const(shown))
+        result.replace(form, QString::fromLatin1(kSecretMask));
     result.replace(keyParameter, QStringLiteral("\\1") + QString::fromLatin1(kSecretMask));
-    for (const QString &secret : std::as_const(secrets()))
-        result.replace(secret, QString::fromLatin1(kSecretMask));
     return result;
 }
 
+// Every form a secret takes in logged text: as is, and as a URL value fully encoded, as Qt
+// shows it (spaces decoded, "%" encoded) and form-encoded ("+" for spaces).
+static QStringList shownForms(const QString &value) {
+    QStringList forms{value};
+    QUrl url(QStringLiteral("http://h/"));
+    url.setQuery(QStringLiteral("k=") + QString::fromLatin1(QUrl::toPercentEncoding(value)),
+                 QUrl::StrictMode);
+    for (const auto format : {QUrl::FullyEncoded, QUrl::PrettyDecoded})
+        forms.append(url.query(format).mid(2));
+    forms.append(QString::fromLatin1(QUrl::toPercentEncoding(value, ",")));
+    forms.append(QString::fromLatin1(QUrl::toPercentEncoding(value, " "))
+                     .replace(QLatin1Char(' '), QLatin1Char('+')));
+    forms.removeDuplicates();
+    return forms;
+}
+
 void registerSecret(const QString &value) {
-    if (value.size() >= 4)
-        secrets().insert(value);
+    if (value.size() < 4)
+        return;
+    for (const QString &form : shownForms(value))
+        secrets().insert(form);
 }
 
 void forgetSecret(const QString &value) {
-    secrets().remove(value);
+    for (const QString &form : shownForms(value))
+        secrets().remove(form);
 }
 
 } // namespace hourlune

@@ -1,6 +1,7 @@
 #include "features/diagnostics/uncaught.h"
 
 #include "features/diagnostics/log.h"
+#include "shared/bloc/bloc_base.h"
 
 namespace hourlune {
 
@@ -9,6 +10,13 @@ UncaughtHandler &handlerSlot() {
     static UncaughtHandler handler;
     return handler;
 }
+
+// Failed state-container handlers are uncaught failures too. The containers know nothing of
+// diagnostics; this file, linked wherever failures are reported, hooks itself in.
+[[maybe_unused]] const bool kBlocFailuresReported = [] {
+    BlocBase::setFailureHook(&reportUncaught);
+    return true;
+}();
 } // namespace
 
 void setUncaughtHandler(UncaughtHandler handler) {

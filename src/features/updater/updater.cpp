@@ -88,7 +88,8 @@ QCoro::Task<std::optional<AppcastItem>> Updater::check() {
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray("Hourlune/") + build::kVersion);
     QPointer<Updater> self(this);
     std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(m_network->get(request));
-    co_await reply.get();
+    QNetworkReply *pending = reply.get();
+    co_await pending;
     if (!self)
         co_return std::nullopt;
     if (reply->error() != QNetworkReply::NoError)
@@ -110,7 +111,8 @@ QCoro::Task<> Updater::_runBackgroundCheck() {
     m_checking = true;
     QPointer<Updater> self(this);
     try {
-        const auto update = co_await check();
+        auto checking = check();
+        const auto update = co_await std::move(checking);
         if (update)
             Log::instance().log(
                 QStringLiteral("Update %1 is available").arg(update->displayVersion),

@@ -1,113 +1,81 @@
 #include "features/updater/version_comparator.h"
 
 #include <QList>
-#include <algorithm>
 
 namespace hourlune {
 
 namespace {
-enum class PartType { Number, Period, Separator, String };
 
-struct Part {
-    PartType type;
-    QString text;
+// A version reads as a list of numbers and runs of letters; periods, spaces and punctuation
+// only separate them. Every text maps to one key and keys compare element by element, so the
+// comparison is a total order: no pair depends on what else is compared.
+struct Element {
+    bool isNumber = false;
+    QString text; // a number: its decimal digits without leading zeros ("" is zero)
 };
 
-PartType typeOf(QChar c) {
-    if (c.isDigit())
-        return PartType::Number;
-    if (c == QLatin1Char('.'))
-        return PartType::Period;
-    if (c.isSpace() || c.isPunct())
-        return PartType::Separator;
-    return PartType::String;
+bool isSeparator(QChar c) {
+    return c == QLatin1Char('.') || c.isSpace() || c.isPunct();
 }
 
-QList<Part> split(const QString &version) {
-    QList<Part> parts;
+QList<Element> elementsOf(const QString &version) {
+    QList<Element> elements;
+    bool open = false; // the last element may still grow
     for (qsizetype i = 0; i < version.size(); ++i) {
         const QChar c = version.at(i);
         if (c == QLatin1Char('-') && i > 0)
-            break;
-        const PartType type = c == QLatin1Char('-') ? PartType::String : typeOf(c);
-        const bool joins = !parts.isEmpty() && parts.last().type == type &&
-                           (type == PartType::Number || type == PartType::String);
-        if (joins)
-            parts.last().text.append(c);
-        else
-            parts.append(Part{type, QString(c)});
+            break; // a suffix ("-rc.1", "-abc123") does not count
+        if (c.isDigit()) {
+            if (!open || !elements.last().isNumber)
+                elements.append(Element{true, {}});
+            Element &number = elements.last();
+            const int digit = c.digitValue();
+            if (!(number.text.isEmpty() && digit == 0))
+                number.text.append(QChar(u'0' + digit));
+            open = true;
+        } else if (isSeparator(c) && !(c == QLatin1Char('-') && i == 0)) {
+            open = false;
+        } else {
+            if (!open || elements.last().isNumber)
+                elements.append(Element{false, {}});
+            elements.last().text.append(c);
+            open = true;
+        }
     }
-    return parts;
+    return elements;
 }
 
-qsizetype numericRun(const QList<Part> &parts) {
-    qsizetype n = 0;
-    while (n < parts.size() &&
-           (parts[n].type == PartType::Number || parts[n].type == PartType::Period))
-        ++n;
-    return n;
+int sign(int value) {
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
-// Extends the shorter leading run of numbers and periods with ".0" to match the longer one.
-void pad(QList<Part> &shorter, qsizetype shortRun, const QList<Part> &longer, qsizetype longRun) {
-    QList<Part> extra;
-    for (qsizetype i = shortRun; i < longRun; ++i) {
-        extra.append(longer[i].type == PartType::Number
-                         ? Part{PartType::Number, QStringLiteral("0")}
-                         : Part{PartType::Period, QStringLiteral(".")});
-    }
-    for (qsizetype i = 0; i < extra.size(); ++i)
-        shorter.insert(shortRun + i, extra[i]);
+// Letters (a pre-release) come before every number; a missing element counts as zero.
+int compareElements(const Element *a, const Element *b) {
+    const bool aNumber = !a || a->isNumber;
+    const bool bNumber = !b || b->isNumber;
+    if (aNumber != bNumber)
+        return aNumber ? 1 : -1;
+    const QString empty;
+    const QString &x = a ? a->text : empty;
+    const QString &y = b ? b->text : empty;
+    if (aNumber && x.size() != y.size())
+        return x.size() < y.size() ? -1 : 1;
+    return sign(x.compare(y, Qt::CaseSensitive));
 }
 
-int compareNumbers(const QString &a, const QString &b) {
-    const qulonglong x = a.toULongLong();
-    const qulonglong y = b.toULongLong();
-    return x < y ? -1 : (x > y ? 1 : 0);
-}
-
-bool isSeparator(PartType type) {
-    return type == PartType::Period || type == PartType::Separator;
-}
-
-int compareParts(const Part &a, const Part &b) {
-    if (a.type == PartType::Number && b.type == PartType::Number)
-        return compareNumbers(a.text, b.text);
-    if (a.type == PartType::String && b.type == PartType::String)
-        return a.text.compare(b.text, Qt::CaseSensitive) < 0
-                   ? -1
-                   : (a.text.compare(b.text, Qt::CaseSensitive) > 0 ? 1 : 0);
-    if (isSeparator(a.type) && isSeparator(b.type))
-        return 0;
-    if (b.type == PartType::String)
-        return 1; // a number or a separator beats letters
-    if (a.type == PartType::String)
-        return -1;
-    return a.type == PartType::Number ? 1 : -1; // number against period
-}
 } // namespace
 
 int compareVersions(const QString &a, const QString &b) {
-    QList<Part> left = split(a);
-    QList<Part> right = split(b);
-    const qsizetype leftRun = numericRun(left);
-    const qsizetype rightRun = numericRun(right);
-    if (leftRun < rightRun)
-        pad(left, leftRun, right, rightRun);
-    else if (rightRun < leftRun)
-        pad(right, rightRun, left, leftRun);
-
-    const qsizetype shared = std::min(left.size(), right.size());
-    for (qsizetype i = 0; i < shared; ++i) {
-        if (const int order = compareParts(left[i], right[i]))
+    const QList<Element> left = elementsOf(a);
+    const QList<Element> right = elementsOf(b);
+    const qsizetype length = std::max(left.size(), right.size());
+    for (qsizetype i = 0; i < length; ++i) {
+        const Element *x = i < left.size() ? &left[i] : nullptr;
+        const Element *y = i < right.size() ? &right[i] : nullptr;
+        if (const int order = compareElements(x, y))
             return order;
     }
-    if (left.size() == right.size())
-        return 0;
-    // The longer one is a pre-release when it goes on with letters, a later build otherwise.
-    if (left.size() > right.size())
-        return left[shared].type == PartType::String ? -1 : 1;
-    return right[shared].type == PartType::String ? 1 : -1;
+    return 0;
 }
 
 } // namespace hourlune

@@ -53,16 +53,25 @@ public:
                 m_bloc->emitState(std::move(next));
         }
         bool isDone() const { return !m_bloc || m_bloc->isClosed() || m_token->cancelled; }
-        // The container's state now (it may have moved on since the handler started).
-        const State &state() const { return m_bloc->state(); }
+        // The container's state now (it may have moved on since the handler started). Once the
+        // container is gone, the last state this emitter saw: a handler that outlives its
+        // container still reads a whole state, and its emits go nowhere. A copy, so that no
+        // reference outlives a later change.
+        State state() const {
+            if (m_bloc)
+                m_last = m_bloc->statePtr();
+            return *m_last;
+        }
 
     private:
         friend class Bloc;
         Emitter(Bloc *bloc, std::shared_ptr<Token> token)
             : m_bloc(bloc)
-            , m_token(std::move(token)) {}
+            , m_token(std::move(token))
+            , m_last(bloc->statePtr()) {}
         QPointer<Bloc> m_bloc;
         std::shared_ptr<Token> m_token;
+        mutable StatePtr m_last;
     };
 
     explicit Bloc(State initial, QObject *parent = nullptr)
@@ -177,7 +186,6 @@ private:
                                     Emitter emit) {
         QPointer<Bloc> guard(bloc);
         try {
-            // Named first: GCC 12 destroys temporaries of a co_await expression twice.
             auto task = handler(std::move(event), std::move(emit));
             co_await std::move(task);
         } catch (...) {

@@ -1,6 +1,5 @@
 #include "shared/bloc/bloc_base.h"
 
-#include "features/diagnostics/uncaught.h"
 #include "shared/bloc/bloc_observer.h"
 
 #include <QMetaObject>
@@ -12,7 +11,15 @@ BlocObserver *&observerSlot() {
     static BlocObserver *observer = nullptr;
     return observer;
 }
+BlocBase::FailureHook &failureHookSlot() {
+    static BlocBase::FailureHook hook;
+    return hook;
+}
 } // namespace
+
+void BlocBase::setFailureHook(FailureHook hook) {
+    failureHookSlot() = std::move(hook);
+}
 
 BlocObserver *BlocObserver::current() {
     return observerSlot();
@@ -51,7 +58,8 @@ void BlocBase::notifyChange(const QString &current, const QString &next) const {
 void BlocBase::reportHandlerError(std::exception_ptr error) const {
     if (auto *observer = BlocObserver::current())
         observer->onError(*this, error);
-    reportUncaught(error, name());
+    if (const FailureHook &hook = failureHookSlot())
+        hook(error, name());
 }
 
 } // namespace hourlune

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <exception>
+#include <functional>
 
 namespace hourlune {
 
@@ -19,6 +20,11 @@ public:
 
     // Stops taking events; running handlers can emit nothing more.
     virtual void close();
+
+    // Where a failed handler's error goes after the observer: error reporting installs itself
+    // here. None by default.
+    using FailureHook = std::function<void(std::exception_ptr error, const QString &context)>;
+    static void setFailureHook(FailureHook hook);
 
 Q_SIGNALS:
     // Emitted once for every new state (states are compared by identity: every emit counts).

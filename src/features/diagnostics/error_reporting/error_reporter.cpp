@@ -92,7 +92,8 @@ QCoro::Task<> ErrorReporter::flush(std::chrono::milliseconds timeout) {
     deadline.start(timeout);
     QPointer<ErrorReporter> self(this);
     while (self && !m_inFlight.isEmpty() && deadline.isActive()) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_await std::move(pause);
     }
 }
 

@@ -1,6 +1,9 @@
 #include "features/diagnostics/error_reporting/rate_limits.h"
 
 #include <QList>
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace hourlune {
 
@@ -10,8 +13,22 @@ bool isKnownCategory(const QString &category) {
     return category == QLatin1String("error") || category == QLatin1String("default");
 }
 
+// The longest wait one answer can impose: a header saying "1e300" or "inf" means "long", not
+// a number of milliseconds no integer holds.
+constexpr double kLongestWaitSeconds = 24 * 3600;
+
+// Seconds as a header gives them; none when not a number at all or negative.
+std::optional<double> secondsOf(const QByteArray &text) {
+    bool ok = false;
+    const double seconds = text.trimmed().toDouble(&ok);
+    if (!ok || std::isnan(seconds) || seconds < 0)
+        return std::nullopt;
+    return std::min(seconds, kLongestWaitSeconds);
+}
+
 QDateTime after(const QDateTime &now, double seconds) {
-    return now.addMSecs(static_cast<qint64>(seconds * 1000.0));
+    return now.addMSecs(
+        static_cast<qint64>(std::clamp(seconds, 0.0, kLongestWaitSeconds) * 1000.0));
 }
 } // namespace
 
@@ -27,10 +44,10 @@ void RateLimits::update(int status, const QByteArray &rateLimitsHeader,
         const QList<QByteArray> limits = rateLimitsHeader.split(',');
         for (const QByteArray &limit : limits) {
             const QList<QByteArray> fields = limit.trimmed().split(':');
-            bool ok = false;
-            const double seconds = fields.value(0).toDouble(&ok);
-            if (!ok || seconds < 0)
+            const std::optional<double> parsed = secondsOf(fields.value(0));
+            if (!parsed)
                 continue;
+            const double seconds = *parsed;
             const QByteArray categories = fields.value(1).trimmed();
             if (categories.isEmpty()) {
                 block(QString(), after(now, seconds));
@@ -46,9 +63,7 @@ void RateLimits::update(int status, const QByteArray &rateLimitsHeader,
     }
     if (status != 429)
         return;
-    bool ok = false;
-    const double seconds = retryAfter.trimmed().toDouble(&ok);
-    block(QString(), after(now, ok && seconds >= 0 ? seconds : 60.0));
+    block(QString(), after(now, secondsOf(retryAfter).value_or(60.0)));
 }
 
 bool RateLimits::isBlocked(const QString &category, const QDateTime &now) const {

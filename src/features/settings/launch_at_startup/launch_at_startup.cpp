@@ -19,24 +19,28 @@ void LaunchAtStartup::setup(QString appName, QString appPath) {
 
 QCoro::Task<bool> LaunchAtStartup::isEnabled() const {
     QString method = QStringLiteral("launchAtStartupIsEnabled");
-    const QCborValue answer = co_await m_channel.invokeMethod(std::move(method), QCborValue());
+    auto invokeMethod = m_channel.invokeMethod(std::move(method), QCborValue());
+    const QCborValue answer = co_await std::move(invokeMethod);
     if (!answer.isBool())
         throw Failure(QStringLiteral("launchAtStartupIsEnabled gave no answer"));
     co_return answer.toBool();
 }
 
 QCoro::Task<bool> LaunchAtStartup::enable() const {
-    // Each co_await stands alone in its statement: GCC 12 miscompiles it inside conditions.
-    const bool enabled = co_await isEnabled();
+    auto isEnabledTask = isEnabled();
+    const bool enabled = co_await std::move(isEnabledTask);
     if (!enabled)
-        co_await setEnabled(true);
+        auto setEnabledTask = setEnabled(true);
+    co_await std::move(setEnabledTask);
     co_return true;
 }
 
 QCoro::Task<bool> LaunchAtStartup::disable() const {
-    const bool enabled = co_await isEnabled();
+    auto isEnabledTask = isEnabled();
+    const bool enabled = co_await std::move(isEnabledTask);
     if (enabled)
-        co_await setEnabled(false);
+        auto setEnabledTask = setEnabled(false);
+    co_await std::move(setEnabledTask);
     co_return true;
 }
 
@@ -44,7 +48,8 @@ QCoro::Task<> LaunchAtStartup::setEnabled(bool enabled) const {
     QCborMap arguments;
     arguments.insert(QStringLiteral("setEnabledValue"), enabled);
     QString method = QStringLiteral("launchAtStartupSetEnabled");
-    co_await m_channel.invokeMethod(std::move(method), std::move(arguments));
+    auto invokeMethod = m_channel.invokeMethod(std::move(method), std::move(arguments));
+    co_await std::move(invokeMethod);
 }
 
 } // namespace hourlune

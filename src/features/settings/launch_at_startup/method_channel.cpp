@@ -94,12 +94,12 @@ QCoro::Task<QByteArray> BinaryMessenger::send(QString channel, QByteArray messag
 }
 
 QCoro::Task<QCborValue> MethodChannel::invokeMethod(QString method, QCborValue arguments) const {
-    // Arguments are prepared outside the co_await: GCC 12 mishandles temporaries inside it.
     const MethodCall call{method, arguments};
     QByteArray message = StandardMethodCodec::encodeMethodCall(call);
     QString channel = m_name;
-    const QByteArray answer =
-        co_await BinaryMessenger::send(std::move(channel), std::move(message));
+    const QByteArray answer = auto send =
+        BinaryMessenger::send(std::move(channel), std::move(message));
+    co_await std::move(send);
     co_return StandardMethodCodec::decodeEnvelope(answer, method);
 }
 

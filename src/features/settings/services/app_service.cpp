@@ -23,13 +23,15 @@ QCoro::Task<> AppService::setupLaunchAtStart() {
 
 QCoro::Task<> AppService::toggleLaunchAtStartup(bool enabled) const {
     if (enabled)
-        co_await LaunchAtStartup::instance().enable();
-    else
-        co_await LaunchAtStartup::instance().disable();
+        auto enable = LaunchAtStartup::instance().enable();
+    co_await std::move(enable);
+    else auto disable = LaunchAtStartup::instance().disable();
+    co_await std::move(disable);
 }
 
 QCoro::Task<bool> AppService::isLaunchAtStartupEnabled() const {
-    const bool enabled = co_await LaunchAtStartup::instance().isEnabled();
+    auto check = LaunchAtStartup::instance().isEnabled();
+    const bool enabled = co_await std::move(check);
     co_return enabled;
 }
 

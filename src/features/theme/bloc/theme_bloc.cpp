@@ -38,7 +38,8 @@ QCoro::Task<> ThemeBloc::_restore() {
     QPointer<ThemeBloc> self(this);
     const std::shared_ptr<SettingsStorageRepository> repository = m_repository;
     try {
-        const SettingsParamsMap params = co_await repository->read();
+        auto read = repository->read();
+        const SettingsParamsMap params = co_await std::move(read);
         QString wanted = kDefaultTheme().id;
         if (const SettingsParamValue *stored = params.find(SettingsParams::selectedTheme)) {
             // A value of the other kind counts as no choice.

@@ -3,7 +3,12 @@
 #include "shared/errors/failure.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QSet>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -30,6 +35,52 @@ const QHash<QString, QString> &zoneAliases() {
         {QStringLiteral("Asia/Dacca"), QStringLiteral("Asia/Dhaka")},
     };
     return aliases;
+}
+
+Q_LOGGING_CATEGORY(lcTimezone, "hourlune.timezone")
+
+// The shape of an IANA id: letters, digits and `/ _ + -`, in segments that are not empty and
+// do not start with `-`. Nothing else reaches the zone database, which takes an id as a file
+// path ("../../dev/stdin") or as a POSIX rule ("ABC-99" is 99 hours off UTC).
+bool isZoneIdShape(const QString &id) {
+    if (id.isEmpty() || id.size() > 64)
+        return false;
+    for (const QString &segment : id.split(QLatin1Char('/'))) {
+        if (segment.isEmpty() || segment.startsWith(QLatin1Char('-')))
+            return false;
+        for (const QChar c : segment) {
+            const char16_t u = c.unicode();
+            const bool allowed = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
+                                 (u >= '0' && u <= '9') || u == '_' || u == '+' || u == '-';
+            if (!allowed)
+                return false;
+        }
+    }
+    return true;
+}
+
+QString zoneInfoDir() {
+    const QString fromEnvironment = qEnvironmentVariable("TZDIR");
+    return fromEnvironment.isEmpty() ? QStringLiteral("/usr/share/zoneinfo") : fromEnvironment;
+}
+
+// A zone the database names: in Qt's list of ids, or a compiled zone file (TZif) of the tz
+// database, which also holds the backward links Qt leaves out of its list. The variants under
+// posix/ and right/ are not zone names.
+bool isDatabaseZone(const QString &id) {
+    static const QSet<QByteArray> listed = [] {
+        const QList<QByteArray> ids = QTimeZone::availableTimeZoneIds();
+        return QSet<QByteArray>(ids.begin(), ids.end());
+    }();
+    if (listed.contains(id.toUtf8()))
+        return true;
+    if (id.startsWith(QLatin1String("posix/")) || id.startsWith(QLatin1String("right/")))
+        return false;
+    const QFileInfo info(zoneInfoDir() + QLatin1Char('/') + id);
+    if (!info.isFile())
+        return false;
+    QFile file(info.filePath());
+    return file.open(QIODevice::ReadOnly) && file.read(4) == "TZif";
 }
 
 QTimeZone &localZoneSlot() {
@@ -70,13 +121,27 @@ std::chrono::milliseconds Timezone::offsetAt(const QDateTime &instant) const {
 QTimeZone resolveTimeZone(const QString &name) {
     if (name.isEmpty())
         return {};
-    QTimeZone zone(name.toUtf8());
-    if (zone.isValid())
-        return zone;
+    static QMutex mutex;
+    static QHash<QString, QTimeZone> known;
+    QMutexLocker lock(&mutex);
+    const auto cached = known.constFind(name);
+    if (cached != known.constEnd())
+        return *cached;
+
+    QTimeZone zone;
     const auto alias = zoneAliases().constFind(name);
-    if (alias != zoneAliases().constEnd())
-        return QTimeZone(alias->toUtf8());
-    return {};
+    if (isZoneIdShape(name) && isDatabaseZone(name))
+        zone = QTimeZone(name.toUtf8());
+    if (!zone.isValid() && alias != zoneAliases().constEnd())
+        zone = QTimeZone(alias->toUtf8());
+    if (!zone.isValid())
+        qCWarning(lcTimezone, "Unknown time zone id \"%s\": shown as UTC",
+                  qPrintable(name.left(80)));
+    // Ids come from outside (friends, answers); the cache must not grow without bound.
+    if (known.size() >= 4096)
+        known.clear();
+    known.insert(name, zone);
+    return zone;
 }
 
 QTimeZone localTimeZone() {
@@ -93,7 +158,8 @@ QCoro::Task<QString> systemLocalZoneName() {
 
 QCoro::Task<> processTimezones(LocalZoneNameSource source) {
     // Qt reads the system's tz database directly; the aliases resolve through resolveTimeZone.
-    const QString name = co_await source();
+    auto fetch = source();
+    const QString name = co_await std::move(fetch);
     if (name.isEmpty())
         throw Failure(QStringLiteral("The system named no local time zone"));
     const QTimeZone zone = resolveTimeZone(name);

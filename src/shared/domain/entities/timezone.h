@@ -37,7 +37,9 @@ private:
 inline constexpr std::chrono::milliseconds kFallbackOffset{0};
 
 // Resolves an IANA name, including the old spellings Google still answers with
-// ("Asia/Calcutta", "Asia/Katmandu", "Asia/Saigon"). Invalid zone when unknown.
+// ("Asia/Calcutta", "Asia/Katmandu", "Asia/Saigon"). Only ids of the IANA shape that name a
+// zone of the tz database (or a known alias) are looked up; anything else gives an invalid
+// zone and a warning in the log.
 QTimeZone resolveTimeZone(const QString &name);
 
 // The device's zone as the app knows it: UTC until processTimezones() has finished.

@@ -7,6 +7,7 @@ Text {
 
     font: Typography.smallText
     color: theme.foreground
-    lineHeightMode: Text.ProportionalHeight
-    lineHeight: Typography.smallTextLineHeight
+    // In pixels: a proportional height would multiply the face's own leading as well.
+    lineHeightMode: Text.FixedHeight
+    lineHeight: Typography.smallTextLinePixels
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "decorations/fonts.h"
+
 #include <QFont>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -18,11 +20,12 @@ class Typography : public QObject {
     Q_PROPERTY(QFont timeText READ timeText CONSTANT)
     Q_PROPERTY(QFont titleText READ titleText CONSTANT)
     Q_PROPERTY(double smallTextLineHeight READ smallTextLineHeight CONSTANT)
+    Q_PROPERTY(double smallTextLinePixels READ smallTextLinePixels CONSTANT)
 
 public:
     explicit Typography(QObject *parent = nullptr);
 
-    static QString family() { return QStringLiteral("SFProRounded"); }
+    static QString family() { return QString::fromLatin1(kAppFontFamily); }
     // A font of `family` at `pixels` logical pixels (fractions kept) and the given weight.
     Q_INVOKABLE static QFont font(double pixels, int weight = -1);
 
@@ -30,7 +33,10 @@ public:
     QFont smallText() const { return m_small; }
     QFont timeText() const { return m_time; }
     QFont titleText() const { return m_title; }
+    static constexpr double kSmallTextPixels = 12.6;
+    // Lines of small text are 1.2 times its size.
     double smallTextLineHeight() const { return 1.2; }
+    double smallTextLinePixels() const { return kSmallTextPixels * smallTextLineHeight(); }
 
 private:
     QFont m_regular, m_small, m_time, m_title;

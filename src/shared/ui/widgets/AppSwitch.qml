@@ -13,7 +13,26 @@ Item {
     implicitWidth: 38
     implicitHeight: 22
 
+    // WCAG relative luminance and contrast ratio of two opaque colours.
+    function luminance(c) {
+        function channel(v) {
+            return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+        }
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
+    }
+    function contrast(a, b) {
+        const la = luminance(a)
+        const lb = luminance(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+    }
+    // On a light accent (dark variants) a white thumb would all but vanish: the thumb takes
+    // white or the theme's background, whichever stands out more from the track.
+    readonly property color onThumb: contrast(Qt.color("white"), theme.primary)
+                                     >= contrast(theme.background, theme.primary)
+                                     ? "white" : theme.background
+
     FilledDecoration {
+        objectName: "track"
         anchors.fill: parent
         theme: root.theme
         isRounded: true
@@ -25,13 +44,17 @@ Item {
         }
     }
     Rectangle {
+        objectName: "thumb"
         width: root.height - 4
         height: width
         radius: width / 2
         y: 2
         x: root.checked ? root.width - width - 2 : 2
-        color: "white"
+        color: root.checked ? root.onThumb : "white"
         border.color: Qt.rgba(0, 0, 0, 0.08)
+        Behavior on color {
+            ColorAnimation { duration: root.theme.duration }
+        }
         Behavior on x {
             NumberAnimation { duration: root.theme.duration; easing.type: Easing.OutCubic }
         }

@@ -9,7 +9,10 @@ AppBloc::AppBloc(Clock clock, std::chrono::milliseconds period, QObject *parent)
     , m_clock(std::move(clock)) {
     on<AppBlocEventTick>(&AppBloc::_onTick);
     on<AppBlocEventSetOffset>(&AppBloc::_onSetOffset);
-    // Counted from construction, not aligned to minutes.
+    // Counted from construction, not aligned to minutes. Precise: a coarse timer may fire 5 %
+    // late, and the shown time must never be staler than one period.
+    m_timer.setParent(this);
+    m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(period);
     connect(&m_timer, &QTimer::timeout, this, [this] { add(AppBlocEventTick{m_clock()}); });
     m_timer.start();

@@ -5,6 +5,10 @@
 #include "features/places/data/device/qt_location_platform.h"
 #include "shared/errors/failure.h"
 
+#include <QTimer>
+#include <algorithm>
+#include <qcoro/qcorotimer.h>
+
 namespace hourlune {
 
 namespace {
@@ -39,6 +43,14 @@ PlacesBloc::PlacesBloc(std::shared_ptr<PlaceStorageRepository> storage,
     connect(this, &BlocBase::stateChanged, this, &PlacesBloc::_savePlaces);
 }
 
+PlacesBloc::~PlacesBloc() {
+    if (!m_unsaved.isEmpty())
+        Log::instance().error(
+            QStringLiteral("%1 place change(s) could not be stored: the stored list of places "
+                           "could not be read")
+                .arg(m_unsaved.size()));
+}
+
 void PlacesBloc::setLocationsRepository(std::shared_ptr<LocationsRepository> locations) {
     m_locations = std::move(locations);
 }
@@ -52,15 +64,48 @@ void PlacesBloc::_savePlaces() {
 
 QCoro::Task<> PlacesBloc::_onLoad(PlacesBlocEventLoad, Emitter emit) {
     add(PlacesBlocEventGetUserLocation{});
+    if (m_loaded || m_reading)
+        co_return;
+    m_reading = true;
     auto storage = m_storage;
-    // Tasks are named before co_await: GCC 12 destroys temporaries inside a co_await
-    // expression twice.
-    auto readPlaces = storage->getPlaces();
-    QList<PlaceEntity> places = co_await std::move(readPlaces);
+    std::chrono::milliseconds retryDelay = m_readRetryDelay;
+    QList<PlaceEntity> places;
+    for (;;) {
+        try {
+            auto readPlaces = storage->getPlaces();
+            places = co_await std::move(readPlaces);
+            break;
+        } catch (...) {
+            if (emit.isDone())
+                co_return;
+            Log::instance().log(
+                QStringLiteral("The stored places cannot be read; trying again in %1 ms: %2")
+                    .arg(retryDelay.count())
+                    .arg(describeException(std::current_exception())),
+                LogLevel::Warning, std::current_exception());
+        }
+        QTimer wait;
+        wait.setSingleShot(true);
+        wait.start(retryDelay);
+        co_await wait;
+        if (emit.isDone()) // closed or gone meanwhile: its members may be too
+            co_return;
+        retryDelay = std::min<std::chrono::milliseconds>(retryDelay * 2, std::chrono::minutes(1));
+    }
     auto readCurrent = storage->getCurrentUserPlace();
     std::optional<PlaceEntity> current = co_await std::move(readCurrent);
     if (emit.isDone())
         co_return;
+    m_reading = false;
+    // What the user changed while the list was unread goes on top of the stored list.
+    const qsizetype storedCount = places.size();
+    for (const ListChange &apply : std::exchange(m_unsaved, {})) {
+        try {
+            apply(places, storedCount);
+        } catch (...) {
+            Log::instance().handle(std::current_exception());
+        }
+    }
     m_loaded = true;
     emit(emit.state().copyWith(std::move(places), std::move(current)));
 }
@@ -70,8 +115,6 @@ QCoro::Task<> PlacesBloc::_onGetUserLocation(PlacesBlocEventGetUserLocation, Emi
     auto storage = m_storage;
     std::exception_ptr failure;
     try {
-        // Tasks are named before co_await: GCC 12 destroys temporaries inside a co_await
-        // expression twice.
         std::function<std::exception_ptr()> onTimeout = [] {
             return std::make_exception_ptr(GeolocationPermissionDeniedForeverException());
         };
@@ -92,6 +135,8 @@ QCoro::Task<> PlacesBloc::_onGetUserLocation(PlacesBlocEventGetUserLocation, Emi
             throw Failure(QStringLiteral("No city or region was found at the device's position"));
         auto completion = locations->get(candidates.first());
         const Place place = co_await std::move(completion);
+        if (emit.isDone())
+            co_return;
         emit(emit.state().copyWith(std::nullopt, place, LocationPermission::granted, false));
         auto write = storage->saveCurrentUserPlace(place);
         co_await std::move(write);
@@ -116,40 +161,53 @@ QCoro::Task<> PlacesBloc::_onGetUserLocation(PlacesBlocEventGetUserLocation, Emi
         LogLevel::Warning, failure);
 }
 
-void PlacesBloc::_onCreate(PlacesBlocEventCreate event, Emitter emit) {
+void PlacesBloc::change(Emitter &emit, ListChange apply) {
     QList<PlaceEntity> places = emit.state().places;
-    places.append(std::move(event.place));
+    apply(places, 0); // throws, changing nothing, when the change does not fit the list
+    if (!m_loaded) {
+        m_unsaved.append(std::move(apply));
+        Log::instance().warning(
+            QStringLiteral("A place change is not stored yet: the stored list has not been read. "
+                           "%1 change(s) wait for it.")
+                .arg(m_unsaved.size()));
+    }
     emit(emit.state().copyWith(std::move(places)));
+}
+
+void PlacesBloc::_onCreate(PlacesBlocEventCreate event, Emitter emit) {
+    change(emit, [place = std::move(event.place)](QList<PlaceEntity> &places, qsizetype) {
+        places.append(place);
+    });
 }
 
 void PlacesBloc::_onDelete(PlacesBlocEventDelete event, Emitter emit) {
-    QList<PlaceEntity> places;
-    for (const PlaceEntity &place : emit.state().places) {
-        if (place.id != event.place.id)
-            places.append(place);
-    }
-    emit(emit.state().copyWith(std::move(places)));
+    change(emit, [id = event.place.id](QList<PlaceEntity> &places, qsizetype) {
+        places.removeIf([&id](const PlaceEntity &place) { return place.id == id; });
+    });
 }
 
 void PlacesBloc::_onMove(PlacesBlocEventMove event, Emitter emit) {
-    QList<PlaceEntity> places = emit.state().places;
-    qsizetype from = -1;
-    for (qsizetype i = 0; i < places.size(); ++i) {
-        if (places[i].id == event.place.id) {
-            from = i;
-            break;
+    // `offset`: places that were stored before the list the move was made on.
+    change(emit, [place = std::move(event.place), newIndex = qsizetype(event.newIndex)](
+                     QList<PlaceEntity> &places, qsizetype offset) {
+        qsizetype from = -1;
+        for (qsizetype i = 0; i < places.size(); ++i) {
+            if (places[i].id == place.id) {
+                from = i;
+                break;
+            }
         }
-    }
-    if (from < 0)
-        throw Failure(QStringLiteral("The moved place %1 is not in the list").arg(event.place.id));
-    if (event.newIndex < 0 || event.newIndex > places.size())
-        throw Failure(QStringLiteral("Cannot move a place to position %1 of %2")
-                          .arg(event.newIndex)
-                          .arg(places.size()));
-    const qsizetype to = from < event.newIndex ? event.newIndex - 1 : event.newIndex;
-    places.removeAt(from);
-    places.insert(to, std::move(event.place));
-    emit(emit.state().copyWith(std::move(places)));
+        if (from < 0)
+            throw Failure(QStringLiteral("The moved place %1 is not in the list").arg(place.id));
+        const qsizetype index = newIndex + offset;
+        if (newIndex < 0 || index > places.size())
+            throw Failure(QStringLiteral("Cannot move a place to position %1 of %2")
+                              .arg(newIndex)
+                              .arg(places.size() - offset));
+        const qsizetype to = from < index ? index - 1 : index;
+        places.removeAt(from);
+        places.insert(to, place);
+    });
 }
 
 const PlaceEntity *PlacesBloc::findById(const QString &id) const {

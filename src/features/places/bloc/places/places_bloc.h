@@ -14,7 +14,9 @@
 namespace hourlune {
 
 // The user's ordered places and the device's own place. Every list change is stored, but only
-// once the stored list has been read: a list that could not be read is never overwritten.
+// once the stored list has been read: a list that could not be read is never overwritten. A
+// read that fails is tried again, more slowly each time; changes made meanwhile are kept and
+// applied on top of the stored list once it has been read, then stored.
 class PlacesBloc : public Bloc<PlacesBlocState> {
     Q_OBJECT
     Q_PROPERTY(QVariantList places READ placesForQml NOTIFY stateChanged)
@@ -32,12 +34,15 @@ public:
                         PositionSource positionSource = {},
                         std::chrono::milliseconds locationTimeLimit = kLocationTimeLimit,
                         QObject *parent = nullptr);
+    ~PlacesBloc() override;
 
     // Given by the main screen before the first load.
     void setLocationsRepository(std::shared_ptr<LocationsRepository> locations);
     std::shared_ptr<LocationsRepository> locationsRepository() const { return m_locations; }
 
     bool isLoaded() const { return m_loaded; }
+    // Wait before the first retry of a failed read; doubled after each failure up to a minute.
+    void setReadRetryDelay(std::chrono::milliseconds delay) { m_readRetryDelay = delay; }
 
     QVariantList placesForQml() const;
     QVariantMap currentUserPlaceForQml() const;
@@ -61,12 +66,19 @@ private:
 
     void _savePlaces();
     const PlaceEntity *findById(const QString &id) const;
+    // Applies a list change to the state; before the stored list is read it is also kept to be
+    // applied to that list later.
+    using ListChange = std::function<void(QList<PlaceEntity> &list, qsizetype storedCount)>;
+    void change(Emitter &emit, ListChange apply);
 
     std::shared_ptr<PlaceStorageRepository> m_storage;
     std::shared_ptr<LocationsRepository> m_locations;
     PositionSource m_positionSource;
     std::chrono::milliseconds m_locationTimeLimit;
+    std::chrono::milliseconds m_readRetryDelay{2000};
     bool m_loaded = false;
+    bool m_reading = false;
+    QList<ListChange> m_unsaved;
 };
 
 } // namespace hourlune

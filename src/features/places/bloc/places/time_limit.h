@@ -42,7 +42,8 @@ QCoro::Task<T> withTimeLimit(QCoro::Task<T> task, std::chrono::milliseconds limi
 
     if (!race->done) {
         race->timer.start(limit);
-        co_await qCoro(&race->timer, &QTimer::timeout);
+        auto timedOut = qCoro(&race->timer, &QTimer::timeout);
+        co_await std::move(timedOut);
     }
     if (!race->done) {
         race->done = true;

@@ -17,19 +17,24 @@ QString locationPermissionText(LocationPermission permission) {
 }
 
 QCoro::Task<LocationReading> determinePosition(std::shared_ptr<LocationPlatform> platform) {
-    if (!co_await platform->isLocationServiceEnabled()) {
-        if (!co_await platform->requestService()) {
-            qDebug("TH");
+    auto checkService = platform->isLocationServiceEnabled();
+    const bool serviceOn = co_await std::move(checkService);
+    if (!serviceOn) {
+        auto requestService = platform->requestService();
+        const bool serviceTurnedOn = co_await std::move(requestService);
+        if (!serviceTurnedOn)
             throw GeolocationPermissionDeniedForeverException();
-        }
     }
-    if (co_await platform->checkPermission() == PlatformPermission::denied) {
-        if (co_await platform->requestPermission() != PlatformPermission::granted) {
-            qDebug("DIS");
+    auto checkPermission = platform->checkPermission();
+    const PlatformPermission permission = co_await std::move(checkPermission);
+    if (permission == PlatformPermission::denied) {
+        auto requestPermission = platform->requestPermission();
+        const PlatformPermission answer = co_await std::move(requestPermission);
+        if (answer != PlatformPermission::granted)
             throw GeolocationPermissionDeniedException();
-        }
     }
-    co_return co_await platform->getCurrentPosition();
+    auto getCurrentPosition = platform->getCurrentPosition();
+    co_return co_await std::move(getCurrentPosition);
 }
 
 } // namespace hourlune

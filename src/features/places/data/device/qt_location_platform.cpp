@@ -31,7 +31,8 @@ QCoro::Task<bool> QtLocationPlatform::requestService() {
     // No system dialogue turns the service on from here; a fresh source sees whether the user
     // has started it meanwhile.
     m_source.reset();
-    co_return co_await isLocationServiceEnabled();
+    auto check = isLocationServiceEnabled();
+    co_return co_await std::move(check);
 }
 
 QCoro::Task<PlatformPermission> QtLocationPlatform::checkPermission() {

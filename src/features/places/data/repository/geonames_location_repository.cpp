@@ -37,7 +37,8 @@ template <typename Work> QCoro::Task<std::invoke_result_t<Work>> offThread(Work 
         QMetaObject::invokeMethod(
             target, [target] { target->start(0); }, Qt::QueuedConnection);
     });
-    co_await qCoro(&wake, &QTimer::timeout);
+    auto woken = qCoro(&wake, &QTimer::timeout);
+    co_await std::move(woken);
     if (outcome->error)
         std::rethrow_exception(outcome->error);
     co_return std::move(*outcome->value);
@@ -72,7 +73,6 @@ std::optional<int> cityOf(const QString &id) {
 } // namespace
 
 QCoro::Task<QList<SearchLocationEntity>> GeonamesLocationsRepository::search(QString text) {
-    // Named first: GCC 12 destroys temporaries inside a co_await expression twice.
     auto work = [text] {
         const GeonamesIndex &index = GeonamesIndex::instance();
         QList<SearchLocationEntity> found;

@@ -2,6 +2,8 @@
 
 #include "build_config.h"
 #include "features/diagnostics/http_interceptor.h"
+#include "features/diagnostics/redact.h"
+#include "shared/data/json.h"
 #include "shared/errors/failure.h"
 
 #include <QDateTime>
@@ -150,6 +152,8 @@ GoogleLocationsRepository::GoogleLocationsRepository(QString apiKey, const QLoca
     , m_host(host.isEmpty() ? QString::fromUtf8(build::kGoogleHost) : host)
     , m_clock(clock ? std::move(clock) : [] { return QDateTime::currentMSecsSinceEpoch(); })
     , m_network(std::make_unique<NetworkAccessManager>()) {
+    // Masked wherever it shows: request lines, Qt's error texts, failures.
+    registerSecret(m_apiKey);
     m_network->addInterceptor(&httpLogger());
 }
 
@@ -170,12 +174,13 @@ QCoro::Task<Json> GoogleLocationsRepository::request(QString path,
     QNetworkRequest request(url);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         m_network->get(request), [](QNetworkReply *r) { r->deleteLater(); });
-    co_await reply.get();
+    QNetworkReply *pending = reply.get();
+    co_await pending;
 
     const QByteArray bytes = reply->readAll();
     Json body;
     try {
-        body = Json::parse(bytes.toStdString());
+        body = parseJson(bytes.toStdString());
     } catch (const std::exception &) {
         body = Json();
     }

@@ -1,6 +1,7 @@
 #include "features/places/data/repository/place_local_storage.h"
 
 #include "features/diagnostics/log.h"
+#include "shared/data/json.h"
 #include "shared/errors/failure.h"
 
 #include <QSettings>
@@ -14,7 +15,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 Place decodePlace(const QString &text) {
-    const Json map = Json::parse(text.toStdString());
+    const Json map = parseJson(text.toStdString());
     if (!map.is_object())
         throw Failure(QStringLiteral("a stored place is not a JSON object"));
     return Place::fromMap(map);
@@ -33,7 +34,9 @@ bool isTextList(const QVariant &value) {
 } // namespace
 
 PlaceLocalStorageRepository::PlaceLocalStorageRepository(std::unique_ptr<QSettings> settings)
-    : m_settings(settings ? std::move(settings) : std::make_unique<QSettings>()) {}
+    : m_settings(settings ? std::move(settings) : std::make_unique<QSettings>())
+    , m_fileName(m_settings->fileName())
+    , m_format(m_settings->format()) {}
 
 PlaceLocalStorageRepository::~PlaceLocalStorageRepository() = default;
 
@@ -68,6 +71,7 @@ QCoro::Task<QList<PlaceEntity>> PlaceLocalStorageRepository::getPlaces() {
 }
 
 void PlaceLocalStorageRepository::keepDamaged(const QStringList &texts) {
+    recoverFromWriteError();
     QStringList kept = m_settings->value(kDamagedPlacesKey).toStringList();
     for (const QString &text : texts) {
         if (!kept.contains(text))
@@ -112,7 +116,17 @@ QCoro::Task<> PlaceLocalStorageRepository::saveCurrentUserPlace(PlaceEntity plac
     co_return;
 }
 
+// QSettings keeps an access error for good once one write failed, so every later write would
+// look failed too. A new object over the same file starts clean; a file that cannot be read
+// (format error) is found again by the new object and stays protected.
+void PlaceLocalStorageRepository::recoverFromWriteError() {
+    if (m_settings->status() != QSettings::AccessError)
+        return;
+    m_settings = std::make_unique<QSettings>(m_fileName, QSettings::Format(m_format));
+}
+
 void PlaceLocalStorageRepository::ensureWritable(const QString &what) {
+    recoverFromWriteError();
     // Never write back over a preferences file that could not be read.
     if (m_settings->status() == QSettings::FormatError)
         throw Failure(

@@ -29,10 +29,13 @@ public:
 
 private:
     void keepDamaged(const QStringList &texts);
+    void recoverFromWriteError();
     void ensureWritable(const QString &what);
     void sync(const QString &what);
 
     std::unique_ptr<QSettings> m_settings;
+    QString m_fileName;
+    int m_format = 0;
 };
 
 } // namespace hourlune

@@ -76,7 +76,8 @@ void SettingsBloc::_onChange(SettingsBlocEventChange event, Emitter emit) {
 QCoro::Task<> SettingsBloc::_restore() {
     QPointer<SettingsBloc> self(this);
     try {
-        SettingsParamsMap params = co_await m_repository->read();
+        auto read = m_repository->read();
+        SettingsParamsMap params = co_await std::move(read);
         if (self)
             add(SettingsBlocEventBatch{std::move(params)});
     } catch (...) {
@@ -86,7 +87,8 @@ QCoro::Task<> SettingsBloc::_restore() {
 
 QCoro::Task<> SettingsBloc::_init() {
     QPointer<SettingsBloc> self(this);
-    co_await _restore();
+    auto restore = _restore();
+    co_await std::move(restore);
     if (!self || isClosed())
         co_return;
 
@@ -99,7 +101,8 @@ QCoro::Task<> SettingsBloc::_init() {
 
     const std::shared_ptr<AppService> service = m_appService;
     try {
-        const bool enabled = co_await service->isLaunchAtStartupEnabled();
+        auto isLaunchAtStartupEnabled = service->isLaunchAtStartupEnabled();
+        const bool enabled = co_await std::move(isLaunchAtStartupEnabled);
         // Only ever switched on here: a registration the user made elsewhere is left alone.
         if (self && !enabled && wanted)
             _toggleLaunchAtStartup(true);

@@ -1,5 +1,6 @@
 #include "features/settings/data/repository/settings_storage_repository_impl.h"
 
+#include "shared/data/json.h"
 #include "shared/errors/failure.h"
 
 #include <QSettings>
@@ -44,7 +45,7 @@ QString SettingsStorageRepositoryImpl::encode(const SettingsParamsMap &params) {
 SettingsParamsMap SettingsStorageRepositoryImpl::decode(const QString &text) {
     Json document;
     try {
-        document = Json::parse(text.toStdString());
+        document = parseJson(text.toStdString());
     } catch (const Json::exception &error) {
         throw Failure(QStringLiteral("The stored settings are not JSON: %1").arg(error.what()));
     }
@@ -66,6 +67,11 @@ QCoro::Task<SettingsParamsMap> SettingsStorageRepositoryImpl::read() {
 }
 
 QCoro::Task<> SettingsStorageRepositoryImpl::save(SettingsParamsMap params) {
+    // QSettings keeps an access error for good once a write failed; a new object over the same
+    // file starts clean, so one transient failure does not fail every later save.
+    if (m_preferences->status() == QSettings::AccessError)
+        m_preferences =
+            std::make_shared<QSettings>(m_preferences->fileName(), m_preferences->format());
     m_preferences->setValue(QString::fromLatin1(kStorageKey), encode(params));
     m_preferences->sync();
     if (m_preferences->status() != QSettings::NoError)

@@ -32,7 +32,8 @@ AuthBloc::AuthBloc(AuthRepository &authRepository, PocketBaseRepository &pocketB
 
 QCoro::Task<> AuthBloc::_init() {
     QPointer<AuthBloc> self(this);
-    auto *pb = co_await m_pocketBase.pb();
+    auto pbTask = m_pocketBase.pb();
+    auto *pb = co_await std::move(pbTask);
     if (!self)
         co_return;
     const auto &store = pb->authStore();
@@ -49,7 +50,8 @@ QCoro::Task<> AuthBloc::_init() {
 
 QCoro::Task<> AuthBloc::_onLoginByGoogle(AuthBlocEventLoginByGoogle, Emitter) {
     QPointer<AuthBloc> self(this);
-    const QString token = co_await m_authRepository.loginByGoogle();
+    auto loginByGoogle = m_authRepository.loginByGoogle();
+    const QString token = co_await std::move(loginByGoogle);
     if (self)
         add(AuthBlocEventSuccess{token});
 }
@@ -59,7 +61,8 @@ void AuthBloc::_onAuthSuccess(AuthBlocEventSuccess event, Emitter emit) {
 }
 
 QCoro::Task<> AuthBloc::_onLogout(AuthBlocEventLogout, Emitter emit) {
-    co_await m_authRepository.logout();
+    auto logout = m_authRepository.logout();
+    co_await std::move(logout);
     emit(emit.state().copyWith(QString()));
 }
 

@@ -115,12 +115,14 @@ void UserBloc::_onAuth() {
 QCoro::Task<> UserBloc::_sendUserData() {
     QPointer<UserBloc> self(this);
     do {
-        co_await nextSignal(static_cast<BlocBase *>(this), &BlocBase::stateChanged);
+        auto nextSignalTask = nextSignal(static_cast<BlocBase *>(this), &BlocBase::stateChanged);
+        co_await std::move(nextSignalTask);
         if (!self || isClosed())
             co_return;
     } while (!state().userData);
 
-    std::optional<PlaceEntity> place = co_await m_placeStorage.getCurrentUserPlace();
+    auto getCurrentUserPlace = m_placeStorage.getCurrentUserPlace();
+    std::optional<PlaceEntity> place = co_await std::move(getCurrentUserPlace);
     if (!self)
         co_return;
     if (!place) {
@@ -135,7 +137,8 @@ QCoro::Task<> UserBloc::_sendUserData() {
 
 QCoro::Task<> UserBloc::_onGetUserData(UserBlocEventGetUserData, Emitter emit) {
     try {
-        auto user = co_await m_userRepository.getUserData();
+        auto getUserData = m_userRepository.getUserData();
+        auto user = co_await std::move(getUserData);
         if (emit.isDone())
             co_return;
         emit(emit.state().copyWith({.isError = false, .userData = std::move(user)}));
@@ -149,9 +152,12 @@ QCoro::Task<> UserBloc::_onGetUserData(UserBlocEventGetUserData, Emitter emit) {
 QCoro::Task<> UserBloc::_onGetFriends(UserBlocEventGetFriends, Emitter emit) {
     emit(emit.state().copyWith({.isLoading = true}));
     try {
-        auto friends = co_await m_userRepository.getFriends();
-        auto requests = co_await m_userRepository.getRequests();
-        auto myRequests = co_await m_userRepository.getMyRequests();
+        auto getFriends = m_userRepository.getFriends();
+        auto friends = co_await std::move(getFriends);
+        auto getRequests = m_userRepository.getRequests();
+        auto requests = co_await std::move(getRequests);
+        auto getMyRequests = m_userRepository.getMyRequests();
+        auto myRequests = co_await std::move(getMyRequests);
         if (emit.isDone())
             co_return;
         emit(emit.state().copyWith({.isLoading = false,

@@ -1,6 +1,7 @@
 #include "features/user/data/client/auth_store.h"
 
 #include "features/diagnostics/log.h"
+#include "shared/data/json.h"
 #include "shared/errors/failure.h"
 
 #include "features/user/data/client/next_signal.h"
@@ -63,7 +64,7 @@ bool isTokenValid(const QString &token, const QDateTime &now) {
     if (!decoded)
         return false;
     const QByteArray &bytes = decoded.decoded;
-    const auto payload = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    const auto payload = parseJsonOrDiscarded(bytes.toStdString());
     if (!payload.is_object())
         return false;
     return readExp(payload) > now.toSecsSinceEpoch();
@@ -103,7 +104,7 @@ void AuthStore::loadFromText(const QString &text) {
     if (text.isEmpty())
         return;
     const QByteArray bytes = text.toUtf8();
-    auto json = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    auto json = parseJsonOrDiscarded(bytes.toStdString());
     if (json.is_discarded())
         return;
     if (!json.is_object())
@@ -125,7 +126,8 @@ QString AuthStore::exportText() const {
 
 QCoro::Task<> AuthStore::idle() {
     while (m_draining || !m_queue.empty())
-        co_await nextSignal(this, &AuthStore::drained);
+        auto nextSignalTask = nextSignal(this, &AuthStore::drained);
+    co_await std::move(nextSignalTask);
 }
 
 void AuthStore::enqueue(Change change) {
@@ -145,7 +147,8 @@ QCoro::Task<> AuthStore::drain() {
                 auto saving = m_save(*change.text);
                 co_await std::move(saving);
             } else if (!change.text && m_clear)
-                co_await m_clear();
+                auto clear = m_clear();
+            co_await std::move(clear);
         } catch (...) {
             if (!self)
                 co_return;

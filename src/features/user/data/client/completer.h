@@ -41,7 +41,8 @@ public:
     QCoro::Task<T> future() const {
         auto state = m_state; // keeps the value alive while this waiter sleeps
         if (!state->value && !state->error)
-            co_await nextSignal(&state->signal, &CompletionSignal::fired);
+            auto nextSignalTask = nextSignal(&state->signal, &CompletionSignal::fired);
+        co_await std::move(nextSignalTask);
         if (state->error)
             std::rethrow_exception(state->error);
         co_return *state->value;

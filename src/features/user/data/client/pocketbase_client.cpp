@@ -3,6 +3,7 @@
 #include "features/diagnostics/uncaught.h"
 #include "features/user/data/client/pocketbase_error.h"
 #include "features/user/data/client/realtime_connection.h"
+#include "shared/data/json.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -10,10 +11,6 @@
 #include <QUrlQuery>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
-
-// Throughout the friends code a coroutine call with arguments is made in its own statement and
-// only then awaited: GCC 12 destroys the argument temporaries of a call inside a co_await
-// expression twice.
 
 namespace hourlune {
 
@@ -70,7 +67,7 @@ QByteArray encodePathSegment(const QString &segment) {
 } // namespace
 
 QString oauth2CodeFrom(const QByteArray &message, const QString &clientId) {
-    const auto data = nlohmann::ordered_json::parse(message.begin(), message.end(), nullptr, false);
+    const auto data = parseJsonOrDiscarded(message.toStdString());
     const QString state = data.is_object() ? textMember(data, "state") : QString();
     const QString code = data.is_object() ? textMember(data, "code") : QString();
     const QString error = data.is_object() ? textMember(data, "error") : QString();
@@ -138,7 +135,8 @@ PocketBaseClient::send(QByteArray method, QString path, Query query,
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         m_nam->sendCustomRequest(request, method, payload),
         [](QNetworkReply *r) { r->deleteLater(); });
-    co_await reply.get();
+    QNetworkReply *pending = reply.get();
+    co_await pending;
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray bytes = reply->readAll();
@@ -150,7 +148,7 @@ PocketBaseClient::send(QByteArray method, QString path, Query query,
         throw PocketBaseError::fromReply(status, bytes);
     if (bytes.trimmed().isEmpty())
         co_return nlohmann::ordered_json::object();
-    auto json = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    auto json = parseJsonOrDiscarded(bytes.toStdString());
     if (json.is_discarded())
         throw PocketBaseError(status, {},
                               QStringLiteral("The backend sent a reply that is not JSON."));

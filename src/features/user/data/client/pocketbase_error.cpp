@@ -1,5 +1,7 @@
 #include "features/user/data/client/pocketbase_error.h"
 
+#include "shared/data/json.h"
+
 namespace hourlune {
 
 namespace {
@@ -15,7 +17,7 @@ PocketBaseError::PocketBaseError(int status, nlohmann::ordered_json response,
     , m_response(response.is_object() ? std::move(response) : nlohmann::ordered_json::object()) {}
 
 PocketBaseError PocketBaseError::fromReply(int status, const QByteArray &body) {
-    auto response = nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
+    auto response = parseJsonOrDiscarded(body.toStdString());
     if (!response.is_object())
         response = nlohmann::ordered_json::object();
     QString message = QStringLiteral("Something went wrong while processing your request.");

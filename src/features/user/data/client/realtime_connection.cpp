@@ -3,6 +3,7 @@
 #include "features/user/data/client/pocketbase_error.h"
 
 #include "features/user/data/client/next_signal.h"
+#include "shared/data/json.h"
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -24,9 +25,15 @@ std::vector<SseEvent> SseParser::feed(const QByteArray &bytes) {
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.isEmpty()) {
-            if (m_hasField)
+            // Event-stream rules: an event without any data line is not dispatched; the data
+            // is every data line followed by a line feed, less the last line feed.
+            if (m_hasData) {
+                m_current.data.chop(1);
                 events.push_back(std::exchange(m_current, {}));
-            m_hasField = false;
+            } else {
+                m_current = {};
+            }
+            m_hasData = false;
             continue;
         }
         if (line.startsWith(':'))
@@ -36,13 +43,14 @@ std::vector<SseEvent> SseParser::feed(const QByteArray &bytes) {
         QByteArray value = colon < 0 ? QByteArray() : line.mid(colon + 1);
         if (value.startsWith(' '))
             value.remove(0, 1);
-        m_hasField = true;
         if (field == "id")
             m_current.id = QString::fromUtf8(value);
         else if (field == "event")
             m_current.event = QString::fromUtf8(value);
-        else if (field == "data")
-            m_current.data += m_current.data.isEmpty() ? value : "\n" + value;
+        else if (field == "data") {
+            m_current.data += value + '\n';
+            m_hasData = true;
+        }
     }
     m_buffer.remove(0, start);
     return events;
@@ -91,7 +99,8 @@ QCoro::Task<QString> RealtimeConnection::connect(std::chrono::milliseconds timeo
     });
     timer.start(timeout);
     while (m_clientId.isEmpty() && !m_ended && !timedOut) {
-        co_await nextSignal(this, &RealtimeConnection::updated);
+        auto nextSignalTask = nextSignal(this, &RealtimeConnection::updated);
+        co_await std::move(nextSignalTask);
         if (!self)
             throw PocketBaseError(0, {}, QStringLiteral("The realtime connection was closed."));
     }
@@ -117,7 +126,8 @@ QCoro::Task<SseEvent> RealtimeConnection::next(QString event) {
         if (m_ended)
             throw PocketBaseError(0, {},
                                   QStringLiteral("The realtime connection was interrupted."));
-        co_await nextSignal(this, &RealtimeConnection::updated);
+        auto nextSignalTask = nextSignal(this, &RealtimeConnection::updated);
+        co_await std::move(nextSignalTask);
         if (!self)
             throw PocketBaseError(0, {}, QStringLiteral("The realtime connection was closed."));
     }
@@ -132,8 +142,7 @@ void RealtimeConnection::onReadyRead() {
                 m_clientId = event.id;
             if (m_clientId.isEmpty()) {
                 // The id line is the usual source; the data carries the same value.
-                const auto data = nlohmann::ordered_json::parse(event.data.begin(),
-                                                                event.data.end(), nullptr, false);
+                const auto data = parseJsonOrDiscarded(event.data.toStdString());
                 if (data.is_object() && data.contains("clientId") && data["clientId"].is_string())
                     m_clientId = QString::fromStdString(data["clientId"].get<std::string>());
             }

@@ -29,7 +29,7 @@ public:
 private:
     QByteArray m_buffer;
     SseEvent m_current;
-    bool m_hasField = false;
+    bool m_hasData = false;
 };
 
 // One realtime (SSE) connection to the backend: the client id from PB_CONNECT and the messages

@@ -22,14 +22,16 @@ PocketBaseAuthRepository::PocketBaseAuthRepository(PocketBaseRepository &pocketB
     , m_openUrl(std::move(openUrl)) {}
 
 QCoro::Task<QString> PocketBaseAuthRepository::loginByGoogle() {
-    auto *pb = co_await m_pocketBase.pb();
+    auto pbTask = m_pocketBase.pb();
+    auto *pb = co_await std::move(pbTask);
     auto task = pb->authWithOAuth2(QStringLiteral("users"), QStringLiteral("google"), m_openUrl);
     const auto result = co_await std::move(task);
     co_return result.token;
 }
 
 QCoro::Task<> PocketBaseAuthRepository::logout() {
-    auto *pb = co_await m_pocketBase.pb();
+    auto pbTask = m_pocketBase.pb();
+    auto *pb = co_await std::move(pbTask);
     pb->authStore().clear();
 }
 

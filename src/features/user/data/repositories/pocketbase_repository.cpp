@@ -33,8 +33,10 @@ QCoro::Task<PocketBaseClient *> PocketBaseRepository::pb() const {
 }
 
 QCoro::Task<> PocketBaseRepository::flush() {
-    auto *client = co_await pb();
-    co_await client->authStore().idle();
+    auto pbTask = pb();
+    auto *client = co_await std::move(pbTask);
+    auto idle = client->authStore().idle();
+    co_await std::move(idle);
 }
 
 QCoro::Task<> PocketBaseRepository::_init() {
@@ -42,7 +44,8 @@ QCoro::Task<> PocketBaseRepository::_init() {
     // Without a backend there is nothing to sign in to: the keyring is left alone.
     QString text;
     if (!m_options.baseUrl.isEmpty())
-        text = co_await m_storage->read();
+        auto read = m_storage->read();
+    text = co_await std::move(read);
     if (!self)
         co_return;
     Log::instance().log(QStringLiteral("PB_TOKEN: %1").arg(text.size()));
@@ -55,7 +58,10 @@ QCoro::Task<> PocketBaseRepository::_init() {
             auto task = storage->write(persisted);
             co_await std::move(task);
         },
-        [storage]() -> QCoro::Task<> { co_await storage->remove(); });
+        [storage]() -> QCoro::Task<> {
+            auto remove = storage->remove();
+            co_await std::move(remove);
+        });
     m_authStore->loadFromText(text);
 
     m_client = new PocketBaseClient(m_options.baseUrl, m_authStore, m_options.nam, this);

@@ -73,7 +73,8 @@ PocketBaseUser PocketBaseUserRepository::_getMe(const PocketBaseClient &client) 
 }
 
 QCoro::Task<UserEntity> PocketBaseUserRepository::getUserData() {
-    auto *pb = co_await m_pocketBase.pb();
+    auto pbTask = m_pocketBase.pb();
+    auto *pb = co_await std::move(pbTask);
     const auto &store = pb->authStore();
     if (store.recordKind() != AuthStore::RecordKind::User)
         throw Failure(QStringLiteral("No signed-in user"));
@@ -85,7 +86,8 @@ QCoro::Task<UserEntity> PocketBaseUserRepository::getUserData() {
 
 QCoro::Task<> PocketBaseUserRepository::updateUserData(PocketBaseUser user) {
     try {
-        auto *pb = co_await m_pocketBase.pb();
+        auto pbTask = m_pocketBase.pb();
+        auto *pb = co_await std::move(pbTask);
         const Json map = user.toMap();
         Json body = Json::object();
         for (auto it = map.begin(); it != map.end(); ++it)
@@ -101,7 +103,8 @@ QCoro::Task<> PocketBaseUserRepository::updateUserData(PocketBaseUser user) {
 
 QCoro::Task<QList<UserEntity>> PocketBaseUserRepository::getFriends() {
     try {
-        auto *pb = co_await m_pocketBase.pb();
+        auto pbTask = m_pocketBase.pb();
+        auto *pb = co_await std::move(pbTask);
         const QString me = _getMe(*pb).id;
         auto task3 = pb->getFullList(
             kRequests,
@@ -126,7 +129,8 @@ QCoro::Task<QList<UserEntity>> PocketBaseUserRepository::getFriends() {
 
 QCoro::Task<QList<UserEntity>> PocketBaseUserRepository::getRequests() {
     try {
-        auto *pb = co_await m_pocketBase.pb();
+        auto pbTask = m_pocketBase.pb();
+        auto *pb = co_await std::move(pbTask);
         const QString me = _getMe(*pb).id;
         auto task4 = pb->getFullList(
             kRequests,
@@ -147,7 +151,8 @@ QCoro::Task<QList<UserEntity>> PocketBaseUserRepository::getRequests() {
 
 QCoro::Task<QList<SearchUser>> PocketBaseUserRepository::getMyRequests() {
     try {
-        auto *pb = co_await m_pocketBase.pb();
+        auto pbTask = m_pocketBase.pb();
+        auto *pb = co_await std::move(pbTask);
         const QString me = _getMe(*pb).id;
         auto task5 = pb->getFullList(
             kRequests,
@@ -179,14 +184,16 @@ QCoro::Task<QList<SearchUser>> PocketBaseUserRepository::getMyRequests() {
 }
 
 QCoro::Task<> PocketBaseUserRepository::requestFriend(SearchUser user) {
-    auto *pb = co_await m_pocketBase.pb();
+    auto pbTask = m_pocketBase.pb();
+    auto *pb = co_await std::move(pbTask);
     const QString me = _getMe(*pb).id;
     auto task7 = pb->create(kRequests, requestBody(me, user.id));
     co_await std::move(task7);
 }
 
 QCoro::Task<> PocketBaseUserRepository::acceptFriendRequest(UserEntity user) {
-    auto *pb = co_await m_pocketBase.pb();
+    auto pbTask = m_pocketBase.pb();
+    auto *pb = co_await std::move(pbTask);
     const QString me = _getMe(*pb).id;
     auto task8 = pb->getFirstListItem(
         kRequests,
@@ -197,7 +204,8 @@ QCoro::Task<> PocketBaseUserRepository::acceptFriendRequest(UserEntity user) {
 }
 
 QCoro::Task<> PocketBaseUserRepository::rejectFriendRequest(UserEntity user) {
-    auto *pb = co_await m_pocketBase.pb();
+    auto pbTask = m_pocketBase.pb();
+    auto *pb = co_await std::move(pbTask);
     const QString me = _getMe(*pb).id;
     auto task10 = pb->getFirstListItem(
         kRequests,
@@ -208,7 +216,8 @@ QCoro::Task<> PocketBaseUserRepository::rejectFriendRequest(UserEntity user) {
 }
 
 QCoro::Task<> PocketBaseUserRepository::cancelFriendRequest(SearchUser user) {
-    auto *pb = co_await m_pocketBase.pb();
+    auto pbTask = m_pocketBase.pb();
+    auto *pb = co_await std::move(pbTask);
     const QString me = _getMe(*pb).id;
     auto task12 = pb->getFirstListItem(
         kRequests,
@@ -219,7 +228,8 @@ QCoro::Task<> PocketBaseUserRepository::cancelFriendRequest(SearchUser user) {
 }
 
 QCoro::Task<> PocketBaseUserRepository::removeFriend(UserEntity user) {
-    auto *pb = co_await m_pocketBase.pb();
+    auto pbTask = m_pocketBase.pb();
+    auto *pb = co_await std::move(pbTask);
     const QString me = _getMe(*pb).id;
     auto task14 = pb->getFirstListItem(
         kRequests, filterFor("((to = {:other} && from = {:me}) || (from = {:other} && to = "
@@ -231,7 +241,8 @@ QCoro::Task<> PocketBaseUserRepository::removeFriend(UserEntity user) {
 }
 
 QCoro::Task<QList<SearchUser>> PocketBaseUserRepository::searchUsers(QString query) {
-    auto *pb = co_await m_pocketBase.pb();
+    auto pbTask = m_pocketBase.pb();
+    auto *pb = co_await std::move(pbTask);
     auto task16 = pb->getList(kSearchUsers, 1, 3, searchOptions(query));
     const auto page = co_await std::move(task16);
     QList<SearchUser> users;

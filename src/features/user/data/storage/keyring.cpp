@@ -15,7 +15,8 @@ QCoro::Task<std::optional<QKeychain::Error>> runJob(QKeychain::Job *job,
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->start();
-    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, timeout);
+    auto finishing = qCoro(job, &QKeychain::Job::finished, timeout);
+    const auto finished = co_await std::move(finishing);
     if (!finished) {
         job->setAutoDelete(true);
         *errorText = QStringLiteral("the keyring did not answer in time");

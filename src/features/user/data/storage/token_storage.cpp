@@ -59,7 +59,8 @@ QCoro::Task<> TokenStorage::write(QString text) {
     if (!m_persistent)
         co_return;
     auto task2 = m_keyring->write(keyName(), text);
-    if (co_await std::move(task2) != Keyring::Status::Ok)
+    const Keyring::Status written = co_await std::move(task2);
+    if (written != Keyring::Status::Ok)
         markUnavailable();
 }
 
@@ -75,7 +76,8 @@ QCoro::Task<> TokenStorage::remove() {
     if (!m_persistent)
         co_return;
     auto task3 = m_keyring->remove(keyName());
-    if (co_await std::move(task3) != Keyring::Status::Ok)
+    const Keyring::Status removed = co_await std::move(task3);
+    if (removed != Keyring::Status::Ok)
         markUnavailable();
 }
 
