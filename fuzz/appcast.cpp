@@ -31,9 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                     "every item has an http(s) address", item.version);
     }
 
-    for (const QString &host : {QStringLiteral("0"), QStringLiteral("1.0"), QStringLiteral("2.5b1")}) {
-        const UpdateFilter filter{host, QStringLiteral("linux"), QStringLiteral("12"),
-                                  {QStringLiteral("beta")}};
+    for (const QString &host :
+         {QStringLiteral("0"), QStringLiteral("1.0"), QStringLiteral("2.5b1")}) {
+        const UpdateFilter filter{
+            host, QStringLiteral("linux"), QStringLiteral("12"), {QStringLiteral("beta")}};
         const std::optional<AppcastItem> offer = chooseUpdate(items, filter);
         std::vector<AppcastItem> reversed(items.rbegin(), items.rend());
         const std::optional<AppcastItem> offerReversed = chooseUpdate(reversed, filter);

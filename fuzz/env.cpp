@@ -29,10 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             value.contains(QLatin1Char('\r')) || value != value.trimmed())
             continue;
         // "export " keeps a key that would start a comment on its own ("export #a=1") a key.
-        const QByteArray line =
-            (QStringLiteral("export ") + key + QStringLiteral("=\"") + value +
-             QStringLiteral("\" # note"))
-                .toUtf8();
+        const QByteArray line = (QStringLiteral("export ") + key + QStringLiteral("=\"") + value +
+                                 QStringLiteral("\" # note"))
+                                    .toUtf8();
         const QHash<QString, QString> reread = Env::parse(line);
         fuzz::check(reread.value(key) == value, "a quoted value before a comment reads back",
                     QString::fromUtf8(line));

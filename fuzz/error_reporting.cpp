@@ -17,9 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (const std::optional<Dsn> dsn = Dsn::parse(text)) {
         fuzz::check(!dsn->publicKey.isEmpty(), "a DSN has a public key", text);
         fuzz::check(!dsn->projectId.isEmpty(), "a DSN has a project", text);
-        fuzz::check(dsn->endpoint.isValid() &&
-                        (dsn->endpoint.scheme() == QLatin1String("http") ||
-                         dsn->endpoint.scheme() == QLatin1String("https")),
+        fuzz::check(dsn->endpoint.isValid() && (dsn->endpoint.scheme() == QLatin1String("http") ||
+                                                dsn->endpoint.scheme() == QLatin1String("https")),
                     "the endpoint is an http(s) address", dsn->endpoint.toString());
         const QString endpoint = dsn->endpoint.toString(QUrl::FullyEncoded);
         fuzz::check(dsn->endpoint.userInfo().isEmpty(), "the endpoint carries no key", endpoint);

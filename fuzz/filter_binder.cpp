@@ -1,9 +1,11 @@
 // The filter binder against the loopback server's filter parser, under the escaping of current
 // servers and of servers before 0.39.9.
 // Property: a bound value reads back as one literal equal to the input, under both rules and
-// wherever it stands in the template; a template's own text is never read inside a value.
+// wherever it stands in the template; a template's own text is never read inside a value. A
+// value the syntax cannot carry may be refused with a Failure.
 #include "features/user/data/client/filter.h"
 #include "filter.h" // the loopback server's parser
+#include "shared/errors/failure.h"
 #include "support/fuzz_support.h"
 
 #include <QJsonValue>
@@ -30,7 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         for (const QString &expr : {QStringLiteral("name = {:v}"),
                                     QStringLiteral("(owner = {:w} && name = {:v}) || id = \"-\""),
                                     QStringLiteral("name = {:v} && owner = {:w}")}) {
-            const QString bound = bindFilter(expr, params);
+            QString bound;
+            try {
+                bound = bindFilter(expr, params);
+            } catch (const Failure &) {
+                continue; // a value the filter syntax cannot carry is refused, never garbled
+            }
             const Filter filter = Filter::parse(bound, escapes);
             const QString detail = QStringLiteral("%1 rule: %2\nvalue: %3")
                                        .arg(QLatin1String(ruleName(escapes)), bound, value);

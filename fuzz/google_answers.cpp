@@ -27,8 +27,7 @@ fuzz::LoopbackHttp &server() {
 void checkLog() {
     for (const LogEntry &entry : Log::instance().entries()) {
         for (const QString &text : {entry.message, entry.details, entry.errorText})
-            fuzz::check(!text.contains(kKey),
-                        "the API key never reaches the log", text);
+            fuzz::check(!text.contains(kKey), "the API key never reaches the log", text);
     }
     Log::instance().clear();
 }

@@ -84,9 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     try {
         switch (call % 6) {
         case 0: {
-            const ListResult list = test::await(
-                client.getList(QStringLiteral("friend_requests"), 1, 50,
-                               {QStringLiteral("to = \"x\""), QStringLiteral("from,to"), {}, true}));
+            const ListResult list = test::await(client.getList(
+                QStringLiteral("friend_requests"), 1, 50,
+                {QStringLiteral("to = \"x\""), QStringLiteral("from,to"), {}, true}));
             mapRecords(list.items);
             break;
         }
@@ -94,13 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             mapRecords(test::await(client.getFullList(QStringLiteral("friend_requests"))));
             break;
         case 2:
-            mapRecords({test::await(client.getFirstListItem(QStringLiteral("users"),
-                                                            QStringLiteral("id = \"me\"")))});
+            mapRecords({test::await(
+                client.getFirstListItem(QStringLiteral("users"), QStringLiteral("id = \"me\"")))});
             break;
         case 3:
-            mapRecords({test::await(
-                client.update(QStringLiteral("users"), QStringLiteral("me"),
-                              nlohmann::ordered_json{{"status", "here"}}))});
+            mapRecords({test::await(client.update(QStringLiteral("users"), QStringLiteral("me"),
+                                                  nlohmann::ordered_json{{"status", "here"}}))});
             break;
         case 4: {
             const AuthResult result = test::await(client.authRefresh(QStringLiteral("users")));

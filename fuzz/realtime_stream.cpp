@@ -14,10 +14,14 @@
 
 using namespace hourlune;
 
-namespace {
+namespace hourlune {
+// Found by argument-dependent lookup from the comparisons of event lists.
 bool operator==(const SseEvent &a, const SseEvent &b) {
     return a.id == b.id && a.event == b.event && a.data == b.data;
 }
+} // namespace hourlune
+
+namespace {
 
 QString show(const std::vector<SseEvent> &events) {
     QStringList lines;
@@ -31,7 +35,8 @@ std::vector<QByteArray> cut(const QByteArray &stream, const QByteArray &lengths)
     std::vector<QByteArray> chunks;
     qsizetype at = 0;
     for (qsizetype i = 0; at < stream.size(); ++i) {
-        const qsizetype length = lengths.isEmpty() ? stream.size() : uchar(lengths[i % lengths.size()]) % 32;
+        const qsizetype length =
+            lengths.isEmpty() ? stream.size() : uchar(lengths[i % lengths.size()]) % 32;
         chunks.push_back(stream.mid(at, length));
         at += length;
     }
@@ -100,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // The connection over the same stream, delivered in the same chunks.
     fuzz::MemoryNetwork network;
     network.queue({200, cut(stream, lengths)});
-    RealtimeConnection connection(&network, QUrl(QStringLiteral("http://127.0.0.1:8090/api/realtime")));
+    RealtimeConnection connection(&network,
+                                  QUrl(QStringLiteral("http://127.0.0.1:8090/api/realtime")));
     try {
         const QString clientId = test::await(connection.connect(std::chrono::seconds(5)));
         fuzz::check(!clientId.isEmpty(), "a connection has a client id");

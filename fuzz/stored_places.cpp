@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         try {
             test::await(store.savePlaces(places));
             const QList<PlaceEntity> again = test::await(store.getPlaces());
-            fuzz::check(again == places, "stored places read back unchanged", places.first().toString());
+            fuzz::check(again == places, "stored places read back unchanged",
+                        places.first().toString());
         } catch (const Failure &error) {
             fuzz::fail("places that were read can be stored", error.message());
         }

@@ -33,11 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::check(bc == -sign(compareVersions(c, b)), "antisymmetric (b, c)", shown);
     fuzz::check(ac == -sign(compareVersions(c, a)), "antisymmetric (a, c)", shown);
     if (ab <= 0 && bc <= 0)
-        fuzz::check(ac <= 0 && (ac < 0 || (ab == 0 && bc == 0)), "transitive (a <= b <= c)",
-                    shown);
+        fuzz::check(ac <= 0 && (ac < 0 || (ab == 0 && bc == 0)), "transitive (a <= b <= c)", shown);
     if (ab >= 0 && bc >= 0)
-        fuzz::check(ac >= 0 && (ac > 0 || (ab == 0 && bc == 0)), "transitive (a >= b >= c)",
-                    shown);
+        fuzz::check(ac >= 0 && (ac > 0 || (ab == 0 && bc == 0)), "transitive (a >= b >= c)", shown);
     if (ab == 0)
         fuzz::check(ac == bc, "equal versions compare alike", shown);
     return 0;
