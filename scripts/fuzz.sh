@@ -20,6 +20,8 @@ usage() {
 }
 
 configure_and_build() {
+  # HOURLUNE_FUZZ_NO_BUILD=1: run what is built (while another build uses the directory).
+  [[ "${HOURLUNE_FUZZ_NO_BUILD:-}" == 1 ]] && return 0
   if ! command -v clang++ >/dev/null; then
     echo "fuzz: clang++ is not installed" >&2
     exit 1
