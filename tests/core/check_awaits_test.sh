@@ -3,7 +3,7 @@
 # src/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-shapes="$root/tests/fixtures/awaits/shapes.cpp"
+shapes="$root/tests/fixtures/awaits/shapes.txt"
 checker="$root/scripts/check-awaits.pl"
 
 expected=$(grep -n 'BAD' "$shapes" | while IFS=: read -r line text; do

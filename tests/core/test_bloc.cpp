@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <memory>
 #include <qcoro/qcorotimer.h>
 
 using namespace hourlune;
@@ -31,6 +32,12 @@ struct Search {
 struct Boom {
     QString toString() const { return QStringLiteral("Boom"); }
 };
+// Reads the state after a wait, into `seen`.
+struct ReadLater {
+    int delayMs = 0;
+    std::shared_ptr<int> seen;
+    QString toString() const { return QStringLiteral("ReadLater"); }
+};
 struct Unhandled {
     QString toString() const { return QStringLiteral("Unhandled"); }
 };
@@ -51,6 +58,7 @@ public:
         on<SlowSet>(&CounterBloc::_onSlowSet, EventTransformer::restartable());
         on<Search>(&CounterBloc::_onSearch, EventTransformer::debounce(50ms));
         on<Boom>(&CounterBloc::_onBoom);
+        on<ReadLater>(&CounterBloc::_onReadLater);
     }
     int searches = 0;
 
@@ -64,6 +72,11 @@ private:
         ++searches;
         emit(CounterState{event.value});
         co_return;
+    }
+    QCoro::Task<> _onReadLater(ReadLater event, Emitter emit) {
+        co_await waitMs(event.delayMs);
+        *event.seen = emit.state().value;
+        emit(CounterState{-1});
     }
     QCoro::Task<> _onBoom(Boom, Emitter) {
         co_await waitMs(1);
@@ -166,6 +179,19 @@ private Q_SLOTS:
         QCOMPARE(reported.size(), 1);
         QVERIFY(reported.first().contains("without a handler"));
         setUncaughtHandler({});
+    }
+
+    // A handler that outlives its container reads the last state the container had; its emit
+    // goes nowhere.
+    void aHandlerOutlivingItsContainerReadsItsLastState() {
+        auto seen = std::make_shared<int>(0);
+        {
+            CounterBloc bloc;
+            bloc.add(Add{3});
+            bloc.add(ReadLater{20, seen});
+            bloc.add(Add{4});
+        }
+        QTRY_COMPARE(*seen, 7);
     }
 
     void closeStopsEventsAndSilencesRunningHandlers() {

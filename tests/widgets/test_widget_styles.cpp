@@ -6,6 +6,7 @@
 
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -74,8 +75,8 @@ private Q_SLOTS:
         const QFontInfo info(font);
         QCOMPARE(info.family(), QStringLiteral("Comfortaa"));
         QCOMPARE(info.bold(), bold);
-        QCOMPARE(text->property("fontInfo").toMap().value(QStringLiteral("family")).toString(),
-                 QStringLiteral("Comfortaa"));
+        const QJSValue shown = qvariant_cast<QJSValue>(text->property("fontInfo"));
+        QCOMPARE(shown.property(QStringLiteral("family")).toString(), QStringLiteral("Comfortaa"));
     }
 
     // Small text lines are 1.2 times the size, not the 18 px of the regular style's leading.
@@ -121,25 +122,27 @@ private Q_SLOTS:
         for (const HourluneTheme &theme : kCoreThemes()) {
             for (const bool dark : {false, true}) {
                 const AppThemeData &data = theme.variant(dark);
-                auto control = make(
-                    "import QtQuick\nimport Hourlune\nAppSwitch { checked: true; theme: QtObject {"
-                    " property color primary; property color foreground; property color "
-                    "background; property real radius: 8; property int duration: 0 } }");
+                const QString qml =
+                    QStringLiteral("import QtQuick\nimport Hourlune\nAppSwitch { checked: true; "
+                                   "theme: QtObject { property color primary: \"%1\"; property "
+                                   "color foreground: \"%2\"; property color background: "
+                                   "\"%3\"; property real radius: 8; property int duration: 0 "
+                                   "} }")
+                        .arg(data.primary.name(), data.foreground.name(), data.background.name());
+                auto control = make(qml.toUtf8());
                 QVERIFY(control);
-                QObject *stub = control->property("theme").value<QObject *>();
-                stub->setProperty("primary", data.primary);
-                stub->setProperty("foreground", data.foreground);
-                stub->setProperty("background", data.background);
                 auto *track = control->findChild<QObject *>(QStringLiteral("track"));
                 auto *thumb = control->findChild<QObject *>(QStringLiteral("thumb"));
                 QVERIFY(track && thumb);
-                QTRY_COMPARE(track->property("color").value<QColor>(), data.primary);
+                QCOMPARE(track->property("color").value<QColor>(), data.primary);
                 const QColor thumbColor = thumb->property("color").value<QColor>();
                 const double ratio = contrast(thumbColor, data.primary);
-                QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1 %2: thumb %3 on %4 is %5:1")
-                                                      .arg(theme.name, dark ? "dark" : "light",
-                                                           thumbColor.name(), data.primary.name())
-                                                      .arg(ratio, 0, 'f', 2)));
+                const QString variant =
+                    theme.name + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"));
+                QVERIFY2(ratio >= 3.0,
+                         qPrintable(QStringLiteral("%1: thumb %2 on %3 is %4:1")
+                                        .arg(variant, thumbColor.name(), data.primary.name())
+                                        .arg(ratio, 0, 'f', 2)));
             }
         }
     }

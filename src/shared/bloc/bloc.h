@@ -53,33 +53,30 @@ public:
                 m_bloc->emitState(std::move(next));
         }
         bool isDone() const { return !m_bloc || m_bloc->isClosed() || m_token->cancelled; }
-        // The container's state now (it may have moved on since the handler started). Once the
-        // container is gone, the last state this emitter saw: a handler that outlives its
-        // container still reads a whole state, and its emits go nowhere. A copy, so that no
-        // reference outlives a later change.
-        State state() const {
-            if (m_bloc)
-                m_last = m_bloc->statePtr();
-            return *m_last;
-        }
+        // The container's state now (it may have moved on since the handler started); once the
+        // container is gone, the last state it had. A copy, so that no reference outlives a
+        // later change.
+        State state() const { return **m_current; }
 
     private:
         friend class Bloc;
         Emitter(Bloc *bloc, std::shared_ptr<Token> token)
             : m_bloc(bloc)
             , m_token(std::move(token))
-            , m_last(bloc->statePtr()) {}
+            , m_current(bloc->m_current) {}
         QPointer<Bloc> m_bloc;
         std::shared_ptr<Token> m_token;
-        mutable StatePtr m_last;
+        // Shared with the container, so it outlives it.
+        std::shared_ptr<const StatePtr> m_current;
     };
 
     explicit Bloc(State initial, QObject *parent = nullptr)
         : BlocBase(parent)
-        , m_state(std::make_shared<const State>(std::move(initial))) {}
+        , m_current(std::make_shared<StatePtr>(std::make_shared<const State>(std::move(initial)))) {
+    }
 
-    const State &state() const { return *m_state; }
-    StatePtr statePtr() const { return m_state; }
+    const State &state() const { return **m_current; }
+    StatePtr statePtr() const { return *m_current; }
 
     template <Describable Event> void add(Event event) {
         if (isClosed())
@@ -197,12 +194,13 @@ private:
     void emitState(State next) {
         auto nextPtr = std::make_shared<const State>(std::move(next));
         if (BlocObserver::current())
-            notifyChange(m_state->toString(), nextPtr->toString());
-        m_state = std::move(nextPtr);
+            notifyChange((*m_current)->toString(), nextPtr->toString());
+        *m_current = std::move(nextPtr);
         Q_EMIT stateChanged();
     }
 
-    StatePtr m_state;
+    // The current state, in a box that running handlers' emitters share.
+    std::shared_ptr<StatePtr> m_current;
     std::unordered_map<std::type_index, std::unique_ptr<Slot>> m_slots;
 };
 

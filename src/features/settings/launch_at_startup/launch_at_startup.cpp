@@ -29,18 +29,20 @@ QCoro::Task<bool> LaunchAtStartup::isEnabled() const {
 QCoro::Task<bool> LaunchAtStartup::enable() const {
     auto isEnabledTask = isEnabled();
     const bool enabled = co_await std::move(isEnabledTask);
-    if (!enabled)
+    if (!enabled) {
         auto setEnabledTask = setEnabled(true);
-    co_await std::move(setEnabledTask);
+        co_await std::move(setEnabledTask);
+    }
     co_return true;
 }
 
 QCoro::Task<bool> LaunchAtStartup::disable() const {
     auto isEnabledTask = isEnabled();
     const bool enabled = co_await std::move(isEnabledTask);
-    if (enabled)
+    if (enabled) {
         auto setEnabledTask = setEnabled(false);
-    co_await std::move(setEnabledTask);
+        co_await std::move(setEnabledTask);
+    }
     co_return true;
 }
 

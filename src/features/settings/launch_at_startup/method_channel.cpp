@@ -97,9 +97,8 @@ QCoro::Task<QCborValue> MethodChannel::invokeMethod(QString method, QCborValue a
     const MethodCall call{method, arguments};
     QByteArray message = StandardMethodCodec::encodeMethodCall(call);
     QString channel = m_name;
-    const QByteArray answer = auto send =
-        BinaryMessenger::send(std::move(channel), std::move(message));
-    co_await std::move(send);
+    auto send = BinaryMessenger::send(std::move(channel), std::move(message));
+    const QByteArray answer = co_await std::move(send);
     co_return StandardMethodCodec::decodeEnvelope(answer, method);
 }
 

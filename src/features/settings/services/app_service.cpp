@@ -22,11 +22,13 @@ QCoro::Task<> AppService::setupLaunchAtStart() {
 }
 
 QCoro::Task<> AppService::toggleLaunchAtStartup(bool enabled) const {
-    if (enabled)
+    if (enabled) {
         auto enable = LaunchAtStartup::instance().enable();
-    co_await std::move(enable);
-    else auto disable = LaunchAtStartup::instance().disable();
-    co_await std::move(disable);
+        co_await std::move(enable);
+    } else {
+        auto disable = LaunchAtStartup::instance().disable();
+        co_await std::move(disable);
+    }
 }
 
 QCoro::Task<bool> AppService::isLaunchAtStartupEnabled() const {

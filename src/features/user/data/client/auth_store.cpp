@@ -125,9 +125,10 @@ QString AuthStore::exportText() const {
 }
 
 QCoro::Task<> AuthStore::idle() {
-    while (m_draining || !m_queue.empty())
+    while (m_draining || !m_queue.empty()) {
         auto nextSignalTask = nextSignal(this, &AuthStore::drained);
-    co_await std::move(nextSignalTask);
+        co_await std::move(nextSignalTask);
+    }
 }
 
 void AuthStore::enqueue(Change change) {
@@ -146,9 +147,10 @@ QCoro::Task<> AuthStore::drain() {
             if (change.text && m_save) {
                 auto saving = m_save(*change.text);
                 co_await std::move(saving);
-            } else if (!change.text && m_clear)
+            } else if (!change.text && m_clear) {
                 auto clear = m_clear();
-            co_await std::move(clear);
+                co_await std::move(clear);
+            }
         } catch (...) {
             if (!self)
                 co_return;

@@ -40,9 +40,10 @@ public:
 
     QCoro::Task<T> future() const {
         auto state = m_state; // keeps the value alive while this waiter sleeps
-        if (!state->value && !state->error)
+        if (!state->value && !state->error) {
             auto nextSignalTask = nextSignal(&state->signal, &CompletionSignal::fired);
-        co_await std::move(nextSignalTask);
+            co_await std::move(nextSignalTask);
+        }
         if (state->error)
             std::rethrow_exception(state->error);
         co_return *state->value;

@@ -43,9 +43,10 @@ QCoro::Task<> PocketBaseRepository::_init() {
     QPointer<PocketBaseRepository> self(this);
     // Without a backend there is nothing to sign in to: the keyring is left alone.
     QString text;
-    if (!m_options.baseUrl.isEmpty())
+    if (!m_options.baseUrl.isEmpty()) {
         auto read = m_storage->read();
-    text = co_await std::move(read);
+        text = co_await std::move(read);
+    }
     if (!self)
         co_return;
     Log::instance().log(QStringLiteral("PB_TOKEN: %1").arg(text.size()));
