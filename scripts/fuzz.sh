@@ -33,8 +33,9 @@ configure_and_build() {
   cmake --build "$build" --target "${@/#/fuzz_}"
 }
 
-# Options every run shares: a unit that takes 25 s (a hang) is a finding.
-common=(-timeout=25 -rss_limit_mb=2048 -print_final_stats=1)
+# Options every run shares: a unit that takes 25 s (a hang) is a finding. Niced on a busy
+# machine a unit can wait seconds for a core, so only that long counts as slow.
+common=(-timeout=25 -report_slow_units=25 -rss_limit_mb=2048 -print_final_stats=1)
 
 fuzz_one() {
   local target=$1 seconds=$2
@@ -51,7 +52,7 @@ fuzz_one() {
   execs=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   corpus_size=$(find "$corpus" -type f | wc -l)
   local found
-  found=$(find "$findings" -type f | wc -l)
+  found=$(find "$findings" -type f ! -name 'slow-unit-*' | wc -l)
   printf '%-20s executions %-10s per second %-6s corpus %-6s findings %s\n' \
     "$target" "${runs:-?}" "${execs:-?}" "$corpus_size" "$found"
   if grep -q -E '^==[0-9]+==ERROR|PROPERTY BROKEN|ALARM: working on the last Unit' "$log"; then
