@@ -1,8 +1,9 @@
 // The filter binder against the loopback server's filter parser, under the escaping of current
 // servers and of servers before 0.39.9.
-// Property: a bound value reads back as one literal equal to the input, under both rules and
-// wherever it stands in the template; a template's own text is never read inside a value. A
-// value the syntax cannot carry may be refused with a Failure.
+// Property: a bound value reads back as one literal, under both rules and wherever it stands in
+// the template; a template's own text is never read inside a value. The literal is the input
+// itself, except that the binder drops what no single form carries on both server generations
+// (backslashes and control characters). A value may also be refused with a Failure.
 #include "features/user/data/client/filter.h"
 #include "filter.h" // the loopback server's parser
 #include "shared/errors/failure.h"
@@ -14,6 +15,16 @@ using namespace hourlune;
 using test::Filter;
 
 namespace {
+// The value as the binder documents it reaches the server.
+QString carried(const QString &value) {
+    QString out;
+    for (const QChar c : value) {
+        if (c != QLatin1Char('\\') && c.unicode() >= 0x20 && c.unicode() != 0x7f)
+            out += c;
+    }
+    return out;
+}
+
 const char *ruleName(Filter::Escapes escapes) {
     return escapes == Filter::Escapes::Current ? "current" : "legacy";
 }
@@ -23,11 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     QList<QByteArray> parts = fuzz::pieces(data, size);
     while (parts.size() < 2)
         parts.append(QByteArray());
-    const QString value = QString::fromUtf8(parts[0]);
-    const QString other = QString::fromUtf8(parts[1]);
+    const QString input = QString::fromUtf8(parts[0]);
+    const QString otherInput = QString::fromUtf8(parts[1]);
+    const QString value = carried(input);
+    const QString other = carried(otherInput);
     const QString different = value + QStringLiteral("x");
 
-    const FilterParams params{{QStringLiteral("v"), value}, {QStringLiteral("w"), other}};
+    const FilterParams params{{QStringLiteral("v"), input}, {QStringLiteral("w"), otherInput}};
     for (const Filter::Escapes escapes : {Filter::Escapes::Current, Filter::Escapes::Legacy}) {
         for (const QString &expr : {QStringLiteral("name = {:v}"),
                                     QStringLiteral("(owner = {:w} && name = {:v}) || id = \"-\""),

@@ -64,7 +64,9 @@ replay() {
   local failed=0
   for target in "$@"; do
     # -runs=0: read (and so run) every corpus input once, fuzz nothing.
-    if ! "$build/fuzz/fuzz_$target" "${common[@]}" -runs=0 "$root/fuzz/corpus/$target" \
+    mkdir -p "$build/findings/replay"
+    if ! "$build/fuzz/fuzz_$target" "${common[@]}" -runs=0 -artifact_prefix="$build/findings/replay/" \
+      "$root/fuzz/corpus/$target" \
       >"$build/replay_$target.log" 2>&1; then
       echo "fuzz replay FAILED: $target (see $build/replay_$target.log)"
       grep -m5 -E 'ERROR|PROPERTY BROKEN|Test unit|^a=|^value' "$build/replay_$target.log" || true

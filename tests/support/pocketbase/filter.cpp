@@ -219,9 +219,11 @@ private:
 // primary := "(" expression ")" | operand operator operand
 class Parser {
 public:
-    Parser(const std::vector<Token> &tokens, QStringList &identifiers)
+    Parser(const std::vector<Token> &tokens, QStringList &identifiers,
+           QList<QPair<QString, QString>> &comparisons)
         : m_tokens(tokens)
-        , m_identifiers(identifiers) {}
+        , m_identifiers(identifiers)
+        , m_comparisons(comparisons) {}
 
     std::shared_ptr<const Filter::Node> parseAll(QString &error) {
         auto node = parseOr();
@@ -287,6 +289,9 @@ private:
         node->op = take().op;
         if (!takeOperand(node->right))
             return nullptr;
+        for (const Operand *operand : {&node->left, &node->right})
+            if (operand->kind == Operand::Field)
+                m_comparisons.append({operand->text, node->op});
         return node;
     }
 
@@ -310,6 +315,7 @@ private:
 
     const std::vector<Token> &m_tokens;
     QStringList &m_identifiers;
+    QList<QPair<QString, QString>> &m_comparisons;
     size_t m_pos = 0;
     QString m_error;
 };
@@ -513,10 +519,12 @@ Filter Filter::parse(const QString &text, Escapes escapes) {
         filter.m_error = error;
         return filter;
     }
-    filter.m_root = Parser(tokens, filter.m_identifiers).parseAll(error);
+    filter.m_root = Parser(tokens, filter.m_identifiers, filter.m_comparisons).parseAll(error);
     filter.m_error = error;
-    if (!filter.m_error.isEmpty())
+    if (!filter.m_error.isEmpty()) {
         filter.m_identifiers.clear();
+        filter.m_comparisons.clear();
+    }
     return filter;
 }
 

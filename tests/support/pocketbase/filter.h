@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QJsonValue>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -34,12 +36,15 @@ public:
     QString error() const { return m_error; }
     // Every field identifier the expression uses, in order of appearance.
     QStringList identifiers() const { return m_identifiers; }
+    // Each field identifier with the operator it is compared by ("status", "?=").
+    QList<QPair<QString, QString>> comparisons() const { return m_comparisons; }
     bool matches(const Resolver &resolve) const;
 
 private:
     std::shared_ptr<const Node> m_root;
     QString m_error;
     QStringList m_identifiers;
+    QList<QPair<QString, QString>> m_comparisons;
 };
 
 // SQL LIKE with '\' as escape character, case-insensitive for ASCII letters only.

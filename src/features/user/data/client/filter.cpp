@@ -7,25 +7,11 @@ QString quoteFilterValue(const QString &value) {
     out.reserve(value.size() + 2);
     out += QLatin1Char('"');
     for (const QChar c : value) {
-        switch (c.unicode()) {
-        case '\\':
-            out += QLatin1String("\\\\");
-            break;
-        case '"':
-            out += QLatin1String("\\\"");
-            break;
-        case '\n':
-            out += QLatin1String("\\n");
-            break;
-        case '\r':
-            out += QLatin1String("\\r");
-            break;
-        case '\t':
-            out += QLatin1String("\\t");
-            break;
-        default:
-            out += c;
-        }
+        if (c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            continue;
+        if (c == QLatin1Char('"'))
+            out += QLatin1Char('\\');
+        out += c;
     }
     out += QLatin1Char('"');
     return out;

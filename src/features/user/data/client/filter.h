@@ -8,8 +8,10 @@ namespace hourlune {
 
 using FilterParams = std::vector<std::pair<QString, QString>>;
 
-// A text value as a quoted filter string: backslash and double quote escaped, LF/CR/TAB as
-// \n \r \t; everything else verbatim. Nothing in the value can end the string early.
+// A text value as a double-quoted filter string that reads the same on every server generation:
+// backslashes and control characters are dropped (older servers keep "\\" as two characters and
+// cannot end a string in a backslash; newer ones decode it), and a double quote becomes \".
+// Nothing in the value can end the string early under either rule.
 QString quoteFilterValue(const QString &value);
 
 // Replaces every `{:name}` of `expr` whose name is in `params` with the quoted value, in one pass
