@@ -29,10 +29,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("depth");
         QTest::newRow("scalar") << QByteArray("42") << 0;
-        QTest::newRow("flat object") << QByteArray(R"({"a":1,"b":[1,2]})") << 2;
-        QTest::newRow("brackets in a string") << QByteArray(R"({"a":"[[[{{{"})") << 1;
-        QTest::newRow("escaped quote in a string") << QByteArray(R"(["\"[[[", [1]])") << 2;
-        QTest::newRow("escaped backslash ends the string") << QByteArray(R"(["\\", [[1]]])") << 3;
+        QTest::newRow("flat object") << QByteArray("{\"a\":1,\"b\":[1,2]}") << 2;
+        QTest::newRow("brackets in a string") << QByteArray("{\"a\":\"[[[{{{\"}") << 1;
+        QTest::newRow("escaped quote in a string") << QByteArray("[\"\\\"[[[\", [1]]") << 2;
+        QTest::newRow("escaped backslash ends the string") << QByteArray("[\"\\\\\", [[1]]]") << 3;
         QTest::newRow("unbalanced closers") << QByteArray("]]][1]") << 1;
         QTest::newRow("deep") << QByteArray::fromStdString(nested(100000)) << 100000;
     }
@@ -52,8 +52,8 @@ private Q_SLOTS:
         QTest::newRow("one past") << QByteArray::fromStdString(nested(kMaxJsonDepth + 1)) << false;
         QTest::newRow("arrays, 100000 deep") << QByteArray::fromStdString(nested(100000)) << false;
         QTest::newRow("record field, 100000 deep")
-            << QByteArray::fromStdString(R"({"id":"x","field":)" + nested(100000, R"({"a":)", "}") +
-                                         "}")
+            << QByteArray::fromStdString(
+                   "{\"id\":\"x\",\"field\":" + nested(100000, "{\"a\":", "}") + "}")
             << false;
     }
     void deepJsonIsRefused() {
