@@ -31,12 +31,17 @@ QString show(const std::vector<SseEvent> &events) {
     return lines.join(QLatin1Char(' '));
 }
 
+// The stream in chunks of the given lengths (0: an empty read before the next byte).
 std::vector<QByteArray> cut(const QByteArray &stream, const QByteArray &lengths) {
     std::vector<QByteArray> chunks;
     qsizetype at = 0;
     for (qsizetype i = 0; at < stream.size(); ++i) {
-        const qsizetype length =
+        qsizetype length =
             lengths.isEmpty() ? stream.size() : uchar(lengths[i % lengths.size()]) % 32;
+        if (length == 0) {
+            chunks.push_back(QByteArray());
+            length = 1;
+        }
         chunks.push_back(stream.mid(at, length));
         at += length;
     }
