@@ -17,7 +17,8 @@ packages=(
   fonts-comfortaa
 )
 # Never dbus-x11: it auto-launches session buses that outlive the tests.
-test_packages=(gnome-keyring dbus-daemon xvfb xdotool trayer clang-format
+# clang and its runtime build the fuzz targets that scripts/test.sh replays.
+test_packages=(gnome-keyring dbus-daemon xvfb xdotool trayer clang-format clang libclang-rt-14-dev
                desktop-file-utils appstream dpkg-dev file)
 
 if [[ "${1:-}" == "--test" ]]; then

@@ -20,6 +20,13 @@ echo "== build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build"
 
+# The fuzz targets over their corpora: seconds, after a clang build of the parsers' libraries
+# in build-fuzz/. Only with the whole suite: a run filtered with -R is a quick loop.
+if [[ $# -eq 0 ]] && command -v clang++ >/dev/null; then
+  echo "== fuzz regression"
+  "$root/scripts/fuzz.sh" --replay
+fi
+
 echo "== tests"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
