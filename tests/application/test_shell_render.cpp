@@ -8,6 +8,8 @@
 #include "features/places/data/repository/place_local_storage.h"
 #include "features/settings/data/repository/settings_storage_repository_impl.h"
 
+#include "support/xvfb.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QPalette>
@@ -20,57 +22,11 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <csignal>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 Q_IMPORT_QML_PLUGIN(HourlunePlugin)
 
 using namespace hourlune;
 
 namespace {
-
-pid_t g_xvfb = 0;
-
-bool startXvfb() {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    const pid_t pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
-               "tcp", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    g_xvfb = pid;
-    std::string display;
-    pollfd pfd{fds[0], POLLIN, 0};
-    while (poll(&pfd, 1, 10000) > 0) {
-        char c;
-        if (read(fds[0], &c, 1) != 1 || c == '\n')
-            break;
-        display += c;
-    }
-    close(fds[0]);
-    if (display.empty())
-        return false;
-    qputenv("DISPLAY", QByteArray(":") + display.c_str());
-    return true;
-}
-
-void stopXvfb() {
-    if (g_xvfb > 0) {
-        kill(g_xvfb, SIGTERM);
-        waitpid(g_xvfb, nullptr, 0);
-        g_xvfb = 0;
-    }
-}
 
 void setSystemDark(bool dark) {
     QPalette palette;
@@ -247,8 +203,8 @@ private:
 };
 
 int main(int argc, char *argv[]) {
-    if (!startXvfb()) {
-        stopXvfb();
+    hourlune::test::PrivateXvfb xvfb;
+    if (!xvfb.start("1280x800x24")) {
         qWarning("Xvfb could not start; install the xvfb package");
         return 1;
     }
@@ -260,7 +216,7 @@ int main(int argc, char *argv[]) {
         TestShellRender test;
         rc = QTest::qExec(&test, argc, argv);
     }
-    stopXvfb();
+    xvfb.stop();
     return rc;
 }
 

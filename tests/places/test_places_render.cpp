@@ -4,6 +4,8 @@
 #include "search_fixture.h"
 #include "shared/domain/entities/timezone.h"
 
+#include "support/xvfb.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlContext>
@@ -13,56 +15,9 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <csignal>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 Q_IMPORT_QML_PLUGIN(HourlunePlugin)
 
 namespace {
-
-pid_t g_xvfb = 0;
-
-// Starts Xvfb on a free display and points DISPLAY at it. Returns false when it cannot start.
-bool startXvfb() {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    const pid_t pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-               "-nolisten", "tcp", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    g_xvfb = pid;
-    std::string display;
-    pollfd pfd{fds[0], POLLIN, 0};
-    while (poll(&pfd, 1, 10000) > 0) {
-        char c;
-        if (read(fds[0], &c, 1) != 1 || c == '\n')
-            break;
-        display += c;
-    }
-    close(fds[0]);
-    if (display.empty())
-        return false;
-    qputenv("DISPLAY", QByteArray(":") + display.c_str());
-    return true;
-}
-
-void stopXvfb() {
-    if (g_xvfb > 0) {
-        kill(g_xvfb, SIGTERM);
-        waitpid(g_xvfb, nullptr, 0);
-        g_xvfb = 0;
-    }
-}
 
 QQuickItem *findItem(QQuickItem *item, const QString &name) {
     if (item->objectName() == name)
@@ -140,8 +95,8 @@ private:
 };
 
 int main(int argc, char *argv[]) {
-    if (!startXvfb()) {
-        stopXvfb();
+    hourlune::test::PrivateXvfb xvfb;
+    if (!xvfb.start("1280x1024x24")) {
         qWarning("Xvfb could not start; install the xvfb package");
         return 1;
     }
@@ -152,7 +107,7 @@ int main(int argc, char *argv[]) {
         TestPlacesRender test;
         rc = QTest::qExec(&test, argc, argv);
     }
-    stopXvfb();
+    xvfb.stop();
     return rc;
 }
 

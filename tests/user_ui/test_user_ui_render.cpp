@@ -3,7 +3,7 @@
 // English and Russian, light and dark, to PNG files for a person to look at. Runs on a private
 // Xvfb server so that blur and clip masks draw.
 #include "screen_host.h"
-#include "xvfb.h"
+#include "support/xvfb.h"
 
 #include "shared/domain/entities/timezone.h"
 

@@ -14,8 +14,9 @@ namespace hourlune::test {
 
 class PrivateXvfb {
 public:
-    // Starts Xvfb on a free display and points DISPLAY at it.
-    bool start() {
+    // Starts Xvfb on a free display with one screen of `screen` (WxHxDepth) and points DISPLAY
+    // at it. Returns false when it cannot start.
+    bool start(const char *screen = "1280x1024x24") {
         int fds[2];
         if (pipe(fds) != 0)
             return false;
@@ -25,8 +26,8 @@ public:
         if (pid == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp", static_cast<char *>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten",
+                   "tcp", static_cast<char *>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -45,12 +46,14 @@ public:
         qputenv("DISPLAY", QByteArray(":") + display.c_str());
         return true;
     }
-    ~PrivateXvfb() {
+    void stop() {
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
             waitpid(m_pid, nullptr, 0);
+            m_pid = 0;
         }
     }
+    ~PrivateXvfb() { stop(); }
 
 private:
     pid_t m_pid = 0;
