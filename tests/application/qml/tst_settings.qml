@@ -89,6 +89,10 @@ Item {
             const item = row(data.row);
             const before = bloc[data.property];
             compare(item.value, before);
+            // Earlier cases re-lay the page out (language, theme): click only once it has settled
+            // and been drawn, so press and release land on the same switch.
+            tryVerify(() => !screen.flickable.moving);
+            waitForRendering(screen);
             mouseClick(item, item.width - 30, item.height / 2); // the switch itself
             tryCompare(bloc, data.property, !before);
             compare(item.value, !before);
