@@ -1,12 +1,15 @@
 #include "host/app_delegate.h"
 
+#include "application/providers/providers.h"
 #include "features/diagnostics/log.h"
+#include "features/main/bloc/app/app_bloc.h"
 #include "features/updater/updater.h"
 #include "host/popover.h"
 #include "host/status_bar.h"
 #include "shared/errors/failure.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QSystemTrayIcon>
 
@@ -61,6 +64,18 @@ void AppDelegate::applicationDidFinishLaunching() {
         Log::instance().handle(
             std::make_exception_ptr(Failure(QStringLiteral("The interface could not be loaded: ") +
                                             errors.join(QLatin1Char('\n')))));
+    }
+
+    // The clock ticks only while the popover is on screen: hidden, nothing would show a tick.
+    if (Providers *providers = Providers::of(engine)) {
+        QPointer<AppBloc> clock(providers->appBloc());
+        if (clock) {
+            clock->setTicking(m_popover->isOnScreen());
+            connect(m_popover.get(), &Popover::onScreenChanged, this, [clock](bool onScreen) {
+                if (clock)
+                    clock->setTicking(onScreen);
+            });
+        }
     }
 
     if (!tray) {

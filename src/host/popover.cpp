@@ -192,6 +192,10 @@ void Popover::_onScreenChanged() {
         g_onScreen.insert(this);
     else
         g_onScreen.remove(this);
+    if (onScreen != m_onScreen) {
+        m_onScreen = onScreen;
+        Q_EMIT onScreenChanged(onScreen);
+    }
     // Only the software renderer leaves animations on Qt's plain timer; the threaded OpenGL
     // loop installs its own driver, which a second one may not replace.
     const QSGRendererInterface *renderer = rendererInterface();

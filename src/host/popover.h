@@ -42,8 +42,12 @@ public:
     // Whether Qt Quick's animations are held still (no popover is on screen).
     static bool animationsHeld();
 
+    // Whether this popover is shown and exposed (an unmapped or hidden one is not).
+    bool isOnScreen() const { return m_onScreen; }
+
 Q_SIGNALS:
     void firstFrameShown();
+    void onScreenChanged(bool onScreen);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -56,6 +60,7 @@ private:
     Mode m_mode;
     QElapsedTimer m_sinceFocusLoss;
     bool m_framed = false;
+    bool m_onScreen = false;
 };
 
 } // namespace hourlune

@@ -89,6 +89,42 @@ private Q_SLOTS:
         const int afterClose = reads;
         QTest::qWait(60);
         QCOMPARE(reads, afterClose);
+        bloc.setTicking(true); // a closed clock stays stopped
+        QVERIFY(!bloc.isTicking());
+    }
+
+    // Hidden: no tick at all. Shown again: the clock is read at once, the offset kept, and
+    // the ticks go on.
+    void pausedWhileHiddenAndCurrentOnResume() {
+        QDateTime clock(QDate(2026, 12, 15), QTime(10, 0, 0));
+        int reads = 0;
+        AppBloc bloc(
+            [&] {
+                ++reads;
+                return clock;
+            },
+            10ms);
+        bloc.setOffset(900);
+        QTRY_VERIFY(reads >= 2);
+
+        bloc.setTicking(false);
+        QVERIFY(!bloc.isTicking());
+        const int paused = reads;
+        clock = clock.addSecs(3600);
+        QTest::qWait(60);
+        QCOMPARE(reads, paused);
+        QCOMPARE(bloc.now(), QDateTime(QDate(2026, 12, 15), QTime(10, 0, 0)));
+
+        QSignalSpy spy(&bloc, &BlocBase::stateChanged);
+        bloc.setTicking(true);
+        QVERIFY(bloc.isTicking());
+        QCOMPARE(reads, paused + 1);
+        QTRY_COMPARE(bloc.now(), clock);
+        QCOMPARE(bloc.currentTime(), QDateTime(QDate(2026, 12, 15), QTime(11, 15, 0)));
+        bloc.setTicking(true); // already ticking: no extra read
+        QCOMPARE(reads, paused + 1);
+        clock = clock.addSecs(30);
+        QTRY_COMPARE(bloc.now(), clock);
     }
 };
 

@@ -154,15 +154,23 @@ private Q_SLOTS:
         QVERIFY2(root, qPrintable(component.errorString()));
         auto *item = qobject_cast<QQuickItem *>(root.get());
         item->setParentItem(popover.contentItem());
+        // The host stops the app clock on the same news.
+        QSignalSpy onScreen(&popover, &Popover::onScreenChanged);
 
         popover.showRelativeTo(QRect(600, 1, 22, 22));
         QVERIFY(QTest::qWaitForWindowExposed(&popover));
         QVERIFY(!popover.animationsHeld());
+        QVERIFY(popover.isOnScreen());
+        QCOMPARE(onScreen.count(), 1);
+        QCOMPARE(onScreen.first().first().toBool(), true);
         qreal x = item->x();
         QTRY_VERIFY(item->x() > x);
 
         popover.close();
         QTRY_VERIFY(popover.animationsHeld());
+        QVERIFY(!popover.isOnScreen());
+        QCOMPARE(onScreen.count(), 2);
+        QCOMPARE(onScreen.last().first().toBool(), false);
         x = item->x();
         QTest::qWait(300);
         QCOMPARE(item->x(), x);
@@ -170,6 +178,8 @@ private Q_SLOTS:
         popover.showRelativeTo(QRect(600, 1, 22, 22));
         QTRY_VERIFY(!popover.animationsHeld());
         QTRY_VERIFY(item->x() > x);
+        QCOMPARE(onScreen.count(), 3);
+        QVERIFY(popover.isOnScreen());
     }
 
     void menuAndUpdateOffer() {

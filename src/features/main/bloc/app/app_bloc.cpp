@@ -26,6 +26,17 @@ void AppBloc::setOffset(double seconds) {
     add(AppBlocEventSetOffset{std::chrono::microseconds(std::llround(seconds * 1e6))});
 }
 
+void AppBloc::setTicking(bool ticking) {
+    if (ticking == m_timer.isActive() || isClosed())
+        return;
+    if (!ticking) {
+        m_timer.stop();
+        return;
+    }
+    add(AppBlocEventTick{m_clock()});
+    m_timer.start();
+}
+
 void AppBloc::close() {
     m_timer.stop();
     Bloc::close();

@@ -31,6 +31,11 @@ public:
     // From QML: the dial's shift in seconds (0 returns to the present).
     Q_INVOKABLE void setOffset(double seconds);
 
+    // Nothing shows the clock while the popover is hidden: the ticks stop then, so a hidden app
+    // never wakes for them. Resuming reads the clock at once and starts a new period.
+    void setTicking(bool ticking);
+    bool isTicking() const { return m_timer.isActive(); }
+
     void close() override;
 
 private:
