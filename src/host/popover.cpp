@@ -182,8 +182,9 @@ void Popover::keyPressEvent(QKeyEvent *event) {
 }
 
 void Popover::exposeEvent(QExposeEvent *event) {
-    QQuickView::exposeEvent(event);
+    // Told before the first frame is drawn, so the clock it shows is already current.
     _onScreenChanged();
+    QQuickView::exposeEvent(event);
 }
 
 void Popover::_onScreenChanged() {
