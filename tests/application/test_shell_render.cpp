@@ -8,6 +8,7 @@
 #include "features/places/data/repository/place_local_storage.h"
 #include "features/settings/data/repository/settings_storage_repository_impl.h"
 
+#include "support/quick_items.h"
 #include "support/xvfb.h"
 
 #include <QDir>
@@ -28,25 +29,14 @@ using namespace hourlune;
 
 namespace {
 
+using hourlune::test::findItem;
+using hourlune::test::pixelAt;
+
 void setSystemDark(bool dark) {
     QPalette palette;
     palette.setColor(QPalette::Window, dark ? QColor(30, 30, 30) : QColor(240, 240, 240));
     palette.setColor(QPalette::WindowText, dark ? QColor(230, 230, 230) : QColor(20, 20, 20));
     QGuiApplication::setPalette(palette);
-}
-
-QQuickItem *findItem(QQuickItem *item, const QString &name) {
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
-QColor pixelAt(const QImage &image, QPointF scenePos) {
-    const qreal dpr = image.devicePixelRatio();
-    return image.pixelColor(int(scenePos.x() * dpr), int(scenePos.y() * dpr));
 }
 
 } // namespace
@@ -203,21 +193,8 @@ private:
 };
 
 int main(int argc, char *argv[]) {
-    hourlune::test::PrivateXvfb xvfb;
-    if (!xvfb.start("1280x800x24")) {
-        qWarning("Xvfb could not start; install the xvfb package");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    int rc;
-    {
-        QGuiApplication app(argc, argv);
-        TestShellRender test;
-        rc = QTest::qExec(&test, argc, argv);
-    }
-    xvfb.stop();
-    return rc;
+    return hourlune::test::runUnderXvfb<TestShellRender>(
+        argc, argv, "1280x800x24", [] { QQuickStyle::setStyle(QStringLiteral("Material")); });
 }
 
 #include "test_shell_render.moc"

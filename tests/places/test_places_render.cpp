@@ -4,6 +4,7 @@
 #include "search_fixture.h"
 #include "shared/domain/entities/timezone.h"
 
+#include "support/quick_items.h"
 #include "support/xvfb.h"
 
 #include <QDir>
@@ -19,14 +20,7 @@ Q_IMPORT_QML_PLUGIN(HourlunePlugin)
 
 namespace {
 
-QQuickItem *findItem(QQuickItem *item, const QString &name) {
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
+using hourlune::test::findItem;
 
 } // namespace
 
@@ -95,20 +89,7 @@ private:
 };
 
 int main(int argc, char *argv[]) {
-    hourlune::test::PrivateXvfb xvfb;
-    if (!xvfb.start("1280x1024x24")) {
-        qWarning("Xvfb could not start; install the xvfb package");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int rc;
-    {
-        QGuiApplication app(argc, argv);
-        TestPlacesRender test;
-        rc = QTest::qExec(&test, argc, argv);
-    }
-    xvfb.stop();
-    return rc;
+    return hourlune::test::runUnderXvfb<TestPlacesRender>(argc, argv, "1280x1024x24");
 }
 
 #include "test_places_render.moc"

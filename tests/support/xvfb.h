@@ -4,6 +4,9 @@
 // clip masks.
 
 #include <QByteArray>
+#include <QGuiApplication>
+#include <QTest>
+#include <QtGlobal>
 #include <csignal>
 #include <poll.h>
 #include <string>
@@ -58,5 +61,27 @@ public:
 private:
     pid_t m_pid = 0;
 };
+
+// main() of a render test: `Test` runs on the xcb platform of a private Xvfb whose screen is
+// `screen`. `beforeApp` runs before the application is made (a style to set, say).
+template <typename Test>
+int runUnderXvfb(int argc, char *argv[], const char *screen, void (*beforeApp)() = nullptr) {
+    PrivateXvfb xvfb;
+    if (!xvfb.start(screen)) {
+        qWarning("Xvfb could not start; install the xvfb package");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    if (beforeApp)
+        beforeApp();
+    int rc;
+    {
+        QGuiApplication app(argc, argv);
+        Test test;
+        rc = QTest::qExec(&test, argc, argv);
+    }
+    xvfb.stop();
+    return rc;
+}
 
 } // namespace hourlune::test

@@ -5,6 +5,7 @@
 
 #include "fake_pocketbase.h"
 #include "features/main/bloc/app/app_bloc.h"
+#include "support/quick_items.h"
 #include "user/friends_device.h"
 #include "user/memory_keyring.h"
 
@@ -19,17 +20,6 @@
 #include <QUrlQuery>
 
 namespace hourlune::test {
-
-inline QQuickItem *findItem(QQuickItem *item, const QString &name) {
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
 
 // Every visible item named `name`, in tree order.
 inline void findVisible(QQuickItem *item, const QString &name, QList<QQuickItem *> &out) {

@@ -217,15 +217,7 @@ private Q_SLOTS:
 };
 
 int main(int argc, char *argv[]) {
-    PrivateXvfb xvfb;
-    if (!xvfb.start()) {
-        qWarning("Xvfb could not start; install the xvfb package");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
-    TestUserUiRender test;
-    return QTest::qExec(&test, argc, argv);
+    return hourlune::test::runUnderXvfb<TestUserUiRender>(argc, argv, "1280x1024x24");
 }
 
 #include "test_user_ui_render.moc"

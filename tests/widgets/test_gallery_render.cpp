@@ -1,6 +1,7 @@
 // Renders the widget gallery in every theme variant to PNG files for a person to look at. It
 // runs on a private Xvfb server (xcb platform, OpenGL through Mesa): the offscreen platform would
 // draw no clip masks and no blur.
+#include "support/quick_items.h"
 #include "support/xvfb.h"
 
 #include <QDir>
@@ -14,19 +15,8 @@ Q_IMPORT_QML_PLUGIN(HourlunePlugin)
 
 namespace {
 
-QQuickItem *findItem(QQuickItem *item, const QString &name) {
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
-QColor pixelAt(const QImage &image, QPointF scenePos) {
-    const qreal dpr = image.devicePixelRatio();
-    return image.pixelColor(int(scenePos.x() * dpr), int(scenePos.y() * dpr));
-}
+using hourlune::test::findItem;
+using hourlune::test::pixelAt;
 
 bool similar(const QColor &a, const QColor &b, int tolerance = 8) {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
@@ -100,20 +90,7 @@ private:
 };
 
 int main(int argc, char *argv[]) {
-    hourlune::test::PrivateXvfb xvfb;
-    if (!xvfb.start("1280x1400x24")) {
-        qWarning("Xvfb could not start; install the xvfb package");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int rc;
-    {
-        QGuiApplication app(argc, argv);
-        TestGalleryRender test;
-        rc = QTest::qExec(&test, argc, argv);
-    }
-    xvfb.stop();
-    return rc;
+    return hourlune::test::runUnderXvfb<TestGalleryRender>(argc, argv, "1280x1400x24");
 }
 
 #include "test_gallery_render.moc"
