@@ -36,6 +36,7 @@ hourlune_add_qml(
   ${_ui}/widgets/Skeleton.qml
   ${_ui}/widgets/ListGroup.qml
   ${_ui}/widgets/Tappable.qml
+  ${_ui}/widgets/FocusRing.qml
   ${_ui}/widgets/AppButton.qml
   ${_ui}/widgets/AppInput.qml
   ${_ui}/widgets/PlaceholderButton.qml

@@ -5,6 +5,8 @@ import Hourlune
 Text {
     property QtObject theme: AppTheme
 
+    // Texts here come from people and storage: never rich text, never a resource fetch.
+    textFormat: Text.PlainText
     font: Typography.titleText
     color: theme.foreground
     Accessible.role: Accessible.StaticText
