@@ -48,6 +48,8 @@ struct FriendsDevice {
         auth = std::make_unique<PocketBaseAuthRepository>(
             *pocketBase, [this](const QUrl &url) { opened.append(url); });
         users = std::make_unique<PocketBaseUserRepository>(*pocketBase);
+        // Live changes reconnect at once in tests (the server here never goes away for long).
+        users->setFeedBackoff({std::chrono::milliseconds(50)});
         authBloc = std::make_unique<AuthBloc>(*auth, *pocketBase);
         userBloc =
             std::make_unique<UserBloc>(*authBloc, places, *users, statusDebounce, loadDeadline);

@@ -95,6 +95,15 @@ private:
         return device.searchBloc->state().results;
     }
 
+    // The search rows as id -> relation.
+    static QMap<QString, QString> relations(FriendsDevice &device) {
+        QMap<QString, QString> out;
+        for (const QVariant &row : device.searchBloc->results())
+            out.insert(row.toMap().value("id").toString(),
+                       row.toMap().value("relation").toString());
+        return out;
+    }
+
     void expectNoTokenAnywhere() {
         for (const auto &entry : Log::instance().entries())
             for (const auto &token : m_tokens)
@@ -155,24 +164,27 @@ private Q_SLOTS:
         QVERIFY(boPlace.value("address").isNull());
         QVERIFY(boPlace.value("location").isNull());
 
-        // Search finds everybody (the signed-in user too) until a request links them.
+        // Search finds everybody but the signed-in user, each with how they relate to her.
         const QStringList everybody = idsOf(search(ana, QStringLiteral("example.com")));
-        QCOMPARE(QSet<QString>(everybody.begin(), everybody.end()),
-                 (QSet<QString>{anaId, boId, carol}));
+        QCOMPARE(QSet<QString>(everybody.begin(), everybody.end()), (QSet<QString>{boId, carol}));
+        QCOMPARE(relations(ana), (QMap<QString, QString>{{boId, "none"}, {carol, "none"}}));
         const auto found = search(ana, QStringLiteral("bo@"));
         QCOMPARE(idsOf(found), QStringList{boId});
 
-        // Request: Ana's outgoing list holds Bo, and search hides him from now on.
+        // Request: Ana's outgoing list holds Bo, and his row says so at once.
         ana.userBloc->add(UserBlocEventRequestFriend{found.first()});
         QTRY_COMPARE(idsOf(ana.userBloc->state().myRequests), QStringList{boId});
-        QVERIFY(!idsOf(search(ana, QStringLiteral("example.com"))).contains(boId));
+        QCOMPARE(relations(ana).value(boId), QStringLiteral("requested"));
+        search(ana, QStringLiteral("example.com"));
+        QCOMPARE(relations(ana).value(boId), QStringLiteral("requested"));
         refresh(ana);
         QCOMPARE(idsOf(ana.userBloc->state().myRequests), QStringList{boId});
 
-        // Bo sees the incoming request, and Ana is hidden from his search.
+        // Bo sees the incoming request, and Ana's row in his search offers to accept.
         refresh(bo);
         QCOMPARE(idsOf(bo.userBloc->state().requests), QStringList{anaId});
-        QVERIFY(!idsOf(search(bo, QStringLiteral("example.com"))).contains(anaId));
+        search(bo, QStringLiteral("example.com"));
+        QCOMPARE(relations(bo).value(anaId), QStringLiteral("askedYou"));
 
         // Accept: both see each other as friends, with status and place.
         bo.userBloc->acceptFriend(anaId); // as the request card sends it
@@ -250,17 +262,18 @@ private Q_SLOTS:
         bo.userBloc->add(UserBlocEventRequestFriend{anaFound.first()});
         QTRY_COMPARE(m_backend.records("friends_requests").size(), 1);
 
-        // Accepting a request that was withdrawn meanwhile fails and changes nothing.
+        // Accepting a request that was withdrawn meanwhile fails, says so and changes nothing.
         refresh(ana);
         QCOMPARE(ana.userBloc->state().requests.size(), 1);
         const UserEntity stale = ana.userBloc->state().requests.first();
         bo.userBloc->add(UserBlocEventCancelFriendRequest{anaFound.first()});
         QTRY_VERIFY(m_backend.records("friends_requests").isEmpty());
-        const int reportedBefore = m_reported.size();
+        QSignalSpy failed(ana.userBloc.get(), &UserBloc::actionFailed);
         ana.userBloc->add(UserBlocEventAcceptFriend{stale});
-        QTRY_COMPARE(m_reported.size(), reportedBefore + 1);
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(failed.first(), (QVariantList{boId, QStringLiteral("accept")}));
         QVERIFY(ana.userBloc->state().friends.isEmpty());
-        QCOMPARE(ana.userBloc->state().requests.size(), 1);
+        QVERIFY(ana.userBloc->busyIds().isEmpty());
         QVERIFY(m_backend.records("friends_requests").isEmpty());
 
         QVERIFY(ana.pocketBase && bo.pocketBase);
@@ -384,6 +397,10 @@ private Q_SLOTS:
             {.email = QStringLiteral("odd\"x||y@example.com"), .name = QStringLiteral("Odd")});
         m_backend.addUser(
             {.email = QStringLiteral("back\\slash@example.com"), .name = QStringLiteral("Slash")});
+        m_backend.addUser(
+            {.email = QStringLiteral("pct%z@example.com"), .name = QStringLiteral("Pct")});
+        m_backend.addUser(
+            {.email = QStringLiteral("under_score@example.com"), .name = QStringLiteral("Under")});
         FriendsDevice device(m_backend.baseUrlText(), std::make_shared<MemoryKeyring>(), 1000ms,
                              20ms);
         signIn(device, {.email = QStringLiteral("dee@example.com"), .name = QStringLiteral("Dee")});
@@ -404,6 +421,11 @@ private Q_SLOTS:
             QCOMPARE(names(QStringLiteral("zzz\" || id != \"")), QStringList{});
             QCOMPARE(names(QStringLiteral("zzz\\\" || id != \"")), QStringList{});
             QCOMPARE(names(QStringLiteral("zzz\\")), QStringList{});
+            // LIKE wildcards are characters like any other.
+            QCOMPARE(names(QStringLiteral("%")), QStringList{"Pct"});
+            QCOMPARE(names(QStringLiteral("t%z")), QStringList{"Pct"});
+            QCOMPARE(names(QStringLiteral("_")), QStringList{"Under"});
+            QCOMPARE(names(QStringLiteral("e%e")), QStringList{});
         }
         m_backend.setLegacyFilterEscapes(false);
         // Empty text clears the results without a request.

@@ -39,14 +39,27 @@ public:
     bool failRemove = false;
     QList<PocketBaseUser> updates;
 
-    QCoro::Task<UserEntity> getUserData() override { co_return me; }
+    QCoro::Task<UserEntity> getUserData() override {
+        auto copy = me;
+        co_return copy;
+    }
     QCoro::Task<> updateUserData(PocketBaseUser user) override {
         updates << user;
         co_return;
     }
-    QCoro::Task<QList<UserEntity>> getFriends() override { co_return friends; }
-    QCoro::Task<QList<UserEntity>> getRequests() override { co_return requests; }
-    QCoro::Task<QList<SearchUser>> getMyRequests() override { co_return myRequests; }
+    // Copies: QCoro moves out of a member named in co_return.
+    QCoro::Task<QList<UserEntity>> getFriends() override {
+        auto copy = friends;
+        co_return copy;
+    }
+    QCoro::Task<QList<UserEntity>> getRequests() override {
+        auto copy = requests;
+        co_return copy;
+    }
+    QCoro::Task<QList<SearchUser>> getMyRequests() override {
+        auto copy = myRequests;
+        co_return copy;
+    }
     QCoro::Task<FriendRequestResult> requestFriend(SearchUser) override {
         co_return FriendRequestResult::Requested;
     }
@@ -61,7 +74,10 @@ public:
         if (failRemove)
             throw Failure(QStringLiteral("remove failed"));
     }
-    QCoro::Task<QList<SearchUser>> searchUsers(QString) override { co_return found; }
+    QCoro::Task<QList<SearchUser>> searchUsers(QString) override {
+        auto copy = found;
+        co_return copy;
+    }
 };
 
 class FixedAuth final : public AuthRepository {
@@ -240,8 +256,7 @@ private Q_SLOTS:
         m_backend.clearRequests();
         test::await(users.removeFriend(user(m_cy)));
         QCOMPARE(m_backend.requests().first().queryValue(QStringLiteral("filter")),
-                 QStringLiteral("((to = \"%1\" && from = %2) || (from = \"%1\" && to = %2)) && "
-                                "status = \"approved\"")
+                 QStringLiteral("(from = %2 && to = \"%1\") || (from = \"%1\" && to = %2)")
                      .arg(m_cy, me_));
         QVERIFY(m_backend.records("friends_requests").isEmpty());
     }
@@ -287,7 +302,7 @@ private Q_SLOTS:
             {.email = QStringLiteral("dee@example.com"), .name = QStringLiteral("Dee")});
         const auto found = test::await(users.searchUsers(QStringLiteral("example.com")));
         QCOMPARE(found.size(), 3);
-        QCOMPARE(found.first().id, m_ana);
+        QCOMPARE(found.first().id, m_bo); // never the signed-in user
         // Signed out: _getMe fails, and so do lists and actions.
         test::await(pocketBase->pb())->authStore().clear();
         QVERIFY_THROWS_EXCEPTION(Failure, test::await(users.getRequests()));
@@ -400,13 +415,15 @@ private Q_SLOTS:
         authBloc.close();
     }
 
-    void searchHidesFriendsAndRequests() {
+    void searchShowsHowEachUserRelates() {
         ScriptedUsers users;
+        users.me.id = QStringLiteral("me");
         users.friends = {user("f")};
         users.requests = {user("r")};
         users.myRequests = {SearchUser{"m", "M", "m@x", {}}};
         users.found = {SearchUser{"f", "F", "f@x", {}}, SearchUser{"r", "R", "r@x", {}},
-                       SearchUser{"m", "M", "m@x", {}}, SearchUser{"s", "S", "s@x", {}}};
+                       SearchUser{"m", "M", "m@x", {}}, SearchUser{"me", "Me", "me@x", {}},
+                       SearchUser{"s", "S", "s@x", {}}};
         StubPlaceStorage places;
         FixedAuth auth;
         auto pocketBase = signedInAs(m_ana);
@@ -414,10 +431,25 @@ private Q_SLOTS:
         UserBloc userBloc(authBloc, places, users, 30ms);
         SearchUsersBloc search(userBloc, users, 20ms);
         QTRY_COMPARE(userBloc.state().myRequests.size(), 1);
+        QTRY_VERIFY(userBloc.state().userData.has_value());
+        const auto rows = [&] {
+            QStringList out;
+            for (const QVariant &row : search.results())
+                out << row.toMap().value("id").toString() + ':' +
+                           row.toMap().value("relation").toString();
+            return out;
+        };
         search.search(QStringLiteral("x"));
-        QTRY_COMPARE(search.state().results.size(), 1);
-        QCOMPARE(search.state().results.first().id, QStringLiteral("s"));
+        QTRY_COMPARE(search.state().results.size(), 4);
+        QCOMPARE(rows(), (QStringList{"f:friend", "r:askedYou", "m:requested", "s:none"}));
         QVERIFY(!search.isLoading());
+        // The relation follows the friends state without a new search.
+        userBloc.requestFriend(searchUserToVariant(users.found.last()));
+        QTRY_COMPARE(rows().last(), QStringLiteral("s:requested"));
+        // Opening the sheet again runs the last query at once.
+        users.found.append(SearchUser{"n", "N", "n@x", {}});
+        search.refresh();
+        QTRY_COMPARE(search.state().results.size(), 5);
         search.close();
         userBloc.close();
         authBloc.close();

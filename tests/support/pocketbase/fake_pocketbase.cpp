@@ -117,7 +117,8 @@ QString FakePocketBase::addUser(const FakeUser &user) {
     r["place"] = user.place;
     r["created"] = timestamp();
     r["updated"] = timestamp();
-    m_data["users"].append(r);
+    mutableRecords("users").append(r);
+    touch();
     return r["id"].toString();
 }
 
@@ -125,7 +126,8 @@ QString FakePocketBase::addFriendRequest(const QString &from, const QString &to,
                                          const QString &status) {
     QJsonObject r{{"id", newId()},    {"from", from},           {"to", to},
                   {"status", status}, {"created", timestamp()}, {"updated", timestamp()}};
-    m_data["friends_requests"].append(r);
+    mutableRecords("friends_requests").append(r);
+    touch();
     return r["id"].toString();
 }
 
@@ -159,13 +161,15 @@ bool FakePocketBase::patchRecord(const QString &collection, const QString &id,
     const CollectionSpec *c = findCollection(collection);
     if (!c || c->type == CollectionSpec::View)
         return false;
-    for (QJsonObject &r : m_data[c->name]) {
+    for (QJsonObject &r : mutableRecords(c->name)) {
         if (r["id"].toString() != id)
             continue;
         for (auto it = fields.begin(); it != fields.end(); ++it)
             r.insert(it.key(), it.value());
         r["updated"] = timestamp();
-        notifyChange(*c, "update", r);
+        touch();
+        const QJsonObject changed = r;
+        notifyChange(*c, "update", changed);
         return true;
     }
     return false;
@@ -176,7 +180,9 @@ bool FakePocketBase::removeRecord(const QString &collection, const QString &id) 
     const auto stored = findStored(collection, id);
     if (!c || !stored || c->type == CollectionSpec::View)
         return false;
-    m_data[c->name].removeIf([&](const QJsonObject &o) { return o["id"].toString() == id; });
+    mutableRecords(c->name).removeIf(
+        [&](const QJsonObject &o) { return o["id"].toString() == id; });
+    touch();
     notifyChange(*c, "delete", *stored);
     return true;
 }
@@ -186,15 +192,39 @@ void FakePocketBase::setFile(const QString &recordId, const QString &fileName,
     m_files.insert(recordId + '/' + fileName, bytes);
 }
 
+QList<QJsonObject> &FakePocketBase::mutableRecords(const QString &collection) {
+    touch();
+    return m_data[collection];
+}
+
+qsizetype FakePocketBase::positionOf(const QString &collection, const QString &id) const {
+    auto &[generation, positions] = m_idIndex[collection];
+    if (generation != m_generation) {
+        positions.clear();
+        const QList<QJsonObject> records = m_data.value(collection);
+        for (qsizetype i = 0; i < records.size(); ++i)
+            positions.insert(records[i]["id"].toString(), i);
+        generation = m_generation;
+    }
+    return positions.value(id, -1);
+}
+
 std::optional<QJsonObject> FakePocketBase::findStored(const QString &collection,
                                                       const QString &id) const {
     const CollectionSpec *c = findCollection(collection);
     if (!c)
         return std::nullopt;
-    for (const QJsonObject &r : storedRecords(*c))
-        if (r["id"].toString() == id)
-            return r;
-    return std::nullopt;
+    const QString base = c->type == CollectionSpec::View ? c->viewSource : c->name;
+    const qsizetype at = positionOf(base, id);
+    if (at < 0)
+        return std::nullopt;
+    const QJsonObject source = m_data.value(base).at(at);
+    if (c->type != CollectionSpec::View)
+        return source;
+    QJsonObject row; // SELECT <columns> FROM <source>
+    for (const FieldSpec &f : c->fields)
+        row.insert(f.name, source.value(f.name));
+    return row;
 }
 
 QList<QJsonObject> FakePocketBase::storedRecords(const CollectionSpec &c) const {
@@ -264,9 +294,10 @@ QByteArray FakePocketBase::issueToken(const QString &userId, const QDateTime &ex
 }
 
 void FakePocketBase::invalidateTokens(const QString &userId) {
-    for (QJsonObject &u : m_data["users"])
+    for (QJsonObject &u : mutableRecords("users"))
         if (u["id"].toString() == userId)
             u["tokenKey"] = randomText(50, "abcdefghijklmnopqrstuvwxyz0123456789");
+    touch();
 }
 
 QString FakePocketBase::authenticatedUser(const QByteArray &token) const {

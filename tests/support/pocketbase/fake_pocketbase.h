@@ -239,6 +239,20 @@ private:
     void sendEvent(RealtimeClient &client, const QString &event, const QJsonObject &data);
     RealtimeClient *findClient(const QString &clientId) const;
 
+    // The records of a collection for changing them; every cache of the data is dropped (call
+    // touch() again once the change is made).
+    QList<QJsonObject> &mutableRecords(const QString &collection);
+    void touch() { ++m_generation; }
+    // Position of a record in its (base) collection, through an index rebuilt after changes.
+    qsizetype positionOf(const QString &collection, const QString &id) const;
+    struct JoinIndex {
+        quint64 generation = 0;
+        // field -> compared text -> row positions
+        QHash<QString, QHash<QString, QList<qsizetype>>> byField;
+    };
+    const JoinIndex &joinIndex(const QString &collection) const;
+    const class Filter &parsedRule(const QString &text) const;
+
     QString newId() const;
     QString timestamp() const;
     static Reply error(int status, const QString &message, const QJsonObject &data = {});
@@ -260,6 +274,11 @@ private:
     bool m_legacyFilterEscapes = false;
     QHash<QString, std::optional<QString>> m_ruleOverrides; // "collection/ruleName" -> rule
     std::vector<std::unique_ptr<HttpStream>> m_stalled;
+    // Caches of the data, valid while m_generation is unchanged.
+    quint64 m_generation = 1;
+    mutable QHash<QString, QPair<quint64, QHash<QString, qsizetype>>> m_idIndex;
+    mutable QHash<QString, JoinIndex> m_joinIndex;
+    mutable QHash<QString, std::shared_ptr<class Filter>> m_ruleCache;
 };
 
 } // namespace hourlune::test

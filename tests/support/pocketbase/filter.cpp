@@ -509,6 +509,62 @@ bool sqlLike(const QString &text, const QString &pattern) {
     return p == items.size();
 }
 
+QString comparisonText(const QJsonValue &value) {
+    return textOf(value);
+}
+
+namespace {
+
+using Conditions = QList<Filter::Condition>;
+constexpr qsizetype kMaxAlternatives = 256;
+
+std::optional<Conditions> conditionsOf(const Filter::Node &node, const QString &prefix,
+                                       const Filter::Resolver &resolve) {
+    if (node.kind == Filter::Node::Combine) {
+        const auto a = conditionsOf(*node.a, prefix, resolve);
+        if (!a)
+            return std::nullopt;
+        const auto b = conditionsOf(*node.b, prefix, resolve);
+        if (!b)
+            return std::nullopt;
+        if (node.join == Join::Or)
+            return *a + *b;
+        if (a->size() * b->size() > kMaxAlternatives)
+            return std::nullopt;
+        Conditions out;
+        for (const auto &x : *a)
+            for (const auto &y : *b)
+                out.append(x + y);
+        return out;
+    }
+    const auto joined = [&](const Operand &o) {
+        return o.kind == Operand::Field && o.text.startsWith(prefix);
+    };
+    const bool left = joined(node.left), right = joined(node.right);
+    if (!left && !right)
+        return compare(node, resolve) ? Conditions{Filter::Condition{}} : Conditions{};
+    const QString op = node.op.startsWith('?') ? node.op.mid(1) : node.op;
+    if ((left && right) || op != "=")
+        return std::nullopt;
+    const Operand &field = left ? node.left : node.right;
+    const QJsonValue other = operandValue(left ? node.right : node.left, resolve);
+    // "= ''" also matches NULL, and numbers compare by value: leave those to the full test.
+    if (isNullish(other) || numeric(other) || textOf(other).isEmpty())
+        return std::nullopt;
+    return Conditions{Filter::Condition{{field.text.mid(prefix.size()), textOf(other)}}};
+}
+
+} // namespace
+
+std::optional<QList<Filter::Condition>> Filter::joinConditions(const QString &prefix,
+                                                               const Resolver &resolve) const {
+    if (!isValid())
+        return std::nullopt;
+    if (!m_root)
+        return QList<Condition>{Condition{}};
+    return conditionsOf(*m_root, prefix, resolve);
+}
+
 Filter Filter::parse(const QString &text, Escapes escapes) {
     Filter filter;
     if (text.trimmed().isEmpty())

@@ -40,12 +40,25 @@ public:
     QList<QPair<QString, QString>> comparisons() const { return m_comparisons; }
     bool matches(const Resolver &resolve) const;
 
+    // For a rule joined with another collection (its fields named `prefix` + field): what a
+    // joined row must hold for the expression to be true, as alternatives, each a set of
+    // (field, value text) the row must equal. Every other operand is resolved once through
+    // `resolve`. An empty alternative means "true whatever the row". std::nullopt when joined
+    // fields are compared in any other way (or with null/empty values), and the rows must then
+    // be tried one by one.
+    using Condition = QList<QPair<QString, QString>>;
+    std::optional<QList<Condition>> joinConditions(const QString &prefix,
+                                                   const Resolver &resolve) const;
+
 private:
     std::shared_ptr<const Node> m_root;
     QString m_error;
     QStringList m_identifiers;
     QList<QPair<QString, QString>> m_comparisons;
 };
+
+// The text a value is compared by with "=" (numbers without a needless fraction, JSON compact).
+QString comparisonText(const QJsonValue &value);
 
 // SQL LIKE with '\' as escape character, case-insensitive for ASCII letters only.
 bool sqlLike(const QString &text, const QString &pattern);

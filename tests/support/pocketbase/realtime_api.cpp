@@ -84,10 +84,12 @@ void FakePocketBase::notifyChange(const CollectionSpec &c, const QString &action
             const QString target = name.section('/', 1);
             const bool sameCollection =
                 name.section('/', 0, 0) == c.name || name.section('/', 0, 0) == c.id;
-            if (!sameCollection ||
-                !(target.isEmpty() || target == "*" || target == stored["id"].toString()))
+            const bool wholeCollection = target.isEmpty() || target == "*";
+            if (!sameCollection || !(wholeCollection || target == stored["id"].toString()))
                 continue;
-            if (!canView(c, stored, client->authId))
+            // "c/*" is checked against the list rule, "c/<id>" against the view rule, with the
+            // auth bound to the connection; a null rule delivers nothing.
+            if (!ruleAllows(c, wholeCollection ? "listRule" : "viewRule", stored, client->authId))
                 continue;
             const QUrlQuery query(topic.section('?', 1));
             const QJsonObject options =

@@ -15,6 +15,8 @@ namespace {
 constexpr int kDefaultPerPage = 30;
 constexpr int kMaxPerPage = 1000;
 constexpr int kMaxExpandDepth = 6;
+constexpr qsizetype kMaxFilterLength = 3500;
+constexpr qsizetype kMaxFilterExpressions = 200;
 
 // A 1x1 transparent PNG, served for avatars without bytes of their own.
 const QByteArray kTinyPng = QByteArray::fromBase64(
@@ -158,13 +160,34 @@ bool FakePocketBase::canView(const CollectionSpec &c, const QJsonObject &stored,
     return ruleAllows(c, "viewRule", stored, authId);
 }
 
+const Filter &FakePocketBase::parsedRule(const QString &text) const {
+    auto &cached = m_ruleCache[text];
+    if (!cached)
+        cached = std::make_shared<Filter>(Filter::parse(text));
+    return *cached;
+}
+
+const FakePocketBase::JoinIndex &FakePocketBase::joinIndex(const QString &collection) const {
+    JoinIndex &index = m_joinIndex[collection];
+    if (index.generation != m_generation) {
+        index.byField.clear();
+        const QList<QJsonObject> rows = storedRecords(*findCollection(collection));
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            for (auto it = rows[i].begin(); it != rows[i].end(); ++it)
+                if (!it.value().isNull())
+                    index.byField[it.key()][comparisonText(it.value())].append(i);
+        index.generation = m_generation;
+    }
+    return index;
+}
+
 bool FakePocketBase::ruleAllows(const CollectionSpec &c, const QString &ruleName,
                                 const QJsonObject &record, const QString &authId,
                                 const QJsonObject &body) const {
     const std::optional<QString> text = rule(c, ruleName);
     if (!text)
         return false; // superusers only
-    const Filter filter = Filter::parse(*text);
+    const Filter &filter = parsedRule(*text);
     if (!filter.isValid())
         qFatal("%s.%s does not parse: %s", qPrintable(c.name), qPrintable(ruleName),
                qPrintable(filter.error()));
@@ -181,29 +204,71 @@ bool FakePocketBase::ruleAllows(const CollectionSpec &c, const QString &ruleName
                    qPrintable(c.name), qPrintable(ruleName));
         joined = name;
     }
-    QList<QJsonObject> rows{QJsonObject()};
-    if (!joined.isEmpty())
-        rows += storedRecords(*findCollection(joined));
-    for (const QJsonObject &row : rows) {
-        const auto resolve = [&](const QString &identifier) -> std::optional<QJsonValue> {
-            if (identifier.startsWith("@request.body.")) {
-                const QString key = identifier.mid(14);
-                if (key.endsWith(":isset"))
-                    return QJsonValue(body.contains(key.chopped(6)));
-                return body.contains(key) ? body.value(key) : QJsonValue(QJsonValue::Null);
-            }
+    // What does not depend on the joined row is read once.
+    QHash<QString, std::optional<QJsonValue>> known;
+    const auto resolveFixed = [&](const QString &identifier) -> std::optional<QJsonValue> {
+        if (const auto it = known.constFind(identifier); it != known.constEnd())
+            return *it;
+        std::optional<QJsonValue> value;
+        if (identifier.startsWith("@request.body.")) {
+            const QString key = identifier.mid(14);
+            if (key.endsWith(":isset"))
+                value = QJsonValue(body.contains(key.chopped(6)));
+            else
+                value = body.contains(key) ? body.value(key) : QJsonValue(QJsonValue::Null);
+        } else {
+            value = resolveField(c, record, identifier, authId);
+            if (!value)
+                qFatal("%s.%s names an unknown field %s", qPrintable(c.name), qPrintable(ruleName),
+                       qPrintable(identifier));
+        }
+        known.insert(identifier, value);
+        return value;
+    };
+    const auto matchesRow = [&](const QJsonObject &row) {
+        return filter.matches([&](const QString &identifier) -> std::optional<QJsonValue> {
             if (identifier.startsWith("@collection.")) {
                 const QJsonValue value = row.value(identifier.section('.', 2));
                 return value.isUndefined() ? QJsonValue(QJsonValue::Null) : value;
             }
-            const auto value = resolveField(c, record, identifier, authId);
-            if (!value)
-                qFatal("%s.%s names an unknown field %s", qPrintable(c.name), qPrintable(ruleName),
-                       qPrintable(identifier));
-            return value;
-        };
-        if (filter.matches(resolve))
-            return true;
+            return resolveFixed(identifier);
+        });
+    };
+    if (matchesRow(QJsonObject()))
+        return true;
+    if (joined.isEmpty())
+        return false;
+    const QList<QJsonObject> rows = storedRecords(*findCollection(joined));
+    // Only rows equal to what the rule compares them with can make it true: look those up.
+    const auto conditions =
+        filter.joinConditions("@collection." + joined + '.', [&](const QString &identifier) {
+            return identifier.startsWith("@collection.") ? std::optional<QJsonValue>()
+                                                         : resolveFixed(identifier);
+        });
+    if (!conditions) {
+        for (const QJsonObject &row : rows)
+            if (matchesRow(row))
+                return true;
+        return false;
+    }
+    const JoinIndex &index = joinIndex(joined);
+    static const QList<qsizetype> none;
+    for (const Filter::Condition &condition : *conditions) {
+        const QList<qsizetype> *fewest = nullptr;
+        for (const auto &[field, value] : condition) {
+            const auto byValue = index.byField.constFind(field);
+            const QList<qsizetype> *positions = &none;
+            if (byValue != index.byField.constEnd())
+                if (const auto it = byValue->constFind(value); it != byValue->constEnd())
+                    positions = &*it;
+            if (!fewest || positions->size() < fewest->size())
+                fewest = positions;
+        }
+        if (!fewest)
+            return true; // holds whatever the row (the row of NULLs was tried above)
+        for (const qsizetype at : *fewest)
+            if (matchesRow(rows[at]))
+                return true;
     }
     return false;
 }
@@ -355,7 +420,9 @@ FakePocketBase::Reply FakePocketBase::listRecords(const CollectionSpec &c, const
 
     const Filter filter = Filter::parse(
         filterText, m_legacyFilterEscapes ? Filter::Escapes::Legacy : Filter::Escapes::Current);
-    bool fieldsKnown = filter.isValid();
+    // The server's limits: 3500 characters and 200 expressions per filter.
+    bool fieldsKnown = filter.isValid() && filterText.size() <= kMaxFilterLength &&
+                       filter.comparisons().size() <= kMaxFilterExpressions;
     for (const QString &identifier : filter.identifiers())
         fieldsKnown = fieldsKnown && !identifier.startsWith('@') && knownIdentifier(c, identifier);
     if (!fieldsKnown)
@@ -454,7 +521,8 @@ FakePocketBase::Reply FakePocketBase::createRecord(const CollectionSpec &c,
 
     record["created"] = timestamp();
     record["updated"] = timestamp();
-    m_data[c.name].append(record);
+    mutableRecords(c.name).append(record);
+    touch();
     notifyChange(c, "create", record);
     return json(presentRecord(c, record, r, authId));
 }
@@ -469,13 +537,11 @@ FakePocketBase::Reply FakePocketBase::updateRecord(const CollectionSpec &c, cons
     const auto body = parseBody(r.body);
     if (!body)
         return error(400, "Failed to load the submitted data due to invalid formatting.");
-    QList<QJsonObject> &list = m_data[c.name];
-    const auto it = std::find_if(list.begin(), list.end(),
-                                 [&](const QJsonObject &o) { return o["id"].toString() == id; });
-    if (it == list.end() || !ruleAllows(c, "updateRule", *it, authId, *body))
+    const auto existing = findStored(c.name, id);
+    if (!existing || !ruleAllows(c, "updateRule", *existing, authId, *body))
         return error(404, "The requested resource wasn't found.");
 
-    QJsonObject record = *it;
+    QJsonObject record = *existing;
     for (auto field = body->begin(); field != body->end(); ++field) {
         const FieldSpec *f = c.field(field.key());
         if (!f || f->hidden || f->type == FieldType::Autodate || field.key() == "id" ||
@@ -496,7 +562,8 @@ FakePocketBase::Reply FakePocketBase::updateRecord(const CollectionSpec &c, cons
     if (!errors.isEmpty())
         return error(400, "Failed to update record.", errors);
     record["updated"] = timestamp();
-    *it = record;
+    mutableRecords(c.name)[positionOf(c.name, id)] = record;
+    touch();
     notifyChange(c, "update", record);
     return json(presentRecord(c, record, r, authId));
 }
@@ -510,13 +577,15 @@ FakePocketBase::Reply FakePocketBase::deleteRecord(const CollectionSpec &c, cons
     const auto stored = findStored(c.name, id);
     if (!stored || !ruleAllows(c, "deleteRule", *stored, authId))
         return error(404, "The requested resource wasn't found.");
-    m_data[c.name].removeIf([&](const QJsonObject &o) { return o["id"].toString() == id; });
+    mutableRecords(c.name).removeIf([&](const QJsonObject &o) { return o["id"].toString() == id; });
     // Relations to the deleted record cascade.
     for (const CollectionSpec &other : friendsCollections())
         for (const FieldSpec &f : other.fields)
             if (f.type == FieldType::Relation && f.relatedCollection == c.name)
-                m_data[other.name].removeIf(
-                    [&](const QJsonObject &o) { return o[f.name].toString() == id; });
+                mutableRecords(other.name).removeIf([&](const QJsonObject &o) {
+                    return o[f.name].toString() == id;
+                });
+    touch();
     notifyChange(c, "delete", *stored);
     return Reply{204, {}, {}, {}};
 }

@@ -27,11 +27,24 @@ struct SearchUsersSearch {
     QString toString() const;
 };
 
-// The e-mail search; hides users who are already friends or in a request.
+// Internal: the last query again, at once.
+struct SearchUsersRefresh {
+    QString query;
+    QString toString() const;
+};
+
+// Internal: the friends and requests changed, so the rows' relations did.
+struct SearchUsersRelationsChanged {
+    QString toString() const { return QStringLiteral("SearchUsersRelationsChanged"); }
+};
+
+// The e-mail search. Each result says how it relates to the signed-in user, who is never among
+// them.
 class SearchUsersBloc : public Bloc<SearchUsersBlocState> {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
-    // Maps with "id", "name", "email", "avatar".
+    // Maps with "id", "name", "email", "avatar" and "relation": "none", "friend", "requested"
+    // (I asked them) or "askedYou" (they asked me), following the friends state as it changes.
     Q_PROPERTY(QVariantList results READ results NOTIFY stateChanged)
 
 public:
@@ -43,13 +56,25 @@ public:
 
     bool isLoading() const { return state().isLoading; }
     QVariantList results() const;
-    Q_INVOKABLE void search(const QString &query) { add(SearchUsersSearch{query}); }
+    Q_INVOKABLE void search(const QString &query) {
+        m_lastQuery = query;
+        add(SearchUsersSearch{query});
+    }
+    // Runs the last query again (the results may be stale).
+    Q_INVOKABLE void refresh() { add(SearchUsersRefresh{m_lastQuery}); }
+
+    // "none", "friend", "requested" or "askedYou" for the user `id`.
+    QString relationOf(const QString &id) const;
 
 private:
     QCoro::Task<> _onSearch(SearchUsersSearch event, Emitter emit);
+    QCoro::Task<> _onRefresh(SearchUsersRefresh event, Emitter emit);
+    void _onRelationsChanged(SearchUsersRelationsChanged event, Emitter emit);
+    QCoro::Task<> _run(QString query, Emitter emit);
 
     UserBloc &m_userBloc;
     UserRepository &m_userRepository;
+    QString m_lastQuery;
 };
 
 } // namespace hourlune

@@ -6,6 +6,7 @@
 #include "features/user/bloc/user/deadline.h"
 #include "features/user/data/client/auth_store.h"
 #include "features/user/data/dto/pocketbase_user.h"
+#include "features/user/domain/repositories/friends_feed.h"
 #include "features/user/domain/repositories/user_repository.h"
 #include "shared/domain/entities/timezone.h"
 #include "shared/errors/failure.h"
@@ -21,9 +22,38 @@ template <typename T> QList<T> without(QList<T> list, const QString &id) {
     return list;
 }
 
+template <typename T> bool holds(const QList<T> &list, const QString &id) {
+    return std::any_of(list.begin(), list.end(), [&](const T &entry) { return entry.id == id; });
+}
+
+// Rows are kept by id: an entry already there is replaced where it stands, a new one goes to
+// the end.
 template <typename T> QList<T> with(QList<T> list, T entry) {
+    for (T &existing : list) {
+        if (existing.id == entry.id) {
+            existing = std::move(entry);
+            return list;
+        }
+    }
     list.append(std::move(entry));
     return list;
+}
+
+template <typename T> QList<T> replaced(QList<T> list, const T &entry) {
+    for (T &existing : list)
+        if (existing.id == entry.id)
+            existing = entry;
+    return list;
+}
+
+QSet<QString> plus(QSet<QString> set, const QString &id) {
+    set.insert(id);
+    return set;
+}
+
+QSet<QString> minus(QSet<QString> set, const QString &id) {
+    set.remove(id);
+    return set;
 }
 
 } // namespace
@@ -37,6 +67,7 @@ UserBloc::UserBloc(AuthBloc &authBloc, PlaceStorageRepository &placeStorage,
     , m_userRepository(userRepository)
     , m_loadDeadline(loadDeadline) {
     on<UserBlocEventSignedIn>(&UserBloc::_onSignedIn);
+    on<UserBlocEventSignedOut>(&UserBloc::_onSignedOut);
     on<UserBlocEventGetUserData>(&UserBloc::_onGetUserData);
     on<UserBlocEventGetFriends>(&UserBloc::_onGetFriends);
     on<UserBlocEventRequestFriend>(&UserBloc::_onRequestFriend);
@@ -45,14 +76,34 @@ UserBloc::UserBloc(AuthBloc &authBloc, PlaceStorageRepository &placeStorage,
     on<UserBlocEventCancelFriendRequest>(&UserBloc::_onCancelRequest);
     on<UserBlocEventRemoveFriend>(&UserBloc::_onRemoveFriend);
     on<UserBlocEventSetStatus>(&UserBloc::_onSetStatus, EventTransformer::debounce(statusDebounce));
+    on<UserBlocEventRetryStatus>(&UserBloc::_onRetryStatus);
+    on<UserBlocEventLiveChange>(&UserBloc::_onLiveChange);
+
+    m_statusRetry.setSingleShot(true);
+    connect(&m_statusRetry, &QTimer::timeout, this, [this] { add(UserBlocEventRetryStatus{}); });
+    m_liveReload.setSingleShot(true);
+    m_liveReload.setInterval(kLiveReloadDelay);
+    connect(&m_liveReload, &QTimer::timeout, this, [this] { add(UserBlocEventGetFriends{}); });
 
     if (!m_authBloc.state().token.isEmpty())
         _onAuth();
-    // Signing out leaves the data as it is; every state with a token reloads it.
+    // Every state with a token reloads; signing out keeps the data but ends what runs for the
+    // account (live changes, the unsaved status line).
     connect(&m_authBloc, &BlocBase::stateChanged, this, [this] {
         if (!m_authBloc.state().token.isEmpty())
             _onAuth();
+        else
+            add(UserBlocEventSignedOut{});
     });
+}
+
+UserBloc::~UserBloc() = default;
+
+void UserBloc::close() {
+    m_statusRetry.stop();
+    m_liveReload.stop();
+    m_feed.reset();
+    Bloc::close();
 }
 
 QVariantMap UserBloc::userData() const {
@@ -61,6 +112,7 @@ QVariantMap UserBloc::userData() const {
 
 QVariantList UserBloc::friends() const {
     QVariantList list;
+    list.reserve(state().friends.size());
     for (const auto &user : state().friends)
         list.append(userToVariant(user));
     return list;
@@ -68,6 +120,7 @@ QVariantList UserBloc::friends() const {
 
 QVariantList UserBloc::requests() const {
     QVariantList list;
+    list.reserve(state().requests.size());
     for (const auto &user : state().requests)
         list.append(userToVariant(user));
     return list;
@@ -75,9 +128,16 @@ QVariantList UserBloc::requests() const {
 
 QVariantList UserBloc::myRequests() const {
     QVariantList list;
+    list.reserve(state().myRequests.size());
     for (const auto &user : state().myRequests)
         list.append(searchUserToVariant(user));
     return list;
+}
+
+QStringList UserBloc::busyIds() const {
+    QStringList ids(state().busy.begin(), state().busy.end());
+    ids.sort();
+    return ids;
 }
 
 void UserBloc::requestFriend(const QVariantMap &searchUser) {
@@ -111,25 +171,58 @@ void UserBloc::removeFriend(const QString &id) {
 void UserBloc::_onAuth() {
     const QString userId = tokenUserId(m_authBloc.state().token);
     add(UserBlocEventSignedIn{userId});
-    // The place goes out after the first state that holds this user. Its wait starts before the
+    // The place goes out after the first fresh load of this user. Its wait starts before the
     // loads are sent: a load may emit before add() returns.
     _sendUserData(userId);
     add(UserBlocEventGetUserData{});
     add(UserBlocEventGetFriends{});
+    if (!m_feed || m_feedUser != userId)
+        _startFeed();
+}
+
+void UserBloc::_startFeed() {
+    m_feed = m_userRepository.watchFriends();
+    m_feedUser = tokenUserId(m_authBloc.state().token);
+    if (!m_feed)
+        return;
+    connect(m_feed.get(), &FriendsFeed::changed, this,
+            [this](const FriendsChange &change) { add(UserBlocEventLiveChange{change}); });
+    // Changes made while the connection was down were not heard: pull the lists.
+    connect(m_feed.get(), &FriendsFeed::reconnected, this,
+            [this] { add(UserBlocEventGetFriends{}); });
 }
 
 void UserBloc::_onSignedIn(UserBlocEventSignedIn event, Emitter emit) {
     // Another account: nothing of the previous one may be shown to it or written for it.
     const auto &current = emit.state().userData;
-    if (current && !event.userId.isEmpty() && current->id != event.userId)
+    if (current && !event.userId.isEmpty() && current->id != event.userId) {
+        m_unsavedStatus.reset();
+        m_statusRetry.stop();
         emit(UserBlocState{});
+    }
+}
+
+void UserBloc::_onSignedOut(UserBlocEventSignedOut, Emitter emit) {
+    // An unsent status line is not sent behind the user's back at the next sign-in: that one
+    // shows what is stored.
+    m_unsavedStatus.reset();
+    m_statusRetry.stop();
+    m_retryNext = m_retryFirst;
+    m_liveReload.stop();
+    m_feed.reset();
+    m_feedUser.clear();
+    const auto &state = emit.state();
+    if (state.listsLoaded || state.statusNotSaved || !state.busy.isEmpty())
+        emit(state.copyWith(
+            {.statusNotSaved = false, .listsLoaded = false, .busy = QSet<QString>()}));
 }
 
 QCoro::Task<> UserBloc::_sendUserData(QString userId) {
     QPointer<UserBloc> self(this);
+    const quint64 loadsBefore = m_userDataLoads;
     const auto isFor = [&] {
         const auto &user = state().userData;
-        return user && (userId.isEmpty() || user->id == userId);
+        return m_userDataLoads > loadsBefore && user && (userId.isEmpty() || user->id == userId);
     };
     do {
         auto nextSignalTask = nextSignal(static_cast<BlocBase *>(this), &BlocBase::stateChanged);
@@ -162,7 +255,13 @@ QCoro::Task<> UserBloc::_onGetUserData(UserBlocEventGetUserData, Emitter emit) {
         auto [user] = co_await std::move(loading);
         if (emit.isDone())
             co_return;
+        // A reload never replaces a status line typed and not yet saved.
+        if (m_unsavedStatus)
+            user.status = *m_unsavedStatus;
+        ++m_userDataLoads;
         emit(emit.state().copyWith({.userDataFailed = false, .userData = std::move(user)}));
+        if (m_unsavedStatus && emit.state().statusNotSaved)
+            add(UserBlocEventRetryStatus{});
     } catch (...) {
         Log::instance().warning(QStringLiteral("Loading the user record failed: ") +
                                 describeException(std::current_exception()));
@@ -174,6 +273,7 @@ QCoro::Task<> UserBloc::_onGetUserData(UserBlocEventGetUserData, Emitter emit) {
 
 QCoro::Task<> UserBloc::_onGetFriends(UserBlocEventGetFriends, Emitter emit) {
     emit(emit.state().copyWith({.isLoading = true}));
+    const quint64 actionsBefore = m_actionsDone;
     try {
         // Independent loads go out together, under one deadline.
         auto loading = allWithin(m_loadDeadline, m_userRepository.getFriends(),
@@ -185,7 +285,13 @@ QCoro::Task<> UserBloc::_onGetFriends(UserBlocEventGetFriends, Emitter emit) {
                                     .listsFailed = false,
                                     .friends = std::move(friends),
                                     .requests = std::move(requests),
-                                    .myRequests = std::move(myRequests)}));
+                                    .myRequests = std::move(myRequests),
+                                    .listsLoaded = true}));
+        // An action that finished while the lists were on their way may be missing from them.
+        if (m_actionsDone != actionsBefore)
+            m_liveReload.start();
+        if (m_unsavedStatus && emit.state().statusNotSaved)
+            add(UserBlocEventRetryStatus{});
     } catch (...) {
         // The lists shown stay as they were; the screen shows the error beside them.
         Log::instance().warning(QStringLiteral("Loading friends failed: ") +
@@ -196,86 +302,271 @@ QCoro::Task<> UserBloc::_onGetFriends(UserBlocEventGetFriends, Emitter emit) {
     }
 }
 
-QCoro::Task<> UserBloc::_onRequestFriend(UserBlocEventRequestFriend event, Emitter emit) {
-    auto task2 = m_userRepository.requestFriend(event.user);
-    const FriendRequestResult result = co_await std::move(task2);
+bool UserBloc::_begin(const Emitter &emit, const QString &userId) {
     if (emit.isDone())
+        return false;
+    const auto state = emit.state();
+    if (userId.isEmpty() || state.busy.contains(userId))
+        return false;
+    emit(state.copyWith({.busy = plus(state.busy, userId)}));
+    return true;
+}
+
+void UserBloc::_failed(const Emitter &emit, const QString &userId, const char *action) {
+    Log::instance().handle(std::current_exception());
+    if (emit.isDone())
+        return;
+    const auto state = emit.state();
+    emit(state.copyWith({.busy = minus(state.busy, userId)}));
+    Q_EMIT actionFailed(userId, QString::fromLatin1(action));
+}
+
+void UserBloc::_succeeded(const Emitter &emit, const QString &userId, const char *action,
+                          UserBlocState next) {
+    if (emit.isDone())
+        return;
+    ++m_actionsDone;
+    next.busy.remove(userId);
+    emit(std::move(next));
+    Q_EMIT actionSucceeded(userId, QString::fromLatin1(action));
+}
+
+QCoro::Task<> UserBloc::_onRequestFriend(UserBlocEventRequestFriend event, Emitter emit) {
+    const QString id = event.user.id;
+    if (!_begin(emit, id))
         co_return;
-    const auto &state = emit.state();
-    if (result == FriendRequestResult::Requested) {
-        emit(state.copyWith({.myRequests = with(state.myRequests, event.user)}));
+    FriendRequestResult result;
+    try {
+        auto requesting = m_userRepository.requestFriend(event.user);
+        result = co_await std::move(requesting);
+    } catch (...) {
+        _failed(emit, id, "add");
         co_return;
     }
-    // The user had asked first: the request was approved, so they are a friend now.
+    if (emit.isDone())
+        co_return;
+    const auto state = emit.state();
+    if (result == FriendRequestResult::Requested) {
+        _succeeded(emit, id, "add",
+                   state.copyWith({.myRequests = with(state.myRequests, event.user)}));
+        co_return;
+    }
+    // They had asked first (or were a friend already): a friend now.
     UserEntity added{event.user.id,
                      event.user.email,
                      event.user.name,
                      {},
                      event.user.avatar.value_or(QString()),
                      {}};
+    for (const auto &known : state.friends)
+        if (known.id == id)
+            added = known;
     for (const auto &request : state.requests)
-        if (request.id == event.user.id)
+        if (request.id == id)
             added = request;
-    emit(state.copyWith({.friends = with(without(state.friends, added.id), added),
-                         .requests = without(state.requests, added.id)}));
+    _succeeded(emit, id, "add",
+               state.copyWith({.friends = with(state.friends, added),
+                               .requests = without(state.requests, id),
+                               .myRequests = without(state.myRequests, id)}));
 }
 
 QCoro::Task<> UserBloc::_onAcceptRequest(UserBlocEventAcceptFriend event, Emitter emit) {
-    auto task3 = m_userRepository.acceptFriendRequest(event.user);
-    co_await std::move(task3);
+    const QString id = event.user.id;
+    if (!_begin(emit, id))
+        co_return;
+    try {
+        auto accepting = m_userRepository.acceptFriendRequest(event.user);
+        co_await std::move(accepting);
+    } catch (...) {
+        _failed(emit, id, "accept");
+        co_return;
+    }
     if (emit.isDone())
         co_return;
-    emit(emit.state().copyWith({.friends = with(emit.state().friends, event.user),
-                                .requests = without(emit.state().requests, event.user.id)}));
+    const auto state = emit.state();
+    _succeeded(emit, id, "accept",
+               state.copyWith({.friends = with(state.friends, event.user),
+                               .requests = without(state.requests, id)}));
 }
 
 QCoro::Task<> UserBloc::_onRejectRequest(UserBlocEventRejectFriend event, Emitter emit) {
-    auto task4 = m_userRepository.rejectFriendRequest(event.user);
-    co_await std::move(task4);
+    const QString id = event.user.id;
+    if (!_begin(emit, id))
+        co_return;
+    try {
+        auto rejecting = m_userRepository.rejectFriendRequest(event.user);
+        co_await std::move(rejecting);
+    } catch (...) {
+        _failed(emit, id, "decline");
+        co_return;
+    }
     if (emit.isDone())
         co_return;
-    emit(emit.state().copyWith({.requests = without(emit.state().requests, event.user.id)}));
+    const auto state = emit.state();
+    _succeeded(emit, id, "decline", state.copyWith({.requests = without(state.requests, id)}));
 }
 
 QCoro::Task<> UserBloc::_onCancelRequest(UserBlocEventCancelFriendRequest event, Emitter emit) {
-    auto task5 = m_userRepository.cancelFriendRequest(event.user);
-    co_await std::move(task5);
+    const QString id = event.user.id;
+    if (!_begin(emit, id))
+        co_return;
+    try {
+        auto cancelling = m_userRepository.cancelFriendRequest(event.user);
+        co_await std::move(cancelling);
+    } catch (...) {
+        _failed(emit, id, "cancel");
+        co_return;
+    }
     if (emit.isDone())
         co_return;
-    emit(emit.state().copyWith({.myRequests = without(emit.state().myRequests, event.user.id)}));
+    const auto state = emit.state();
+    _succeeded(emit, id, "cancel", state.copyWith({.myRequests = without(state.myRequests, id)}));
 }
 
 QCoro::Task<> UserBloc::_onRemoveFriend(UserBlocEventRemoveFriend event, Emitter emit) {
-    emit(emit.state().copyWith({.friends = without(emit.state().friends, event.user.id)}));
+    const QString id = event.user.id;
+    if (!_begin(emit, id))
+        co_return;
+    // The card disappears at once.
+    emit(emit.state().copyWith({.friends = without(emit.state().friends, id)}));
     try {
-        auto task6 = m_userRepository.removeFriend(event.user);
-        co_await std::move(task6);
+        auto removing = m_userRepository.removeFriend(event.user);
+        co_await std::move(removing);
     } catch (...) {
         Log::instance().handle(std::current_exception());
         if (emit.isDone())
             co_return;
-        emit(emit.state().copyWith({.friends = with(emit.state().friends, event.user)}));
+        const auto state = emit.state();
+        emit(state.copyWith(
+            {.friends = with(state.friends, event.user), .busy = minus(state.busy, id)}));
+        Q_EMIT actionFailed(id, QStringLiteral("delete"));
+        co_return;
     }
+    if (emit.isDone())
+        co_return;
+    const auto state = emit.state();
+    // A reload that overlapped the removal may have brought the card back.
+    _succeeded(emit, id, "delete", state.copyWith({.friends = without(state.friends, id)}));
 }
 
 QCoro::Task<> UserBloc::_onSetStatus(UserBlocEventSetStatus event, Emitter emit) {
     if (!emit.state().userData)
         throw Failure(QStringLiteral("The status line cannot be set before the user is loaded"));
+    m_unsavedStatus = event.status;
+    m_statusRetry.stop();
     const auto user = PocketBaseUser(*emit.state().userData).copyWith(std::nullopt, event.status);
-    emit(emit.state().copyWith(
-        {.isUpdateLoading = true, .statusNotSaved = false, .userData = user}));
+    emit(emit.state().copyWith({.isUpdateLoading = true, .userData = user}));
     bool saved = true;
     try {
         auto task7 = allWithin(m_loadDeadline, completion(m_userRepository.updateUserData(user)));
         co_await std::move(task7);
     } catch (...) {
-        // The text stays on screen, marked as not saved.
+        // The text stays on screen, marked as not saved, and goes out again later.
         saved = false;
     }
     if (emit.isDone())
         co_return;
-    emit(emit.state().copyWith(
-        {.isUpdateLoading = false, .statusNotSaved = !saved, .userData = user}));
+    _statusSent(event.status, saved);
+    auto current = emit.state();
+    UserEntity shown = current.userData.value_or(user);
+    if (m_unsavedStatus)
+        shown.status = *m_unsavedStatus;
+    emit(current.copyWith({.isUpdateLoading = false,
+                           .statusNotSaved = m_unsavedStatus.has_value(),
+                           .userData = shown}));
+}
+
+QCoro::Task<> UserBloc::_onRetryStatus(UserBlocEventRetryStatus, Emitter emit) {
+    if (!m_unsavedStatus || !emit.state().userData || !emit.state().statusNotSaved ||
+        emit.state().isUpdateLoading)
+        co_return;
+    const QString status = *m_unsavedStatus;
+    m_statusRetry.stop();
+    const auto user = PocketBaseUser(*emit.state().userData).copyWith(std::nullopt, status);
+    bool saved = true;
+    try {
+        auto sending = allWithin(m_loadDeadline, completion(m_userRepository.updateUserData(user)));
+        co_await std::move(sending);
+    } catch (...) {
+        saved = false;
+    }
+    if (emit.isDone())
+        co_return;
+    _statusSent(status, saved);
+    if (!m_unsavedStatus)
+        emit(emit.state().copyWith({.statusNotSaved = false}));
+}
+
+void UserBloc::_statusSent(const QString &status, bool saved) {
+    if (saved) {
+        // A newer text typed meanwhile is still to be saved.
+        if (m_unsavedStatus == status)
+            m_unsavedStatus.reset();
+        m_retryNext = m_retryFirst;
+        return;
+    }
+    if (m_unsavedStatus != status || m_authBloc.state().token.isEmpty())
+        return;
+    m_statusRetry.start(m_retryNext);
+    m_retryNext = std::min(m_retryNext * 2, m_retryLast);
+}
+
+void UserBloc::_onLiveChange(UserBlocEventLiveChange event, Emitter emit) {
+    const FriendsChange &change = event.change;
+    const auto state = emit.state();
+    if (!state.userData)
+        return;
+    const QString me = state.userData->id;
+
+    if (change.kind == FriendsChange::Kind::User) {
+        if (!change.user || change.user->id == me)
+            return; // the own record is ours to change; a reload shows the rest
+        const UserEntity &user = *change.user;
+        if (change.action == QLatin1String("delete")) {
+            emit(state.copyWith({.friends = without(state.friends, user.id),
+                                 .requests = without(state.requests, user.id),
+                                 .myRequests = without(state.myRequests, user.id)}));
+        } else if (holds(state.friends, user.id) || holds(state.requests, user.id)) {
+            emit(state.copyWith({.friends = replaced(state.friends, user),
+                                 .requests = replaced(state.requests, user)}));
+        }
+        return;
+    }
+
+    if (change.from != me && change.to != me)
+        return;
+    const bool outgoing = change.from == me;
+    const QString other = outgoing ? change.to : change.from;
+    const std::optional<UserEntity> &otherUser = outgoing ? change.toUser : change.fromUser;
+    const bool approved = change.status == QLatin1String("approved");
+    if (change.action == QLatin1String("delete")) {
+        if (approved)
+            emit(state.copyWith({.friends = without(state.friends, other)}));
+        else if (outgoing)
+            emit(state.copyWith({.myRequests = without(state.myRequests, other)}));
+        else
+            emit(state.copyWith({.requests = without(state.requests, other)}));
+        return;
+    }
+    if (approved) {
+        if (otherUser)
+            emit(state.copyWith({.friends = with(state.friends, *otherUser),
+                                 .requests = without(state.requests, other),
+                                 .myRequests = without(state.myRequests, other)}));
+        else if (!holds(state.friends, other))
+            m_liveReload.start();
+        return;
+    }
+    if (outgoing) {
+        // Only the directory has the user I asked: the next load brings them.
+        if (!holds(state.myRequests, other))
+            m_liveReload.start();
+        return;
+    }
+    if (otherUser)
+        emit(state.copyWith({.requests = with(state.requests, *otherUser)}));
+    else if (!holds(state.requests, other))
+        m_liveReload.start();
 }
 
 } // namespace hourlune

@@ -3,13 +3,17 @@
 #include "features/user/bloc/user/user_bloc_state.h"
 #include "shared/bloc/bloc.h"
 
+#include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <chrono>
+#include <memory>
+#include <optional>
 
 namespace hourlune {
 
 class AuthBloc;
+class FriendsFeed;
 class PlaceStorageRepository;
 class UserRepository;
 
@@ -25,21 +29,44 @@ class UserBloc : public Bloc<UserBlocState> {
     Q_PROPERTY(QVariantList friends READ friends NOTIFY stateChanged)
     Q_PROPERTY(QVariantList requests READ requests NOTIFY stateChanged)
     Q_PROPERTY(QVariantList myRequests READ myRequests NOTIFY stateChanged)
+    // User ids with an action in flight.
+    Q_PROPERTY(QStringList busyIds READ busyIds NOTIFY stateChanged)
+    // A load of the lists has succeeded since sign-in (until then there is nothing to show).
+    Q_PROPERTY(bool listsLoaded READ listsLoaded NOTIFY stateChanged)
+    Q_PROPERTY(bool listsFailed READ listsFailed NOTIFY stateChanged)
+    Q_PROPERTY(bool userDataFailed READ userDataFailed NOTIFY stateChanged)
 
 public:
     static constexpr std::chrono::milliseconds kStatusDebounce{1000};
     // How long the screen waits for the backend before it shows its error.
     static constexpr std::chrono::milliseconds kLoadDeadline{15000};
+    // A status line the backend did not take is sent again after these delays, doubling.
+    static constexpr std::chrono::milliseconds kStatusRetryFirst{2000};
+    static constexpr std::chrono::milliseconds kStatusRetryLast{60000};
+    // Live changes that need a reload are gathered for this long.
+    static constexpr std::chrono::milliseconds kLiveReloadDelay{300};
 
     UserBloc(AuthBloc &authBloc, PlaceStorageRepository &placeStorage,
              UserRepository &userRepository,
              std::chrono::milliseconds statusDebounce = kStatusDebounce,
              std::chrono::milliseconds loadDeadline = kLoadDeadline, QObject *parent = nullptr);
+    ~UserBloc() override;
+    void close() override;
 
     bool isLoading() const { return state().isLoading; }
     bool isUpdateLoading() const { return state().isUpdateLoading; }
     bool isError() const { return state().isError; }
     bool statusNotSaved() const { return state().statusNotSaved; }
+    QStringList busyIds() const;
+    bool listsLoaded() const { return state().listsLoaded; }
+    bool listsFailed() const { return state().listsFailed; }
+    bool userDataFailed() const { return state().userDataFailed; }
+
+    void setStatusRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds last) {
+        m_retryFirst = first;
+        m_retryLast = last;
+    }
+    void setLiveReloadDelay(std::chrono::milliseconds delay) { m_liveReload.setInterval(delay); }
 
     // For screens: users as maps ("id", "email", "name", "status", "avatar", and for users with
     // a place "placeName", "timezone", "addressName", "addressDescription", "country"); an
@@ -60,10 +87,30 @@ public:
         add(UserBlocEventGetUserData{});
         add(UserBlocEventGetFriends{});
     }
-    Q_INVOKABLE void setStatus(const QString &status) { add(UserBlocEventSetStatus{status}); }
+    Q_INVOKABLE void setStatus(const QString &status) {
+        // Typed text wins over any reload from now on, until it is saved.
+        m_unsavedStatus = status;
+        add(UserBlocEventSetStatus{status});
+    }
+
+Q_SIGNALS:
+    // `action` is one of "add", "accept", "decline", "cancel", "delete".
+    void actionSucceeded(const QString &userId, const QString &action);
+    void actionFailed(const QString &userId, const QString &action);
 
 private:
     void _onAuth();
+    void _onSignedOut(UserBlocEventSignedOut event, Emitter emit);
+    void _onLiveChange(UserBlocEventLiveChange event, Emitter emit);
+    QCoro::Task<> _onRetryStatus(UserBlocEventRetryStatus event, Emitter emit);
+    // Marks `userId` busy; false (and nothing emitted) when it already is.
+    bool _begin(const Emitter &emit, const QString &userId);
+    void _failed(const Emitter &emit, const QString &userId, const char *action);
+    void _succeeded(const Emitter &emit, const QString &userId, const char *action,
+                    UserBlocState next);
+    // After a status line was sent: forget it when saved, else try again later.
+    void _statusSent(const QString &status, bool saved);
+    void _startFeed();
     QCoro::Task<> _sendUserData(QString userId);
     void _onSignedIn(UserBlocEventSignedIn event, Emitter emit);
 
@@ -80,6 +127,19 @@ private:
     PlaceStorageRepository &m_placeStorage;
     UserRepository &m_userRepository;
     std::chrono::milliseconds m_loadDeadline;
+    std::chrono::milliseconds m_retryFirst = kStatusRetryFirst;
+    std::chrono::milliseconds m_retryLast = kStatusRetryLast;
+    std::chrono::milliseconds m_retryNext = kStatusRetryFirst;
+    // The status line typed and not yet saved.
+    std::optional<QString> m_unsavedStatus;
+    QTimer m_statusRetry;
+    QTimer m_liveReload;
+    // Loads of the own record that succeeded, and actions that finished: a place goes out only
+    // after a fresh load, and a list load that overlapped an action is done again.
+    quint64 m_userDataLoads = 0;
+    quint64 m_actionsDone = 0;
+    std::unique_ptr<FriendsFeed> m_feed;
+    QString m_feedUser;
 };
 
 } // namespace hourlune

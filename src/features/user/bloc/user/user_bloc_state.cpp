@@ -23,13 +23,17 @@ UserBlocState UserBlocState::copyWith(Changes changes) const {
         next.requests = std::move(*changes.requests);
     if (changes.myRequests)
         next.myRequests = std::move(*changes.myRequests);
+    if (changes.listsLoaded)
+        next.listsLoaded = *changes.listsLoaded;
+    if (changes.busy)
+        next.busy = std::move(*changes.busy);
     return next;
 }
 
 QString UserBlocState::toString() const {
     return QStringLiteral("UserBlocState(isLoading: %1, isUpdateLoading: %2, isError: %3, "
                           "statusNotSaved: %8, userData: %4, friends: %5, requests: %6, "
-                          "myRequests: %7)")
+                          "myRequests: %7, listsLoaded: %9, busy: %10)")
         .arg(isLoading)
         .arg(isUpdateLoading)
         .arg(isError)
@@ -37,7 +41,9 @@ QString UserBlocState::toString() const {
         .arg(friends.size())
         .arg(requests.size())
         .arg(myRequests.size())
-        .arg(statusNotSaved);
+        .arg(statusNotSaved)
+        .arg(listsLoaded)
+        .arg(busy.size());
 }
 
 QVariantMap userToVariant(const UserEntity &user) {
@@ -87,6 +93,15 @@ QString UserBlocEventCancelFriendRequest::toString() const {
 }
 QString UserBlocEventRemoveFriend::toString() const {
     return QStringLiteral("UserBlocEventRemoveFriend(%1)").arg(user.id);
+}
+QString UserBlocEventLiveChange::toString() const {
+    return QStringLiteral("UserBlocEventLiveChange(%1 %2 %3)")
+        .arg(change.kind == FriendsChange::Kind::Request ? QStringLiteral("request")
+                                                         : QStringLiteral("user"),
+             change.action,
+             change.kind == FriendsChange::Kind::Request
+                 ? change.recordId
+                 : (change.user ? change.user->id : QString()));
 }
 QString UserBlocEventSetStatus::toString() const {
     return QStringLiteral("UserBlocEventSetStatus(%1)").arg(status);

@@ -2,8 +2,10 @@
 
 #include "features/user/domain/entities/search_user.h"
 #include "features/user/domain/entities/user_entity.h"
+#include "features/user/domain/repositories/friends_feed.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -19,10 +21,15 @@ struct UserBlocState {
     bool listsFailed = false;
     // The backend refused (or did not take) the last status line; userData keeps its text.
     bool statusNotSaved = false;
+    // A load of the lists has succeeded since sign-in.
+    bool listsLoaded = false;
     std::optional<UserEntity> userData;
     QList<UserEntity> friends;
     QList<UserEntity> requests;
     QList<SearchUser> myRequests;
+    // Users with an action (add, accept, decline, cancel, delete) in flight; a second action on
+    // one of them is ignored. Kept apart from the lists, so a reload leaves them.
+    QSet<QString> busy;
 
     // A field not given keeps its value (so userData cannot go back to none); isError follows
     // userDataFailed and listsFailed.
@@ -36,6 +43,8 @@ struct UserBlocState {
         std::optional<QList<UserEntity>> friends = std::nullopt;
         std::optional<QList<UserEntity>> requests = std::nullopt;
         std::optional<QList<SearchUser>> myRequests = std::nullopt;
+        std::optional<bool> listsLoaded = std::nullopt;
+        std::optional<QSet<QString>> busy = std::nullopt;
     };
     UserBlocState copyWith(Changes changes) const;
     QString toString() const;
@@ -49,6 +58,19 @@ SearchUser searchUserFromVariant(const QVariantMap &map);
 struct UserBlocEventSignedIn {
     QString userId;
     QString toString() const { return QStringLiteral("UserBlocEventSignedIn"); }
+};
+// Internal: the state with a token went (signed out).
+struct UserBlocEventSignedOut {
+    QString toString() const { return QStringLiteral("UserBlocEventSignedOut"); }
+};
+// Internal: send the status line that was not saved again.
+struct UserBlocEventRetryStatus {
+    QString toString() const { return QStringLiteral("UserBlocEventRetryStatus"); }
+};
+// Internal: the backend announced a change of a request or a friend.
+struct UserBlocEventLiveChange {
+    FriendsChange change;
+    QString toString() const;
 };
 struct UserBlocEventGetUserData {
     QString toString() const { return QStringLiteral("UserBlocEventGetUserData"); }

@@ -17,6 +17,32 @@ QString quoteFilterValue(const QString &value) {
     return out;
 }
 
+QString quoteContainsValue(const QString &value) {
+    QString escaped;
+    escaped.reserve(value.size());
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\\'))
+            continue; // dropped here already, so it cannot pair with what follows
+        // "\%" reads as these two characters under both escaping rules of the server.
+        if (c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    // quoteFilterValue would drop the escapes just added: quote by hand.
+    QString out;
+    out.reserve(escaped.size() + 2);
+    out += QLatin1Char('"');
+    for (const QChar c : escaped) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            continue;
+        if (c == QLatin1Char('"'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
 QString bindFilter(const QString &expr, const FilterParams &params) {
     QString out;
     out.reserve(expr.size());

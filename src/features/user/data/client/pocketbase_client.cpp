@@ -37,11 +37,12 @@ nlohmann::ordered_json notFoundReply() {
     return reply;
 }
 
-nlohmann::ordered_json subscribeBody(const QString &clientId, const QString &topic) {
+nlohmann::ordered_json subscribeBody(const QString &clientId, const QStringList &topics) {
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["clientId"] = clientId.toStdString();
     body["subscriptions"] = nlohmann::ordered_json::array();
-    body["subscriptions"].push_back(topic.toStdString());
+    for (const QString &topic : topics)
+        body["subscriptions"].push_back(topic.toStdString());
     return body;
 }
 
@@ -330,6 +331,18 @@ QCoro::Task<> PocketBaseClient::remove(QString collection, QString id) {
     co_await std::move(task6);
 }
 
+std::unique_ptr<RealtimeConnection> PocketBaseClient::realtimeConnection(QObject *parent) const {
+    requireBaseUrl();
+    return std::make_unique<RealtimeConnection>(m_nam, buildUrl(QStringLiteral("/api/realtime")),
+                                                parent);
+}
+
+QCoro::Task<> PocketBaseClient::subscribe(QString clientId, QStringList topics) {
+    auto posting =
+        send("POST", QStringLiteral("/api/realtime"), {}, subscribeBody(clientId, topics));
+    co_await std::move(posting);
+}
+
 AuthResult PocketBaseClient::saveAuthResponse(const nlohmann::ordered_json &reply) {
     const QString token = textMember(reply, "token");
     auto record = reply.find("record");
@@ -394,7 +407,7 @@ QCoro::Task<AuthResult> PocketBaseClient::authWithOAuth2(QString collection, QSt
     auto task10 = realtime.connect(m_realtimeTimeout);
     const QString clientId = co_await std::move(task10);
     auto task11 = send("POST", QStringLiteral("/api/realtime"), {},
-                       subscribeBody(clientId, QStringLiteral("@oauth2")));
+                       subscribeBody(clientId, {QStringLiteral("@oauth2")}));
     co_await std::move(task11);
 
     const QUrl url = signInAddress(chosen.authUrl, redirectUrl, clientId);

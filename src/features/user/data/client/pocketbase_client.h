@@ -6,9 +6,11 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <utility>
@@ -17,6 +19,8 @@
 class QNetworkAccessManager;
 
 namespace hourlune {
+
+class RealtimeConnection;
 
 struct ListResult {
     int page = 0;
@@ -94,6 +98,12 @@ public:
     void setRealtimeConnectTimeout(std::chrono::milliseconds timeout) {
         m_realtimeTimeout = timeout;
     }
+
+    // A new realtime (SSE) connection to this backend, not yet opened.
+    std::unique_ptr<RealtimeConnection> realtimeConnection(QObject *parent = nullptr) const;
+    std::chrono::milliseconds realtimeConnectTimeout() const { return m_realtimeTimeout; }
+    // Replaces the subscriptions of a realtime client; binds the signed-in user to it.
+    QCoro::Task<> subscribe(QString clientId, QStringList topics);
 
     using Query = std::vector<std::pair<QString, QString>>;
     // Low level: one request. Returns the reply's JSON (an empty object for an empty body).

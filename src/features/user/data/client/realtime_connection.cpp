@@ -134,6 +134,21 @@ QCoro::Task<SseEvent> RealtimeConnection::next(QString event) {
     }
 }
 
+QCoro::Task<SseEvent> RealtimeConnection::nextAny() {
+    QPointer<RealtimeConnection> self(this);
+    while (m_events.empty()) {
+        if (m_ended)
+            throw PocketBaseError(0, {}, m_endReason);
+        auto nextSignalTask = nextSignal(this, &RealtimeConnection::updated);
+        co_await std::move(nextSignalTask);
+        if (!self)
+            throw PocketBaseError(0, {}, QStringLiteral("The realtime connection was closed."));
+    }
+    SseEvent found = std::move(m_events.front());
+    m_events.pop_front();
+    co_return found;
+}
+
 void RealtimeConnection::onReadyRead() {
     if (!m_reply)
         return;

@@ -47,6 +47,8 @@ public:
     // The next message whose event name is `event`; throws PocketBaseError when the stream ends
     // first.
     QCoro::Task<SseEvent> next(QString event);
+    // The next message of any name; throws PocketBaseError when the stream ends first.
+    QCoro::Task<SseEvent> nextAny();
 
     const QString &clientId() const { return m_clientId; }
     void close();

@@ -4,6 +4,7 @@
 #include "features/user/data/client/filter.h"
 #include "features/user/data/client/pocketbase_client.h"
 #include "features/user/data/client/pocketbase_error.h"
+#include "features/user/data/repositories/pocketbase_friends_feed.h"
 #include "features/user/data/repositories/pocketbase_repository.h"
 #include "shared/errors/failure.h"
 
@@ -42,13 +43,19 @@ ListOptions listOptions(QString filter, const char *expand, const char *fields) 
     return options;
 }
 
-// The typed text is bound as a value: quotes and operators in it are matched literally.
-ListOptions searchOptions(const QString &query) {
+// The typed text is bound as a value: quotes and operators in it are matched literally. The
+// signed-in user is left out (nobody adds themselves).
+ListOptions searchOptions(const QString &query, const QString &me) {
     ListOptions options;
-    options.filter =
-        bindFilter(QStringLiteral("email ~ {:query}"), {{QStringLiteral("query"), query}});
+    options.filter = QStringLiteral("email ~ ") + quoteContainsValue(query);
+    if (!me.isEmpty())
+        options.filter +=
+            bindFilter(QStringLiteral(" && id != {:me}"), {{QStringLiteral("me"), me}});
     return options;
 }
+
+// Every record linking the signed-in user and the other one, in either direction.
+const char *const kBetween = "(from = {:me} && to = {:other}) || (from = {:other} && to = {:me})";
 
 Json approvedBody() {
     Json body = Json::object();
@@ -58,7 +65,7 @@ Json approvedBody() {
 
 // Ids per "search_users" query: well inside the server's limits of 200 expressions and 3500
 // characters per filter.
-constexpr qsizetype kIdsPerQuery = 50;
+constexpr qsizetype kIdsPerQuery = 100;
 
 // The "search_users" records of `ids`, in the backend's order.
 QCoro::Task<std::vector<RecordModel>> directoryRecords(PocketBaseClient *pb, QStringList ids) {
@@ -89,7 +96,7 @@ UserEntity entityFrom(const SearchUser &user) {
     return entity;
 }
 
-QString relationId(const RecordModel &record, const char *relation) {
+QString fieldText(const RecordModel &record, const char *relation) {
     const auto it = record.data.find(relation);
     return it != record.data.end() && it->is_string()
                ? QString::fromStdString(it->get<std::string>())
@@ -168,7 +175,7 @@ PocketBaseUserRepository::_otherSides(PocketBaseClient *pb, std::vector<RecordMo
     for (size_t i = 0; i < records.size(); ++i) {
         const RecordModel &record = records[i];
         const char *side = "from";
-        if (!requesterOnly && relationId(record, "from") == me)
+        if (!requesterOnly && fieldText(record, "from") == me)
             side = "to";
         const auto &expanded = record.expanded(QString::fromLatin1(side));
         if (!expanded.empty()) {
@@ -180,7 +187,7 @@ PocketBaseUserRepository::_otherSides(PocketBaseClient *pb, std::vector<RecordMo
                                       std::current_exception());
             }
         }
-        missing[i] = relationId(record, side);
+        missing[i] = fieldText(record, side);
         if (!missing[i].isEmpty() && !lookups.contains(missing[i]))
             lookups << missing[i];
     }
@@ -241,7 +248,7 @@ QCoro::Task<QList<SearchUser>> PocketBaseUserRepository::getMyRequests() {
     const auto records = co_await std::move(task5);
     QStringList ids;
     for (const auto &record : records)
-        if (const QString to = relationId(record, "to"); !to.isEmpty())
+        if (const QString to = fieldText(record, "to"); !to.isEmpty())
             ids << to;
     QList<SearchUser> users;
     if (ids.isEmpty())
@@ -263,15 +270,22 @@ QCoro::Task<FriendRequestResult> PocketBaseUserRepository::requestFriend(SearchU
     auto pbTask = m_pocketBase.pb();
     auto *pb = co_await std::move(pbTask);
     const QString me = _getMe(*pb).id;
-    // Asking back someone who already asked me would leave two requests neither can accept.
-    auto pending =
-        pb->getList(kRequests, 1, 1,
-                    listOptions(filterFor("to = {:me} && from = {:other} && status = \"requested\"",
-                                          me, user.id),
-                                "", ""));
-    const auto incoming = co_await std::move(pending);
-    if (!incoming.items.empty()) {
-        auto approving = pb->update(kRequests, incoming.items.front().id, approvedBody());
+    // One friendship is one record: whatever already links the two decides what "Add" does.
+    auto linking =
+        pb->getFullList(kRequests, listOptions(filterFor(kBetween, me, user.id), "", ""));
+    const auto existing = co_await std::move(linking);
+    std::optional<QString> incoming;
+    for (const auto &record : existing) {
+        const QString status = fieldText(record, "status");
+        if (status == QLatin1String("approved"))
+            co_return FriendRequestResult::Accepted;
+        if (fieldText(record, "from") == me)
+            co_return FriendRequestResult::Requested;
+        incoming = record.id;
+    }
+    if (incoming) {
+        // Asking back someone who already asked me would leave two requests neither can accept.
+        auto approving = pb->update(kRequests, *incoming, approvedBody());
         co_await std::move(approving);
         co_return FriendRequestResult::Accepted;
     }
@@ -320,24 +334,40 @@ QCoro::Task<> PocketBaseUserRepository::removeFriend(UserEntity user) {
     auto pbTask = m_pocketBase.pb();
     auto *pb = co_await std::move(pbTask);
     const QString me = _getMe(*pb).id;
-    auto task14 = pb->getFirstListItem(
-        kRequests, filterFor("((to = {:other} && from = {:me}) || (from = {:other} && to = "
-                             "{:me})) && status = \"approved\"",
-                             me, user.id));
-    const auto record = co_await std::move(task14);
-    auto task15 = pb->remove(kRequests, record.id);
-    co_await std::move(task15);
+    // Every record between the two goes, in both directions and of any status: a stray one
+    // left behind would keep the friend's access to my record.
+    auto linking =
+        pb->getFullList(kRequests, listOptions(filterFor(kBetween, me, user.id), "", ""));
+    const auto records = co_await std::move(linking);
+    for (const auto &record : records) {
+        try {
+            auto removing = pb->remove(kRequests, record.id);
+            co_await std::move(removing);
+        } catch (const PocketBaseError &error) {
+            // Already gone (the friend removed it meanwhile): that is what was asked for.
+            if (error.status() != 404)
+                throw;
+        }
+    }
 }
 
 QCoro::Task<QList<SearchUser>> PocketBaseUserRepository::searchUsers(QString query) {
     auto pbTask = m_pocketBase.pb();
     auto *pb = co_await std::move(pbTask);
-    auto task16 = pb->getList(kSearchUsers, 1, 3, searchOptions(query));
+    const auto &store = pb->authStore();
+    const QString me = store.recordKind() == AuthStore::RecordKind::User
+                           ? RecordModel::fromJson(store.record()).id
+                           : QString();
+    auto task16 = pb->getList(kSearchUsers, 1, 3, searchOptions(query, me));
     const auto page = co_await std::move(task16);
     QList<SearchUser> users;
     for (const auto &record : page.items)
         users.append(PocketBaseSearchUser::fromPocketBase(record, pb->baseUrl()));
     co_return users;
+}
+
+std::unique_ptr<FriendsFeed> PocketBaseUserRepository::watchFriends() {
+    return std::make_unique<PocketBaseFriendsFeed>(m_pocketBase, m_feedBackoff);
 }
 
 } // namespace hourlune

@@ -2,6 +2,7 @@
 
 #include "features/user/domain/repositories/user_repository.h"
 
+#include <chrono>
 #include <vector>
 
 namespace hourlune {
@@ -27,6 +28,12 @@ public:
     QCoro::Task<> cancelFriendRequest(SearchUser user) override;
     QCoro::Task<> removeFriend(UserEntity user) override;
     QCoro::Task<QList<SearchUser>> searchUsers(QString query) override;
+    std::unique_ptr<FriendsFeed> watchFriends() override;
+
+    // The pauses before reconnecting the live changes (empty: the defaults).
+    void setFeedBackoff(std::vector<std::chrono::milliseconds> delays) {
+        m_feedBackoff = std::move(delays);
+    }
 
 private:
     // The signed-in user from the auth store; no request.
@@ -38,6 +45,7 @@ private:
                                                bool requesterOnly);
 
     PocketBaseRepository &m_pocketBase;
+    std::vector<std::chrono::milliseconds> m_feedBackoff;
 };
 
 } // namespace hourlune

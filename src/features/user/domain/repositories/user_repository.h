@@ -3,13 +3,16 @@
 #include "features/user/data/dto/pocketbase_user.h"
 #include "features/user/domain/entities/search_user.h"
 #include "features/user/domain/entities/user_entity.h"
+#include "features/user/domain/repositories/friends_feed.h"
 
 #include <QList>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 namespace hourlune {
 
-// What "Add" did: a new request, or the approval of the one the other user had already sent.
+// What "Add" left: my request to the user (new or already there), or a friendship (theirs
+// approved, or one that already existed).
 enum class FriendRequestResult { Requested, Accepted };
 
 // The friend records and the friend-request protocol. Every operation fails with the backend's
@@ -26,14 +29,18 @@ public:
     virtual QCoro::Task<QList<UserEntity>> getFriends() = 0;
     virtual QCoro::Task<QList<UserEntity>> getRequests() = 0;
     virtual QCoro::Task<QList<SearchUser>> getMyRequests() = 0;
-    // Approves the user's own pending request to me when there is one, instead of asking back.
+    // Never a second record between two users: approves the user's own pending request to me
+    // instead of asking back, and leaves an existing request or friendship as it is.
     virtual QCoro::Task<FriendRequestResult> requestFriend(SearchUser user) = 0;
     virtual QCoro::Task<> acceptFriendRequest(UserEntity user) = 0;
     virtual QCoro::Task<> rejectFriendRequest(UserEntity user) = 0;
     virtual QCoro::Task<> cancelFriendRequest(SearchUser user) = 0;
+    // Deletes every record between the two users, in both directions.
     virtual QCoro::Task<> removeFriend(UserEntity user) = 0;
     // At most three users whose e-mail contains `query`.
     virtual QCoro::Task<QList<SearchUser>> searchUsers(QString query) = 0;
+    // Live changes for the signed-in user; none when the store has no live channel.
+    virtual std::unique_ptr<FriendsFeed> watchFriends() { return nullptr; }
 };
 
 } // namespace hourlune
