@@ -728,5 +728,18 @@ Item {
                 appBloc: createTemporaryObject(fakeAppBloc, top) });
             checkShown(header, v, 1, "place header");
         }
+
+        function test_slide_row_with_the_mouse() {
+            const users = createTemporaryObject(fakeUserBloc, top);
+            users.set({ friends: [ravi] });
+            const screen = signedInScreen(users);
+            tryVerify(() => screen.usersList.itemAtIndex(0) !== null);
+            const row = screen.usersList.itemAtIndex(0).row;
+            mousePress(row, 200, 20);
+            for (let dx = 10; dx <= 150; dx += 10)
+                mouseMove(row, 200 - dx, 20);
+            mouseRelease(row, 50, 20);
+            tryCompare(row, "position", 0.3);
+        }
     }
 }

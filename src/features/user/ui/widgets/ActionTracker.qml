@@ -20,8 +20,12 @@ QtObject {
     signal succeeded(string userId, string action)
     signal failed(string userId, string action)
 
-    function busy(userId) {
-        return pending[userId] !== undefined || busyIds.indexOf(userId) >= 0;
+    // Whether an action (one of `actions` when given) is in flight for the user.
+    function busy(userId, actions) {
+        const action = pending[userId];
+        if (action !== undefined && (!actions || actions.indexOf(action) >= 0))
+            return true;
+        return busyIds.indexOf(userId) >= 0;
     }
     function failure(userId) {
         return failures[userId] || "";
@@ -60,6 +64,32 @@ QtObject {
         return copy;
     }
 
+    // A state container that does not report ends: an action is over once the user has moved
+    // to the list it leads to.
+    function prune() {
+        const ids = list => (list || []).map(u => u.id);
+        const friends = ids(userBloc.friends), requests = ids(userBloc.requests);
+        const mine = ids(userBloc.myRequests);
+        let next = pending;
+        for (const id in pending) {
+            const action = pending[id];
+            const done = action === "accept" || action === "decline" ? requests.indexOf(id) < 0
+                       : action === "delete" ? friends.indexOf(id) < 0
+                       : action === "cancel" ? mine.indexOf(id) < 0
+                       : action === "add" ? mine.indexOf(id) >= 0 : true;
+            if (done)
+                next = without_(next, id);
+        }
+        pending = next;
+    }
+
+    property Connections states: Connections {
+        target: tracker.userBloc
+        enabled: !tracker.reportsEnds
+        function onStateChanged() {
+            tracker.prune();
+        }
+    }
     property Connections ends: Connections {
         target: tracker.userBloc
         ignoreUnknownSignals: true

@@ -18,7 +18,7 @@ Item {
     property ActionTracker tracker
     property bool localBusy: false
     readonly property string userId: user.id || ""
-    readonly property bool busy: tracker ? tracker.busy(userId) : localBusy
+    readonly property bool busy: tracker ? tracker.busy(userId, ["add", "accept", "cancel"]) : localBusy
     readonly property string failureText: tracker ? tracker.failureText(tracker.failure(userId)) : ""
     // What the button does here ("" when there is no button).
     readonly property string action: !addMode ? "cancel"

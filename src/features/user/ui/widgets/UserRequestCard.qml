@@ -14,7 +14,7 @@ Item {
     property ActionTracker tracker
     property bool localBusy: false
     readonly property string userId: user.id || ""
-    readonly property bool busy: tracker ? tracker.busy(userId) : localBusy
+    readonly property bool busy: tracker ? tracker.busy(userId, ["accept", "decline"]) : localBusy
     readonly property string failureText: tracker ? tracker.failureText(tracker.failure(userId)) : ""
     readonly property bool hasPlace: user.timezone !== undefined
     readonly property var moment: appBloc ? appBloc.currentTime : new Date()

@@ -118,7 +118,7 @@ ListView {
                 userId: entry.userId
                 userName: entry.user.name || ""
                 confirmation: dialog
-                busy: root.tracker.busy(entry.userId)
+                busy: root.tracker.busy(entry.userId, ["delete"])
                 failureText: root.tracker.failureText(root.tracker.failure(entry.userId))
                 onOpened: root.closeRows(actions)
                 onDeleteConfirmed: root.deleteFriend(entry.userId)
