@@ -5,6 +5,7 @@
 
 #include "fake_pocketbase.h"
 #include "features/main/bloc/app/app_bloc.h"
+#include "features/user/ui/qml/avatar_image.h"
 #include "support/quick_items.h"
 #include "user/friends_device.h"
 #include "user/memory_keyring.h"
@@ -44,7 +45,10 @@ struct ScreenPerson {
         , keyring(std::make_shared<MemoryKeyring>())
         , device(backend.baseUrlText(), keyring, debounce, debounce)
         , now(clockNow)
-        , appBloc([this] { return now; }, std::chrono::hours(1)) {}
+        , appBloc([this] { return now; }, std::chrono::hours(1)) {
+        // Avatars come from this backend's file API only.
+        AvatarImage::setTrustedBase(backend.baseUrlText());
+    }
 
     ~ScreenPerson() { appBloc.close(); }
 

@@ -128,7 +128,7 @@ private Q_SLOTS:
             FriendsDevice none(QString(), std::make_shared<MemoryKeyring>());
             person.view.rootObject()->setProperty(
                 "authBloc", QVariant::fromValue<QObject *>(none.authBloc.get()));
-            QVERIFY(!person.item("signInButton")->isVisible());
+            QVERIFY(!person.item("signInButton"));
             shot(person, QStringLiteral("no-backend-%1").arg(dark ? "dark" : "light"));
         }
         saveSheet("signed-out");

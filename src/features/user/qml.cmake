@@ -3,6 +3,7 @@ set(_user ${CMAKE_CURRENT_LIST_DIR}/ui)
 hourlune_add_qml_cpp(
   ${_user}/qml/friends_tab.h ${_user}/qml/friends_tab.cpp
   ${_user}/qml/avatar_image.h ${_user}/qml/avatar_image.cpp
+  ${_user}/qml/friends_list_model.h ${_user}/qml/friends_list_model.cpp
 )
 hourlune_add_qml(
   ${_user}/screens/UsersScreen.qml
@@ -17,7 +18,7 @@ hourlune_add_qml(
   ${_user}/widgets/ConfirmDeleteDialog.qml
   ${_user}/widgets/UsersList.qml
   ${_user}/widgets/UserRequestCard.qml
-  ${_user}/widgets/UserRequests.qml
+  ${_user}/widgets/ActionTracker.qml
   ${_user}/widgets/RequestedUserCard.qml
   ${_user}/widgets/SearchUserCard.qml
   ${_user}/widgets/MeCardActions.qml

@@ -19,7 +19,12 @@ Item {
             property var friends: []
             property var requests: []
             property var myRequests: []
+            property var busyIds: []
+            property bool listsLoaded: true
+            property bool statusNotSaved: false
             property var calls: []
+            signal actionFailed(string userId, string action)
+            signal actionSucceeded(string userId, string action)
             function record(call) { calls = calls.concat([call]); }
             function removeFriend(id) { record("remove " + id); }
             function acceptFriend(id) { record("accept " + id); }
@@ -60,7 +65,9 @@ Item {
             property bool isLoading: false
             property var results: []
             property var queries: []
+            property int refreshes: 0
             function search(q) { queries = queries.concat([q]); }
+            function refresh() { refreshes += 1; }
         }
     }
     Component { id: userCard; UserCard {} }
@@ -71,6 +78,19 @@ Item {
     Component { id: nonAuthorized; NonAuthorizedScreen {} }
     Component { id: search; SearchUsersScreen {} }
     Component { id: meCard; MeCardController {} }
+    Component { id: myRequestsScreen; MyRequestsScreen {} }
+    Component { id: placeCard; PlaceCard {} }
+    Component { id: searchItem; SearchItem {} }
+    Component {
+        id: fakePlacesBloc
+        QtObject {
+            property var currentUserPlace: ({})
+            property string permission: "granted"
+            property bool isUserLocationLoading: false
+            function getUserLocation() {}
+        }
+    }
+    Component { id: placeHeader; PlaceHeader {} }
     Component { id: clipboardProbe; TextEdit {} }
 
     readonly property var ravi: ({ id: "r1", name: "Ravi", status: "Busy", avatar: "",
@@ -163,10 +183,12 @@ Item {
         }
 
         function test_utc_label() {
-            compare(FriendsTab.utcLabelFor(19800), "UTC +5");
+            compare(FriendsTab.utcLabelFor(19800), "UTC +5:30");  // Kolkata
+            compare(FriendsTab.utcLabelFor(20700), "UTC +5:45");  // Kathmandu
+            compare(FriendsTab.utcLabelFor(3600), "UTC +1");
             compare(FriendsTab.utcLabelFor(0), "UTC +0");
-            compare(FriendsTab.utcLabelFor(-12600), "UTC -3");
-            compare(FriendsTab.utcLabelFor(-1800), "UTC -0");
+            compare(FriendsTab.utcLabelFor(-12600), "UTC -3:30");
+            compare(FriendsTab.utcLabelFor(-1800), "UTC -0:30");
         }
 
         function test_requester_without_place_shows_utc() {
@@ -238,7 +260,7 @@ Item {
             compare(odd.children[1].status, AvatarImage.Error);
         }
 
-        function test_load_failure_hides_lists() {
+        function test_load_failure_keeps_lists() {
             const users = createTemporaryObject(fakeUserBloc, top);
             users.set({ userData: { id: "me", name: "Me", status: "", avatar: "" },
                         friends: [ravi], requests: [mia] });
@@ -249,8 +271,9 @@ Item {
             compare(visibleNamed(screen, "requesterName").length, 1);
             verify(!named(screen, "loadFailure").visible);
             users.set({ isError: true });
-            compare(visibleNamed(screen, "friendName").length, 0);
-            compare(visibleNamed(screen, "requesterName").length, 0);
+            // The last lists stay beside the error.
+            compare(visibleNamed(screen, "friendName").length, 1);
+            compare(visibleNamed(screen, "requesterName").length, 1);
             compare(visibleNamed(screen, "loadFailure").length, 1);
             compare(visibleNamed(screen, "addFriendsButton").length, 1);
             compare(visibleNamed(screen, "meName").length, 1);
@@ -334,6 +357,15 @@ Item {
             compare(add.length, 1);
             mouseClick(add[0]);
             compare(users.calls, ["request s1"]);
+            // A failed Add says so and the sheet stays; a second try that works closes it.
+            users.actionFailed("s1", "add");
+            wait(50);
+            compare(closed.count, 0);
+            compare(visibleNamed(screen, "actionFailure").length, 1);
+            verify(!visibleNamed(screen, "addButton")[0].disabled);
+            mouseClick(visibleNamed(screen, "addButton")[0]);
+            compare(users.calls, ["request s1", "request s1"]);
+            users.actionSucceeded("s1", "add");
             tryCompare(closed, "count", 1);
             searching.results = [];
             screen.input.text = "";
@@ -362,7 +394,352 @@ Item {
 
             const none = createTemporaryObject(fakeAuthBloc, top, { backendConfigured: false });
             const off = createTemporaryObject(nonAuthorized, top, { width: 336, height: 600, authBloc: none });
-            verify(!named(off, "signInButton").visible);
+            // Not made at all: nothing hidden is offered to screen readers.
+            verify(!named(off, "signInButton"));
+            verify(!named(off, "cancelSignIn"));
+            compare(named(off, "welcomeSubtitle").Accessible.name, named(off, "welcomeSubtitle").text);
+        }
+
+        // --- the list, busy flags, failures --------------------------------------------------
+
+        function signedInScreen(users) {
+            const screen = createTemporaryObject(authorized, top, {
+                width: 336, height: 600, userBloc: users, openModal: (component, props) => null,
+                appBloc: createTemporaryObject(fakeAppBloc, top) });
+            waitForRendering(screen);
+            return screen;
+        }
+        function copyOf(list) {
+            return list.map(u => Object.assign({}, u));
+        }
+
+        function test_skeleton_rows_until_the_lists_load() {
+            const users = createTemporaryObject(fakeUserBloc, top, { listsLoaded: false });
+            const screen = signedInScreen(users);
+            verify(visibleNamed(screen, "friendSkeleton").length > 0);
+            compare(visibleNamed(screen, "noFriends").length, 0);
+            users.set({ listsLoaded: true });
+            tryVerify(() => visibleNamed(screen, "friendSkeleton").length === 0);
+            tryVerify(() => visibleNamed(screen, "noFriends").length === 1);
+            users.set({ friends: [ravi] });
+            tryVerify(() => visibleNamed(screen, "noFriends").length === 0);
+            tryVerify(() => visibleNamed(screen, "friendName").length === 1);
+        }
+
+        function test_double_click_sends_once_data() {
+            return [
+                { tag: "accept", button: "acceptButton", call: "accept m1" },
+                { tag: "decline", button: "declineButton", call: "reject m1" },
+                { tag: "delete", button: "confirmYes", call: "remove r1" },
+                { tag: "add", button: "addButton", call: "request s1" },
+                { tag: "cancel", button: "cancelButton", call: "cancel z1" }
+            ];
+        }
+        function test_double_click_sends_once(data) {
+            const users = createTemporaryObject(fakeUserBloc, top);
+            users.set({ userData: { id: "me", name: "Me", status: "", avatar: "" },
+                        friends: [ravi], requests: [mia],
+                        myRequests: [{ id: "z1", name: "Zed", email: "zed@x.org", avatar: "" }] });
+            let screen;
+            if (data.tag === "add") {
+                const searching = createTemporaryObject(fakeSearchBloc, top);
+                searching.results = [{ id: "s1", name: "Sam", email: "sam@x.org", avatar: "", relation: "none" }];
+                screen = createTemporaryObject(search, top, { width: 360, height: 600, userBloc: users,
+                                                              searchUsersBloc: searching });
+            } else if (data.tag === "cancel") {
+                screen = createTemporaryObject(myRequestsScreen, top, { width: 360, height: 600, userBloc: users });
+            } else {
+                screen = signedInScreen(users);
+            }
+            if (data.tag === "delete") {
+                const row = screen.usersList.itemAtIndex(0).row;
+                row.open();
+                tryCompare(row, "position", 0.3);
+                mouseClick(row.deleteAction, row.deleteAction.width - 30, row.deleteAction.height / 2);
+                tryVerify(() => findDialogButton("confirmYes") && findDialogButton("confirmYes").visible);
+            }
+            const button = data.tag === "delete" ? findDialogButton("confirmYes")
+                                                 : visibleNamed(screen, data.button)[0];
+            verify(button);
+            mouseDoubleClickSequence(button);
+            wait(50);
+            compare(users.calls.filter(c => c === data.call).length, 1);
+            // A third click while the action is in flight sends nothing either.
+            if (button.visible)
+                mouseClick(button);
+            compare(users.calls.filter(c => c === data.call).length, 1);
+        }
+
+        function test_failed_actions_are_said_and_leave_cards_usable_data() {
+            return [
+                { tag: "accept", button: "acceptButton", id: "m1", call: "accept m1" },
+                { tag: "decline", button: "declineButton", id: "m1", call: "reject m1" },
+                { tag: "delete", button: "deleteAction", id: "r1", call: "remove r1" }
+            ];
+        }
+        function test_failed_actions_are_said_and_leave_cards_usable(data) {
+            const users = createTemporaryObject(fakeUserBloc, top);
+            users.set({ friends: [ravi], requests: [mia] });
+            const screen = signedInScreen(users);
+            if (data.tag === "delete") {
+                const row = screen.usersList.itemAtIndex(0).row;
+                row.confirmDelete(false);
+                const yes = findDialogButton("confirmYes");
+                tryVerify(() => yes.visible);
+                mouseClick(yes);
+            } else {
+                mouseClick(visibleNamed(screen, data.button)[0]);
+            }
+            compare(users.calls, [data.call]);
+            verify(screen.tracker.busy(data.id));
+            // A refresh with new copies of the same people keeps the busy flag.
+            users.set({ friends: copyOf(users.friends), requests: copyOf(users.requests) });
+            verify(screen.tracker.busy(data.id));
+            if (data.tag !== "delete")
+                verify(visibleNamed(screen, data.button)[0].disabled);
+            users.actionFailed(data.id, data.tag);
+            verify(!screen.tracker.busy(data.id));
+            const failure = visibleNamed(screen, "actionFailure");
+            compare(failure.length, 1);
+            verify(failure[0].text.length > 0);
+            if (data.tag === "delete") {
+                const row = screen.usersList.itemAtIndex(0).row;
+                compare(row.position, 0);
+                verify(row.height > 0);
+                row.confirmDelete(false);
+                const yes = findDialogButton("confirmYes");
+                tryVerify(() => yes.visible);
+                mouseClick(yes);
+            } else {
+                verify(!visibleNamed(screen, data.button)[0].disabled);
+                mouseClick(visibleNamed(screen, data.button)[0]);
+            }
+            compare(users.calls, [data.call, data.call]);
+            compare(visibleNamed(screen, "actionFailure").length, 0);
+        }
+
+        function test_refresh_keeps_open_row_and_dialog() {
+            const users = createTemporaryObject(fakeUserBloc, top);
+            users.set({ friends: [ravi, karachi] });
+            const screen = signedInScreen(users);
+            const list = screen.usersList;
+            tryVerify(() => list.itemAtIndex(1) !== null);
+            const row = list.itemAtIndex(1).row;
+            row.open();
+            tryCompare(row, "position", 0.3);
+            // New copies, Ravi with a new status and a newcomer in front: rows are matched by id.
+            const changed = Object.assign({}, ravi, { status: "Moved" });
+            users.set({ friends: [mia, changed, Object.assign({}, karachi)] });
+            compare(list.count, 3);
+            tryVerify(() => list.itemAtIndex(2) !== null);
+            compare(list.itemAtIndex(2).row, row);
+            compare(row.position, 0.3);
+            compare(named(list.itemAtIndex(1), "friendStatus").text, "Moved");
+            row.confirmDelete(false);
+            const yes = findDialogButton("confirmYes");
+            tryVerify(() => yes.visible);
+            users.set({ friends: copyOf(users.friends) });
+            verify(yes.visible);
+            mouseClick(yes);
+            compare(users.calls, ["remove k1"]);
+        }
+
+        function test_search_shows_standing_and_refreshes_on_open() {
+            const users = createTemporaryObject(fakeUserBloc, top);
+            const searching = createTemporaryObject(fakeSearchBloc, top);
+            searching.results = [
+                { id: "a", name: "A", email: "a@x.org", avatar: "", relation: "none" },
+                { id: "b", name: "B", email: "b@x.org", avatar: "", relation: "friend" },
+                { id: "c", name: "C", email: "c@x.org", avatar: "", relation: "requested" },
+                { id: "d", name: "D", email: "d@x.org", avatar: "", relation: "askedYou" }
+            ];
+            const screen = createTemporaryObject(search, top, { width: 360, height: 600, userBloc: users,
+                                                                searchUsersBloc: searching });
+            compare(searching.refreshes, 1);
+            tryVerify(() => visibleNamed(screen, "addButton").length === 1);
+            tryVerify(() => visibleNamed(screen, "acceptButton").length === 1);
+            compare(visibleNamed(screen, "relation").map(t => t.text), ["Friend", "Requested", "Asked you"]);
+            mouseClick(visibleNamed(screen, "acceptButton")[0]);
+            compare(users.calls, ["accept d"]);
+        }
+
+        function test_search_keyboard_chooses_highlighted() {
+            const users = createTemporaryObject(fakeUserBloc, top);
+            const searching = createTemporaryObject(fakeSearchBloc, top);
+            const screen = createTemporaryObject(search, top, { width: 360, height: 600, userBloc: users,
+                                                                searchUsersBloc: searching });
+            tryVerify(() => screen.input.field.activeFocus);
+            keyClick(Qt.Key_S);
+            searching.results = [
+                { id: "a", name: "A", email: "a@x.org", avatar: "", relation: "none" },
+                { id: "b", name: "B", email: "b@x.org", avatar: "", relation: "friend" },
+                { id: "d", name: "D", email: "d@x.org", avatar: "", relation: "askedYou" }
+            ];
+            compare(screen.highlighted, 0);
+            keyClick(Qt.Key_Return); // the first by default
+            compare(users.calls, ["request a"]);
+            keyClick(Qt.Key_Down);
+            keyClick(Qt.Key_Down);
+            keyClick(Qt.Key_Down); // stays on the last
+            compare(screen.highlighted, 2);
+            keyClick(Qt.Key_Up);
+            compare(screen.highlighted, 1);
+            keyClick(Qt.Key_Return); // a friend: nothing to do
+            compare(users.calls, ["request a"]);
+            keyClick(Qt.Key_Down);
+            keyClick(Qt.Key_Enter);
+            compare(users.calls, ["request a", "accept d"]);
+            verify(screen.input.field.activeFocus);
+        }
+
+        function test_keyboard_walk_of_the_friends_tab() {
+            const users = createTemporaryObject(fakeUserBloc, top);
+            users.set({ userData: { id: "me", name: "Me", status: "", avatar: "" },
+                        friends: [ravi], requests: [mia] });
+            const screen = signedInScreen(users);
+            const refreshes = () => users.calls.filter(c => c === "refresh").length;
+            screen.meCard.statusField.forceActiveFocus();
+            const seen = [];
+            for (let i = 0; i < 7; ++i) {
+                const item = top.Window.activeFocusItem;
+                seen.push(item.objectName || item.Accessible.name);
+                keyClick(Qt.Key_Tab);
+            }
+            // Typing into the status field.
+            screen.meCard.statusField.forceActiveFocus();
+            keyClick(Qt.Key_H);
+            keyClick(Qt.Key_I);
+            compare(screen.meCard.statusField.text, "hi");
+            compare(users.calls[users.calls.length - 1], "status hi");
+            verify(seen.indexOf("statusField") >= 0);
+            verify(seen.indexOf("Ravi") >= 0, seen);           // the friend's row
+            verify(seen.indexOf("acceptButton") >= 0, seen);
+            verify(seen.indexOf("declineButton") >= 0, seen);
+            verify(seen.indexOf("addFriendsButton") >= 0, seen);
+            // Enter on a friend's row uncovers Delete and moves to it; Enter there asks.
+            const row = screen.usersList.itemAtIndex(0).row;
+            row.forceActiveFocus();
+            keyClick(Qt.Key_Return);
+            verify(row.deleteAction.activeFocus);
+            keyClick(Qt.Key_Return);
+            tryVerify(() => findDialogButton("confirmNo") && findDialogButton("confirmNo").visible);
+            verify(findDialogButton("confirmNo").activeFocus);
+            keyClick(Qt.Key_Tab);
+            verify(findDialogButton("confirmYes").activeFocus);
+            keyClick(Qt.Key_Space);
+            compare(users.calls[users.calls.length - 1], "remove r1");
+            // F5 and Ctrl+R refresh.
+            const before = refreshes();
+            screen.refreshPending = false;
+            keyClick(Qt.Key_F5);
+            screen.refreshPending = false;
+            keyClick(Qt.Key_R, Qt.ControlModifier);
+            compare(refreshes(), before + 2);
+        }
+
+        function test_me_card_menu_through_accessibility() {
+            const users = createTemporaryObject(fakeUserBloc, top);
+            users.set({ userData: { id: "me", name: "Me", status: "", avatar: "", email: "me@x.org" } });
+            const card = createTemporaryObject(meCard, top, { width: 336, height: 80, userBloc: users,
+                                                              appBloc: createTemporaryObject(fakeAppBloc, top) });
+            const refreshed = createTemporaryObject(signalSpyComponent, top, { target: card, signalName: "refresh" });
+            const menu = card.actions.menu;
+            let entry = null;
+            for (let i = 0; i < menu.count; ++i) {
+                if (menu.itemAt(i).objectName === "refresh")
+                    entry = menu.itemAt(i);
+            }
+            verify(entry);
+            compare(entry.Accessible.name, "Refresh");
+            entry.Accessible.pressAction();
+            compare(refreshed.count, 1);
+            compare(named(card, "meName").Accessible.name, "Me");
+            verify(named(card, "meOffset").text.indexOf("UTC") === 0);
+        }
+
+        // --- hostile text: everything from other people shows literally ----------------------
+
+        function test_hostile_text_shows_literally_data() {
+            const longText = "W".repeat(3000);
+            return [
+                { tag: "bold", value: "<b>x</b>" },
+                { tag: "img-http", value: "<b>x</b><img src='http://127.0.0.1:9/t.png'>" },
+                { tag: "img-file", value: "<img src='file:///etc/passwd'>" },
+                { tag: "img-stdin", value: "<img src='/dev/stdin'>" },
+                { tag: "link", value: "<a href='https://evil.example'>click</a>" },
+                { tag: "long", value: longText },
+                { tag: "rtl-zero-width", value: "\u202Eevil\u200B\u200Dname\u202C" },
+                { tag: "newlines", value: "line one\nline two\r\nthree" },
+                { tag: "cyrillic", value: "Владимир <i>Путешественник</i>" },
+                { tag: "entities", value: "&lt;b&gt; &amp; &#x41;" }
+            ];
+        }
+        function textsShowing(item, value, out) {
+            if (!item)
+                return out;
+            if (item.visible && item.textFormat !== undefined && item.text === value)
+                out.push(item);
+            for (let c = 0; c < item.children.length; ++c)
+                textsShowing(item.children[c], value, out);
+            return out;
+        }
+        function checkShown(root, value, atLeast, what) {
+            const texts = textsShowing(root, value, []);
+            verify(texts.length >= atLeast, what + ": " + texts.length + " texts show the value");
+            for (const t of texts) {
+                compare(t.textFormat, Text.PlainText, what + " " + t.objectName);
+                // Nothing runs past the screen's right edge.
+                const right = t.mapToItem(top, t.width, 0).x;
+                verify(right <= top.width + 1, what + " " + t.objectName + " ends at " + right);
+            }
+        }
+        function test_hostile_text_shows_literally(data) {
+            const v = data.value;
+            const hostile = { id: "h1", name: v, status: v, avatar: "file:///etc/passwd",
+                              email: v, placeName: v, timezone: "Asia/Kolkata" };
+            const users = createTemporaryObject(fakeUserBloc, top);
+            users.set({ userData: { id: "me", name: v, status: v, avatar: "", email: v },
+                        friends: [hostile], requests: [Object.assign({}, hostile, { id: "h2" })],
+                        myRequests: [{ id: "h3", name: v, email: v, avatar: "" }] });
+            const screen = signedInScreen(users);
+            // My name, the friend's name, status and place, the requester's name and place.
+            checkShown(screen, v, 6, "friends screen");
+            const requests = createTemporaryObject(myRequestsScreen, top, { width: 360, height: 600, userBloc: users });
+            checkShown(requests, v, 2, "my requests");
+            const searching = createTemporaryObject(fakeSearchBloc, top);
+            searching.results = [{ id: "h4", name: v, email: v, avatar: "data:image/png;base64,AA==", relation: "none" }];
+            const found = createTemporaryObject(search, top, { width: 360, height: 600, userBloc: users,
+                                                               searchUsersBloc: searching });
+            checkShown(found, v, 2, "search");
+            // Avatars from such addresses are never loaded.
+            for (const a of visibleNamed(screen, "avatarPlaceholder"))
+                verify(a.visible);
+            // Places: a card, a search hit, the header.
+            const card = createTemporaryObject(placeCard, top, {
+                width: 336, place: { id: "p", name: v, description: v, timezone: "Europe/Berlin" },
+                time: new Date(Date.UTC(2026, 11, 15, 9, 0)) });
+            checkShown(card, v, 2, "place card");
+            const hit = createTemporaryObject(searchItem, top, { width: 336, title: v, subtitle: v });
+            checkShown(hit, v, 2, "place search hit");
+            const places = createTemporaryObject(fakePlacesBloc, top, {
+                currentUserPlace: { name: v, description: v, timezone: "Europe/Berlin" } });
+            const header = createTemporaryObject(placeHeader, top, {
+                width: 336, height: 300, placesBloc: places,
+                appBloc: createTemporaryObject(fakeAppBloc, top) });
+            checkShown(header, v, 1, "place header");
+        }
+
+        function test_slide_row_with_the_mouse() {
+            const users = createTemporaryObject(fakeUserBloc, top);
+            users.set({ friends: [ravi] });
+            const screen = signedInScreen(users);
+            tryVerify(() => screen.usersList.itemAtIndex(0) !== null);
+            const row = screen.usersList.itemAtIndex(0).row;
+            mousePress(row, 200, 20);
+            for (let dx = 10; dx <= 150; dx += 10)
+                mouseMove(row, 200 - dx, 20);
+            mouseRelease(row, 50, 20);
+            tryCompare(row, "position", 0.3);
         }
     }
 }

@@ -109,6 +109,7 @@ Item {
             opacity: progress
 
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: glyphItem.number
                 font: root.font

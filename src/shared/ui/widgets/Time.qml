@@ -57,6 +57,7 @@ Row {
         direction: root.direction
     }
     Text {
+        textFormat: Text.PlainText
         text: ":"
         font: root.font
         color: root.color

@@ -1,5 +1,7 @@
 #include "avatar_image.h"
 
+#include "build_config.h"
+
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -25,6 +27,43 @@ AvatarImage::~AvatarImage() {
 QString AvatarImage::cacheDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
            QStringLiteral("/avatars");
+}
+
+namespace {
+
+QString &trustedBaseUrl() {
+    static QString base = QString::fromUtf8(build::kBackendBaseUrl);
+    return base;
+}
+
+} // namespace
+
+void AvatarImage::setTrustedBase(const QString &baseUrl) {
+    trustedBaseUrl() = baseUrl;
+}
+
+QString AvatarImage::trustedBase() {
+    return trustedBaseUrl();
+}
+
+bool AvatarImage::isTrusted(const QUrl &url) {
+    const QUrl base(trustedBaseUrl());
+    const QString scheme = url.scheme();
+    if (!url.isValid() || !base.isValid() || base.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    if (scheme != base.scheme() || url.host() != base.host() ||
+        url.port(scheme == QLatin1String("https") ? 443 : 80) !=
+            base.port(base.scheme() == QLatin1String("https") ? 443 : 80) ||
+        !url.userInfo().isEmpty())
+        return false;
+    // Only the file API under the base path; ".." segments are already resolved by QUrl.
+    QString prefix = base.path();
+    while (prefix.endsWith(QLatin1Char('/')))
+        prefix.chop(1);
+    prefix += QStringLiteral("/api/files/");
+    return url.path(QUrl::FullyEncoded).startsWith(prefix) &&
+           url.adjusted(QUrl::NormalizePathSegments).path() == url.path();
 }
 
 void AvatarImage::setSource(const QString &source) {
@@ -75,10 +114,8 @@ void AvatarImage::load() {
         setStatus(Null);
         return;
     }
-    const QString scheme = url.scheme();
-    QNetworkAccessManager *nam = network();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
-        !nam) {
+    QNetworkAccessManager *nam = isTrusted(url) ? network() : nullptr;
+    if (!nam) {
         setStatus(Error);
         return;
     }
@@ -87,6 +124,9 @@ void AvatarImage::load() {
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
     request.setTransferTimeout(30000);
+    // A redirect could lead anywhere: the answer must come from the backend itself.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = nam->get(request);
     m_reply = reply;
     connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
@@ -99,7 +139,8 @@ void AvatarImage::load() {
             return;
         m_reply = nullptr;
         QImage image;
-        if (reply->error() == QNetworkReply::NoError)
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
             image.loadFromData(reply->readAll());
         if (image.isNull()) {
             setStatus(Error);

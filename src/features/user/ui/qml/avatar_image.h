@@ -8,6 +8,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QUrl;
 
 namespace hourlune {
 
@@ -40,6 +41,13 @@ public:
 
     // The folder of the disk cache (under the user's cache location).
     static QString cacheDirectory();
+
+    // Pictures are fetched only from the backend's file API over http(s): an address anywhere
+    // else (another host or port, file:, qrc:, data:, ...) shows the placeholder, and redirects
+    // are not followed. The build's backend address unless set (tests point it at a fake).
+    static void setTrustedBase(const QString &baseUrl);
+    static QString trustedBase();
+    static bool isTrusted(const QUrl &url);
 
 Q_SIGNALS:
     void sourceChanged();

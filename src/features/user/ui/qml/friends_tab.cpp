@@ -19,12 +19,24 @@ QString FriendsTab::utcLabel(const QDateTime &moment) {
 
 QString FriendsTab::utcLabelFor(int offsetSeconds) {
     const QChar sign = offsetSeconds < 0 ? QLatin1Char('-') : QLatin1Char('+');
-    return QStringLiteral("UTC %1%2").arg(sign).arg(qAbs(offsetSeconds) / 3600);
+    const int minutes = qAbs(offsetSeconds) / 60;
+    QString label = QStringLiteral("UTC %1%2").arg(sign).arg(minutes / 60);
+    if (minutes % 60 != 0)
+        label += QStringLiteral(":%1").arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return label;
 }
 
 void FriendsTab::copyToClipboard(const QString &text) {
     if (auto *clipboard = QGuiApplication::clipboard())
         clipboard->setText(text);
+}
+
+bool FriendsTab::activate(QObject *item, int key) {
+    if (!item || (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space))
+        return false;
+    if (item->metaObject()->indexOfSignal("tap()") < 0 || item->property("disabled").toBool())
+        return false;
+    return QMetaObject::invokeMethod(item, "tap");
 }
 
 void FriendsTab::log(const QString &message) {

@@ -18,11 +18,14 @@ public:
 
     // The device's UTC offset at `moment`, in seconds.
     Q_INVOKABLE static double deviceOffsetSeconds(const QDateTime &moment);
-    // "UTC +5" for +5:30, "UTC -3" for -3:30, "UTC +0" for UTC: whole hours only.
+    // "UTC +5:30" for Kolkata, "UTC +5:45" for Kathmandu, "UTC -3:30", "UTC +1", "UTC +0".
     Q_INVOKABLE static QString utcLabel(const QDateTime &moment);
     Q_INVOKABLE static QString utcLabelFor(int offsetSeconds);
     // Puts `text` on the system clipboard ("" too).
     Q_INVOKABLE static void copyToClipboard(const QString &text);
+    // Runs the `tap` of a focused button-like item (one with a `tap` signal) that is not
+    // `disabled`, for Enter, Return and Space; false when `key` is another key or nothing ran.
+    Q_INVOKABLE static bool activate(QObject *item, int key);
     // A line in the in-app log.
     Q_INVOKABLE static void log(const QString &message);
 };

@@ -22,13 +22,19 @@ Item {
     // A refresh the user started by pulling; the spinner shows until loading has ended.
     property bool refreshPending: false
     property bool lastIsLoading: false
-    readonly property real headerHeight: Math.max(70, 80 - Math.max(0, flick.contentY))
-                                         + Math.max(0, -flick.contentY)
+    // How far the list is scrolled from its top (negative while pulled down).
+    readonly property real scrolled: flick.contentY - flick.originY + flick.topMargin
+    readonly property real pulled: Math.max(0, -scrolled)
+    readonly property real headerHeight: Math.max(70, 80 - Math.max(0, scrolled)) + pulled
     readonly property alias flickable: flick
     readonly property alias header: header
-    readonly property alias usersList: usersList
+    readonly property alias meCard: meCard
+    readonly property alias usersList: flick
+    readonly property alias tracker: friendsTracker
 
     function refresh() {
+        if (refreshPending)
+            return;
         refreshPending = true;
         userBloc.refresh();
     }
@@ -50,6 +56,18 @@ Item {
     }
     Component.onCompleted: lastIsLoading = isLoading
 
+    // Refresh without pulling: F5 (the platform's refresh key) and Ctrl+R.
+    Shortcut {
+        sequences: [StandardKey.Refresh, "Ctrl+R"]
+        enabled: root.visible
+        onActivated: root.refresh()
+    }
+    // Enter or Space on a focused button runs it.
+    Keys.onPressed: event => {
+        if (FriendsTab.activate(Window.activeFocusItem, event.key))
+            event.accepted = true;
+    }
+
     Component {
         id: searchComponent
         SearchUsersScreen {
@@ -66,59 +84,77 @@ Item {
         }
     }
 
-    Flickable {
+    // My card, pinned: 80 high at rest, 70 once scrolled, taller while pulled down.
+    Item {
+        id: header
+        z: 2 // over the list; first in the tree so that Tab starts here
+        width: parent.width
+        height: root.headerHeight
+
+        ShaderEffectSource {
+            id: behind
+            anchors.fill: parent
+            sourceItem: flick
+            sourceRect: Qt.rect(0, 0, header.width, header.height)
+            visible: false
+            live: true
+        }
+        FastBlur {
+            anchors.fill: parent
+            source: behind
+            radius: 20
+            visible: root.scrolled > 0
+        }
+        MeCardController {
+            id: meCard
+            objectName: "meCard"
+            anchors.fill: parent
+            theme: root.theme
+            userBloc: root.userBloc
+            authBloc: root.authBloc
+            appBloc: root.appBloc
+            onMyRequests: root.openMyRequests()
+            onRefresh: root.refresh()
+        }
+    }
+
+    ActionTracker {
+        id: friendsTracker
+        userBloc: root.userBloc
+    }
+
+    UsersList {
         id: flick
         objectName: "friendsFlickable"
         anchors.fill: parent
-        contentWidth: width
-        // Always scrollable, even when the content is short.
-        contentHeight: Math.max(content.height, height + 1)
-        boundsBehavior: Flickable.DragOverBounds
+        theme: root.theme
+        userBloc: root.userBloc
+        appBloc: root.appBloc
+        settingsBloc: root.settingsBloc
+        tracker: friendsTracker
         topMargin: root.refreshPending ? 40 : 0
-        clip: true
-        ScrollBar.vertical: ScrollBar {}
+        focus: true
 
         Behavior on topMargin {
             NumberAnimation { duration: 150 }
         }
 
         onDragEnded: {
-            if (contentY < -root.pullThreshold - topMargin && !root.refreshPending)
+            if (root.pulled > root.pullThreshold && !root.refreshPending)
                 root.refresh();
         }
-        onMovementStarted: usersList.closeRows(null)
+        onMovementStarted: closeRows(null)
 
         TapHandler {
             gesturePolicy: TapHandler.DragThreshold
             grabPermissions: PointerHandler.ApprovesTakeOverByAnything
-            onTapped: eventPoint => usersList.closeRowsOutside(eventPoint.scenePosition)
+            onTapped: eventPoint => flick.closeRowsOutside(eventPoint.scenePosition)
         }
 
-        Column {
-            id: content
+        header: Column {
             width: flick.width
-
-            Item { width: 1; height: 80 } // under the pinned card
-
-            UsersList {
-                id: usersList
-                visible: !root.isError
-                width: parent.width
-                height: visible ? implicitHeight : 0
-                theme: root.theme
-                userBloc: root.userBloc
-                appBloc: root.appBloc
-                settingsBloc: root.settingsBloc
-            }
-            UserRequests {
-                visible: !root.isError && requests.length > 0
-                width: parent.width
-                theme: root.theme
-                userBloc: root.userBloc
-                appBloc: root.appBloc
-            }
-            Item { width: 1; height: root.isError ? 0 : 10 }
-
+            Item { width: 1; height: 90 } // under the pinned card, and 10 above the rows
+            // A failed load says so above the lists it keeps.
             Item {
                 visible: root.isError
                 width: parent.width
@@ -136,7 +172,10 @@ Item {
                     text: qsTranslate("AppLocalizations", "Load data failed, please try later")
                 }
             }
-
+        }
+        footer: Column {
+            width: flick.width
+            Item { width: 1; height: 10 }
             Item {
                 width: parent.width
                 height: addButton.implicitHeight + 16
@@ -146,12 +185,19 @@ Item {
                     x: 8
                     y: 8
                     width: parent.width - 16
+                    activeFocusOnTab: true
                     theme: root.theme
                     text: qsTranslate("AppLocalizations", "Add new friends")
                     onTap: root.openSearch()
+                    onActiveFocusChanged: if (activeFocus) flick.positionViewAtEnd()
                     Accessible.role: Accessible.Button
                     Accessible.name: text
                     Accessible.onPressAction: root.openSearch()
+                    FocusRing {
+                        target: addButton
+                        theme: root.theme
+                        targetRadius: 12
+                    }
                 }
             }
             Item { width: 1; height: 100 } // clear of the dial
@@ -160,6 +206,7 @@ Item {
 
     // The pull-to-refresh spinner, above the content under my card.
     BusyIndicator {
+        z: 1
         palette.dark: root.theme.foreground
         objectName: "refreshSpinner"
         anchors.horizontalCenter: parent.horizontalCenter
@@ -167,41 +214,9 @@ Item {
         width: 28
         height: 28
         running: root.refreshPending
-        visible: root.refreshPending || flick.contentY < -8
-        opacity: root.refreshPending ? 1 : Math.min(1, -flick.contentY / root.pullThreshold)
+        visible: root.refreshPending || root.pulled > 8
+        opacity: root.refreshPending ? 1 : Math.min(1, root.pulled / root.pullThreshold)
         Accessible.name: qsTranslate("AppLocalizations", "Refreshing")
-    }
-
-    // My card, pinned: 80 high at rest, 70 once scrolled, taller while pulled down.
-    Item {
-        id: header
-        width: parent.width
-        height: root.headerHeight
-
-        ShaderEffectSource {
-            id: behind
-            anchors.fill: parent
-            sourceItem: flick
-            sourceRect: Qt.rect(0, 0, header.width, header.height)
-            visible: false
-            live: true
-        }
-        FastBlur {
-            anchors.fill: parent
-            source: behind
-            radius: 20
-            visible: flick.contentY > 0
-        }
-        MeCardController {
-            id: meCard
-            objectName: "meCard"
-            anchors.fill: parent
-            theme: root.theme
-            userBloc: root.userBloc
-            authBloc: root.authBloc
-            appBloc: root.appBloc
-            onMyRequests: root.openMyRequests()
-        }
     }
 
     // The dial of the places tab, floating over the bottom edge.

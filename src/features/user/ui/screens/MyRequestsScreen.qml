@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Hourlune
 
-// The people I asked to be friends, each with "Cancel". Shown in a modal sheet.
+// The people I asked to be friends, each with "Cancel". Shown in a modal sheet. A cancel in
+// flight dims its button; a failed one says so on the card.
 Item {
     id: root
 
@@ -11,6 +12,17 @@ Item {
     // The sheet holding this screen (set by the router).
     property var modal
     readonly property var myRequests: userBloc ? userBloc.myRequests : []
+
+    readonly property alias tracker: requestTracker
+
+    ActionTracker {
+        id: requestTracker
+        userBloc: root.userBloc
+    }
+    Keys.onPressed: event => {
+        if (FriendsTab.activate(Window.activeFocusItem, event.key))
+            event.accepted = true;
+    }
 
     implicitWidth: 360
     implicitHeight: 500
@@ -42,28 +54,31 @@ Item {
             theme: root.theme
             text: qsTranslate("AppLocalizations", "No requests")
         }
-        Flickable {
+        ListView {
+            id: list
+            objectName: "myRequestsList"
             anchors.fill: parent
             visible: root.myRequests.length > 0
-            contentHeight: list.height
+            model: root.myRequests
+            spacing: 8
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
-            Column {
-                id: list
+            Accessible.role: Accessible.List
+            Accessible.name: qsTranslate("AppLocalizations", "My requests")
+            ScrollBar.vertical: ScrollBar {
+                policy: list.contentHeight > list.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+                implicitWidth: 6
+                padding: 1
+            }
+            delegate: RequestedUserCard {
+                required property var modelData
                 x: 10
-                width: parent.width - 20
-                spacing: 8
-                Repeater {
-                    model: root.myRequests
-                    delegate: RequestedUserCard {
-                        required property var modelData
-                        width: list.width
-                        theme: root.theme
-                        user: modelData
-                        onCancel: root.userBloc.cancelFriendRequest(modelData.id)
-                    }
-                }
+                width: list.width - 20
+                theme: root.theme
+                user: modelData
+                tracker: root.tracker
+                onCancel: root.tracker.run(modelData.id, "cancel",
+                                      () => root.userBloc.cancelFriendRequest(modelData.id))
             }
         }
     }

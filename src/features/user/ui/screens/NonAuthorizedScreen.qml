@@ -26,6 +26,10 @@ Item {
 
     Accessible.role: Accessible.Pane
     Accessible.name: qsTranslate("AppLocalizations", "Friends")
+    Keys.onPressed: event => {
+        if (FriendsTab.activate(Window.activeFocusItem, event.key))
+            event.accepted = true;
+    }
 
     Timer {
         id: giveUp
@@ -40,9 +44,13 @@ Item {
         spacing: 0
 
         Text {
+            objectName: "welcomeTitle"
             width: parent.width
+            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             font: Typography.font(root.backendConfigured ? 24 : 20, Font.Bold)
             color: root.theme.foreground
             text: root.backendConfigured
@@ -51,9 +59,13 @@ Item {
         }
         Item { width: 1; height: 20 }
         Text {
+            objectName: "welcomeSubtitle"
             width: parent.width
+            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font: Typography.font(root.backendConfigured ? 18 : 13, root.backendConfigured ? Font.Bold : Font.Normal)
             color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
                            root.theme.foreground.b, root.backendConfigured ? 0.4 : 0.6)
@@ -67,6 +79,10 @@ Item {
             objectName: "signedOutNotice"
             visible: root.backendConfigured && root.notice !== ""
             width: parent.width
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+            Accessible.ignored: !visible
             topPadding: 12
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -74,62 +90,72 @@ Item {
             color: root.theme.danger
             text: qsTranslate("AppLocalizations", root.notice)
         }
-        Item {
-            visible: root.backendConfigured
+        // Made only when there is a backend: a hidden button would still be offered to readers.
+        Loader {
+            active: root.backendConfigured
             width: parent.width
-            height: signInButton.height + 40
+            sourceComponent: Item {
+                width: parent ? parent.width : 0
+                height: signInButton.height + 40
 
-            AppButton {
-                id: signInButton
-                objectName: "signInButton"
-                anchors.centerIn: parent
-                theme: root.theme
-                kind: "secondary"
-                size: "medium"
-                disabled: root.waiting
-                onTap: root.signIn()
-                Accessible.role: Accessible.Button
-                Accessible.name: root.waiting ? qsTranslate("AppLocalizations", "Waiting for the browser…")
-                                              : qsTranslate("AppLocalizations", "Login by google")
-                Accessible.onPressAction: if (!root.waiting) root.signIn()
-
-                BusyIndicator {
-                    palette.dark: root.theme.foreground
-                    visible: root.waiting
-                    running: root.waiting
-                    width: 24
-                    height: 24
-                    anchors.verticalCenter: parent.verticalCenter
-                }
-                SvgIcon {
-                    visible: !root.waiting
-                    width: 24
-                    height: 24
-                    anchors.verticalCenter: parent.verticalCenter
-                    source: "qrc:/Hourlune/icons/google.svg"
-                    color: root.theme.foreground
-                }
-                Item { width: 4; height: 1 }
-                RegularText {
-                    anchors.verticalCenter: parent.verticalCenter
+                AppButton {
+                    id: signInButton
+                    activeFocusOnTab: true
+                    focus: true
+                    objectName: "signInButton"
+                    anchors.centerIn: parent
                     theme: root.theme
-                    text: root.waiting ? qsTranslate("AppLocalizations", "Waiting for the browser…")
-                                       : qsTranslate("AppLocalizations", "Login by google")
+                    kind: "secondary"
+                    size: "medium"
+                    disabled: root.waiting
+                    onTap: root.signIn()
+                    Accessible.role: Accessible.Button
+                    Accessible.name: root.waiting ? qsTranslate("AppLocalizations", "Waiting for the browser…")
+                                                  : qsTranslate("AppLocalizations", "Login by google")
+                    Accessible.onPressAction: if (!root.waiting) root.signIn()
+
+                    BusyIndicator {
+                        palette.dark: root.theme.foreground
+                        visible: root.waiting
+                        running: root.waiting
+                        width: 24
+                        height: 24
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    SvgIcon {
+                        visible: !root.waiting
+                        width: 24
+                        height: 24
+                        anchors.verticalCenter: parent.verticalCenter
+                        source: "qrc:/Hourlune/icons/google.svg"
+                        color: root.theme.foreground
+                    }
+                    Item { width: 4; height: 1 }
+                    RegularText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        theme: root.theme
+                        text: root.waiting ? qsTranslate("AppLocalizations", "Waiting for the browser…")
+                                           : qsTranslate("AppLocalizations", "Login by google")
+                        Accessible.ignored: true // the button carries the name
+                    }
                 }
             }
         }
-        AppButton {
-            objectName: "cancelSignIn"
-            visible: root.waiting
+        Loader {
+            active: root.waiting
             anchors.horizontalCenter: parent.horizontalCenter
-            theme: root.theme
-            kind: "secondary"
-            size: "small"
-            text: qsTranslate("AppLocalizations", "Cancel")
-            onTap: root.cancelSignIn()
-            Accessible.role: Accessible.Button
-            Accessible.name: text
-            Accessible.onPressAction: root.cancelSignIn()
+            sourceComponent: AppButton {
+                objectName: "cancelSignIn"
+                activeFocusOnTab: true
+                theme: root.theme
+                kind: "secondary"
+                size: "small"
+                text: qsTranslate("AppLocalizations", "Cancel")
+                onTap: root.cancelSignIn()
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: root.cancelSignIn()
+            }
         }
     }
 }

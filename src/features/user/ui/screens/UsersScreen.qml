@@ -17,6 +17,12 @@ Item {
     readonly property bool signedIn: authBloc ? authBloc.signedIn : false
     readonly property Item current: loader.item
 
+    // The shell's Ctrl+F: the friend search, when signed in.
+    function openSearch() {
+        if (signedIn && loader.item && loader.item.openSearch !== undefined)
+            loader.item.openSearch();
+    }
+
     Accessible.role: Accessible.Pane
     Accessible.name: qsTranslate("AppLocalizations", "Friends")
 

@@ -3,16 +3,33 @@ import QtQuick.Controls
 import Hourlune
 
 // "Are you sure?" before a friend is deleted. Only its buttons close it; "No" is the default
-// (Return answers no).
+// (Return answers no). One dialog serves every row: it asks for a user id, and the answer goes to
+// the row that asked while it still shows that friend, else `confirmedFor` carries the id.
 Popup {
     id: root
 
     property QtObject theme: AppTheme
+    property Item row
+    property string userId
+    property bool dismiss: false
     signal answered(bool yes)
+    // "Yes" for a friend whose row went away meanwhile (scrolled off and reused).
+    signal confirmedFor(string userId)
 
+    function ask(askingRow, id, slidOut) {
+        row = askingRow;
+        userId = id;
+        dismiss = slidOut;
+        open();
+    }
     function answer(yes) {
         close();
         answered(yes);
+        if (row && row.userId === userId && row.answer !== undefined)
+            row.answer(yes, dismiss);
+        else if (yes && userId !== "")
+            confirmedFor(userId);
+        row = null;
     }
 
     parent: Overlay.overlay
@@ -22,6 +39,8 @@ Popup {
     focus: true
     closePolicy: Popup.NoAutoClose
     padding: 16
+
+    onOpened: noButton.forceActiveFocus()
 
     Overlay.modal: Rectangle {
         color: Qt.rgba(0, 0, 0, 0.35)
@@ -37,8 +56,16 @@ Popup {
         spacing: 6
         Accessible.role: Accessible.AlertMessage
         Accessible.name: qsTranslate("AppLocalizations", "Are you sure?")
-        Keys.onReturnPressed: root.answer(false)
-        Keys.onEnterPressed: root.answer(false)
+        // Enter or Space runs the focused button (Tab moves between them); Return otherwise
+        // answers no.
+        Keys.onPressed: event => {
+            if (FriendsTab.activate(Window.activeFocusItem, event.key)) {
+                event.accepted = true;
+            } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                root.answer(false);
+                event.accepted = true;
+            }
+        }
 
         RegularText {
             width: parent.width
@@ -61,7 +88,9 @@ Popup {
             spacing: 8
             anchors.horizontalCenter: parent.horizontalCenter
             AppButton {
+                id: noButton
                 objectName: "confirmNo"
+                activeFocusOnTab: true
                 theme: root.theme
                 kind: "primary"
                 width: (root.availableWidth - 8) / 2
@@ -73,7 +102,9 @@ Popup {
                 Accessible.onPressAction: root.answer(false)
             }
             AppButton {
+                id: yesButton
                 objectName: "confirmYes"
+                activeFocusOnTab: true
                 theme: root.theme
                 kind: "secondary"
                 width: (root.availableWidth - 8) / 2

@@ -13,10 +13,12 @@ AppButton {
     readonly property alias menu: menu
 
     signal myRequests
+    signal refresh
 
     kind: "secondary"
     size: "small"
     width: 32
+    activeFocusOnTab: true
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: qsTranslate("AppLocalizations", "Menu")
     Accessible.onPressAction: menu.popup(root, 0, root.height + 4)
@@ -35,12 +37,19 @@ AppButton {
         property string detail
         implicitWidth: 200
         implicitHeight: detail !== "" ? 44 : 32
+        Accessible.name: text
         Accessible.description: detail
+        // A screen reader's press runs the entry as a click does.
+        Accessible.onPressAction: {
+            menu.close();
+            entry.triggered();
+        }
         contentItem: Column {
             leftPadding: 4
             RegularText {
                 theme: root.theme
                 text: entry.text
+                Accessible.ignored: true
             }
             SmallText {
                 visible: entry.detail !== ""
@@ -49,6 +58,7 @@ AppButton {
                 color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
                                root.theme.foreground.b, 0.6)
                 text: entry.detail
+                Accessible.ignored: true
             }
         }
         background: Rectangle {
@@ -75,6 +85,11 @@ AppButton {
             text: qsTranslate("AppLocalizations", "Copy email")
             detail: root.email
             onTriggered: FriendsTab.copyToClipboard(root.email)
+        }
+        Entry {
+            objectName: "refresh"
+            text: qsTranslate("AppLocalizations", "Refresh")
+            onTriggered: root.refresh()
         }
         Entry {
             objectName: "myRequests"

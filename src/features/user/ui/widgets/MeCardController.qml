@@ -24,6 +24,7 @@ Item {
     readonly property alias actions: actions
 
     signal myRequests
+    signal refresh
 
     // The field shows the stored status unless I am typing in it.
     function syncStatus() {
@@ -81,7 +82,10 @@ Item {
             Text {
                 objectName: "meName"
                 width: parent.width
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font: Typography.font(16, Font.Bold)
                 color: root.theme.foreground
                 text: root.userData.name || ""
@@ -93,6 +97,7 @@ Item {
                 font: Typography.font(11, Font.DemiBold)
                 color: root.theme.danger
                 text: qsTranslate("AppLocalizations", "Status not saved")
+                Accessible.role: Accessible.AlertMessage
             }
             TextField {
                 id: status
@@ -112,7 +117,10 @@ Item {
                 placeholderText: qsTranslate("AppLocalizations", "Enter your status")
                 placeholderTextColor: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
                                               root.theme.foreground.b, 0.5)
+                activeFocusOnTab: true
                 Accessible.name: placeholderText
+                Accessible.description: root.userBloc && root.userBloc.statusNotSaved === true
+                                        ? qsTranslate("AppLocalizations", "Status not saved") : ""
                 // Only what I type is sent: the text set from the stored status is that status.
                 onTextEdited: root.userBloc.setStatus(text)
                 onActiveFocusChanged: {
@@ -124,6 +132,11 @@ Item {
                 Keys.onEscapePressed: focus = false
                 Keys.onReturnPressed: focus = false
 
+                FocusRing {
+                    target: status
+                    theme: root.theme
+                    targetRadius: 4
+                }
                 TapHandler {
                     acceptedButtons: Qt.RightButton
                     onTapped: {
@@ -186,6 +199,7 @@ Item {
             userBloc: root.userBloc
             authBloc: root.authBloc
             onMyRequests: root.myRequests()
+            onRefresh: root.refresh()
         }
     }
 }

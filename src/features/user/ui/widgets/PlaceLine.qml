@@ -10,6 +10,7 @@ Row {
     property var user: ({})
     readonly property bool hasPlace: user.timezone !== undefined
     readonly property bool named: (user.placeName || "") !== ""
+    readonly property string shownText: hasPlace ? label.text : ""
 
     spacing: 2
     visible: hasPlace

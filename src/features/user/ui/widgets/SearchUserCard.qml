@@ -1,7 +1,7 @@
 import QtQuick
 import Hourlune
 
-// A search result with "Add".
+// A search result with where we stand and its action ("Add", or "Accept" when they asked me).
 RequestedUserCard {
     addMode: true
 }

@@ -9,6 +9,8 @@ Item {
     property var user: ({})
     property bool relativeOffset: false
     property QtObject appBloc
+    // Why the last action on this friend failed ("" when it did not).
+    property string failureText
     readonly property bool hasPlace: user.timezone !== undefined
     readonly property var moment: appBloc ? appBloc.currentTime : new Date()
     readonly property real clockOffset: appBloc ? appBloc.offsetSeconds : 0
@@ -27,6 +29,10 @@ Item {
     implicitHeight: Math.max(62, content.implicitHeight + 12)
     Accessible.role: Accessible.ListItem
     Accessible.name: user.name || ""
+    // As the place cards: what a reader hears after the name.
+    Accessible.description: [user.status || "", placeLine.shownText, offsetText.text,
+                             hasPlace ? clock.shown : "", failureText]
+                            .filter(t => t !== "").join(", ")
 
     OutlineDecoration {
         anchors.fill: parent
@@ -107,9 +113,20 @@ Item {
                         }
                     }
                     PlaceLine {
+                        id: placeLine
                         width: parent.width
                         theme: root.theme
                         user: root.user
+                    }
+                    SmallText {
+                        objectName: "actionFailure"
+                        visible: root.failureText !== ""
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        theme: root.theme
+                        font: Typography.font(12, Font.DemiBold)
+                        color: root.theme.danger
+                        text: root.failureText
                     }
                 }
                 Time {

@@ -2,14 +2,22 @@ import QtQuick
 import Hourlune
 
 // A friend's row that slides towards the leading edge to uncover "Delete"; sliding past 75 %
-// of the width deletes too. Both ask first. Haptics mark each pass over 0.3 of the width.
+// of the width deletes too. Both ask first, in `confirmation` (one dialog shared by every row;
+// a row without one makes its own). Haptics mark each pass over 0.3 of the width. By keyboard:
+// Enter or Space uncovers "Delete" and moves to it, the Delete key asks at once, Escape closes.
 Item {
     id: root
 
     property QtObject theme: AppTheme
     property string userId
     property string userName
+    // A delete of this friend is in flight: the row neither slides nor asks again.
+    property bool busy: false
+    // Set when the last delete failed: the row comes back and closes.
+    property string failureText
+    property ConfirmDeleteDialog confirmation
     default property alias card: slider.data
+    readonly property alias deleteAction: action
     // 0 closed .. 1 fully across.
     property real position: 0
     // Which side of 0.3 the slide was last seen on (-1 below, 1 above).
@@ -28,6 +36,8 @@ Item {
         slide.restart();
     }
     function open() {
+        if (busy)
+            return;
         slide.to = actionShare;
         slide.restart();
         opened();
@@ -39,10 +49,70 @@ Item {
     }
     // Asks; `dismiss` tells whether the row was slid past the end (then it slides out on "Yes").
     function confirmDelete(dismiss) {
-        dialog.dismiss = dismiss;
-        dialog.open();
+        if (busy) {
+            close();
+            return;
+        }
+        if (!confirmation)
+            confirmation = ownDialog.createObject(root);
+        confirmation.ask(root, userId, dismiss);
+    }
+    // The answer of the dialog, while this row still shows the friend it asked about.
+    function answer(yes, dismiss) {
+        if (!yes) {
+            if (dismiss)
+                open();
+            return;
+        }
+        if (dismiss)
+            dismissAnimation.start();
+        else
+            deleteConfirmed();
+    }
+    // Back to a closed row showing the card (after a failed delete, or when reused for another
+    // friend).
+    function reset() {
+        dismissAnimation.stop();
+        slide.stop();
+        dismissing = false;
+        position = 0;
+        lastSide = -1;
     }
 
+    onFailureTextChanged: if (failureText !== "") reset()
+    onUserIdChanged: reset()
+
+    activeFocusOnTab: true
+    Accessible.role: Accessible.ListItem
+    Accessible.name: userName
+    Accessible.onPressAction: open()
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Delete) {
+            confirmDelete(false);
+        } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                    || event.key === Qt.Key_Space) && !busy) {
+            open();
+            action.forceActiveFocus();
+        } else if (event.key === Qt.Key_Escape && position > 0) {
+            close();
+        } else {
+            return;
+        }
+        event.accepted = true;
+    }
+
+    FocusRing {
+        target: root
+        theme: root.theme
+        spread: -1 // inside: the row clips
+        targetRadius: 16
+    }
+    Component {
+        id: ownDialog
+        ConfirmDeleteDialog {
+            theme: root.theme
+        }
+    }
     onPositionChanged: {
         const side = position > actionShare ? 1 : (position < actionShare ? -1 : 0);
         if (side !== 0 && side !== lastSide) {
@@ -92,6 +162,20 @@ Item {
             anchors.right: parent.right
             width: Math.max(drawer.width, root.width * root.actionShare)
             height: parent.height
+            // Only while uncovered: a closed row offers no hidden button.
+            visible: root.position > 0
+            activeFocusOnTab: visible
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                        || event.key === Qt.Key_Space) {
+                    root.confirmDelete(false);
+                    event.accepted = true;
+                } else if (event.key === Qt.Key_Escape) {
+                    root.close();
+                    root.forceActiveFocus();
+                    event.accepted = true;
+                }
+            }
             Accessible.role: Accessible.Button
             Accessible.name: qsTranslate("AppLocalizations", "Delete")
             Accessible.description: root.userName
@@ -127,6 +211,12 @@ Item {
                 enabled: root.position > 0
                 onTapped: root.confirmDelete(false)
             }
+            FocusRing {
+                target: action
+                theme: root.theme
+                spread: -1
+                targetRadius: 16
+            }
         }
     }
 
@@ -142,6 +232,7 @@ Item {
             xAxis.enabled: true
             yAxis.enabled: false
             property real startPosition: 0
+            enabled: !root.busy
             onActiveChanged: {
                 if (active) {
                     slide.stop();
@@ -160,23 +251,6 @@ Item {
                 if (active && root.width > 0)
                     root.position = Math.max(0, Math.min(1, startPosition - translation.x / root.width));
             }
-        }
-    }
-
-    ConfirmDeleteDialog {
-        id: dialog
-        property bool dismiss: false
-        theme: root.theme
-        onAnswered: yes => {
-            if (!yes) {
-                if (dismiss)
-                    root.open();
-                return;
-            }
-            if (dismiss)
-                dismissAnimation.start();
-            else
-                root.deleteConfirmed();
         }
     }
 }

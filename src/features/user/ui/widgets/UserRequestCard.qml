@@ -2,14 +2,20 @@ import QtQuick
 import Hourlune
 
 // Someone asking to be friends: who, where and their time, with "Accept" and "Decline". Both
-// buttons go dim at the first tap; the card goes away when the request does.
+// buttons go dim at the first tap, until the action ends (the card goes away when the request
+// does; after a failure it says so and the buttons work again). With a `tracker` the busy state
+// and the failure come from it (kept by user id, so they outlive this card).
 Item {
     id: root
 
     property QtObject theme: AppTheme
     property var user: ({})
     property QtObject appBloc
-    property bool busy: false
+    property ActionTracker tracker
+    property bool localBusy: false
+    readonly property string userId: user.id || ""
+    readonly property bool busy: tracker ? tracker.busy(userId, ["accept", "decline"]) : localBusy
+    readonly property string failureText: tracker ? tracker.failureText(tracker.failure(userId)) : ""
     readonly property bool hasPlace: user.timezone !== undefined
     readonly property var moment: appBloc ? appBloc.currentTime : new Date()
     readonly property real clockOffset: appBloc ? appBloc.offsetSeconds : 0
@@ -19,6 +25,17 @@ Item {
     signal accept
     signal decline
 
+    function act(which) {
+        if (busy)
+            return;
+        if (!tracker)
+            localBusy = true;
+        if (which === "accept")
+            accept();
+        else
+            decline();
+    }
+
     onClockOffsetChanged: {
         direction = rememberedOffset < clockOffset ? "forward" : "reverse";
         rememberedOffset = clockOffset;
@@ -27,6 +44,8 @@ Item {
     implicitHeight: Math.max(60, info.implicitHeight)
     Accessible.role: Accessible.ListItem
     Accessible.name: user.name || ""
+    Accessible.description: [user.placeName || "", clock.shown, failureText]
+                            .filter(t => t !== "").join(", ")
 
     Avatar {
         id: avatar
@@ -82,10 +101,8 @@ Item {
                 disabled: root.busy
                 text: qsTranslate("AppLocalizations", "Accept")
                 textColor: root.theme.background
-                onTap: {
-                    root.busy = true;
-                    root.accept();
-                }
+                activeFocusOnTab: true
+                onTap: root.act("accept")
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.description: root.user.name || ""
@@ -100,15 +117,24 @@ Item {
                 color: Qt.rgba(root.theme.danger.r, root.theme.danger.g, root.theme.danger.b, 0.1)
                 text: qsTranslate("AppLocalizations", "Decline")
                 textColor: root.theme.danger
-                onTap: {
-                    root.busy = true;
-                    root.decline();
-                }
+                activeFocusOnTab: true
+                onTap: root.act("decline")
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.description: root.user.name || ""
                 Accessible.onPressAction: if (!disabled) tap()
             }
+        }
+        SmallText {
+            objectName: "actionFailure"
+            visible: root.failureText !== ""
+            width: parent.width
+            topPadding: 4
+            wrapMode: Text.Wrap
+            theme: root.theme
+            font: Typography.font(12, Font.DemiBold)
+            color: root.theme.danger
+            text: root.failureText
         }
     }
     // Without a place the requester's time is shown as UTC.

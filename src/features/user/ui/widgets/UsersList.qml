@@ -1,75 +1,214 @@
 import QtQuick
+import QtQuick.Controls
 import Hourlune
 
-// The friends, in the order the state holds them; each row slides aside to delete.
-Item {
+// The friends (each row slides aside to delete) and under them the incoming requests, as one
+// list view over FriendsListModel: only the rows on screen exist, and a new state changes single
+// rows, so an open row keeps its place. Skeleton rows show until the lists have loaded once.
+ListView {
     id: root
 
     property QtObject theme: AppTheme
     property QtObject userBloc
     property QtObject appBloc
     property QtObject settingsBloc
-    readonly property var friends: userBloc ? userBloc.friends : []
+    property ActionTracker tracker
     readonly property bool relativeOffset: settingsBloc ? settingsBloc.relativeTimezoneOffset : false
+    readonly property alias rows: rowsModel
+    readonly property alias confirmation: dialog
 
+    // Closes every open row but `exceptRow`.
     function closeRows(exceptRow) {
-        for (let i = 0; i < rows.count; ++i) {
-            const row = rows.itemAt(i);
-            if (row && row !== exceptRow)
+        for (const row of openRows()) {
+            if (row !== exceptRow)
                 row.close();
         }
     }
     function closeRowsOutside(scenePoint) {
-        for (let i = 0; i < rows.count; ++i) {
-            const row = rows.itemAt(i);
-            if (row)
-                row.closeIfOutside(scenePoint);
+        for (const row of openRows())
+            row.closeIfOutside(scenePoint);
+    }
+    function openRows() {
+        const out = [];
+        const items = contentItem.children;
+        for (let i = 0; i < items.length; ++i) {
+            const row = items[i].row;
+            if (row && row.position > 0)
+                out.push(row);
         }
+        return out;
+    }
+    function deleteFriend(userId) {
+        tracker.run(userId, "delete", () => userBloc.removeFriend(userId));
+    }
+    function accept(userId) {
+        tracker.run(userId, "accept", () => userBloc.acceptFriend(userId));
+    }
+    function decline(userId) {
+        tracker.run(userId, "decline", () => userBloc.rejectFriend(userId));
     }
 
-    implicitHeight: friends.length === 0 ? empty.implicitHeight + 16 : column.implicitHeight + 20
+    model: FriendsListModel {
+        id: rowsModel
+        userBloc: root.userBloc
+    }
+    reuseItems: true
+    cacheBuffer: 400
+    boundsBehavior: Flickable.DragOverBounds
+    // Pulling down works also when the rows fit.
+    flickableDirection: Flickable.VerticalFlick
+    clip: true
+    Accessible.role: Accessible.List
+    Accessible.name: qsTranslate("AppLocalizations", "Friends")
 
-    RegularText {
-        id: empty
-        visible: root.friends.length === 0
-        anchors.centerIn: parent
+    ScrollBar.vertical: ScrollBar {
+        // Only while there is something to scroll; thin, in the rows' outer margin.
+        policy: root.contentHeight > root.height + 1 ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+        implicitWidth: 6
+        padding: 1
+    }
+
+    ConfirmDeleteDialog {
+        id: dialog
         theme: root.theme
-        font: Typography.font(14.4, Font.Bold)
-        color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
-                       root.theme.foreground.b, 0.7)
-        text: qsTranslate("AppLocalizations", "No friends yet")
+        onConfirmedFor: userId => root.deleteFriend(userId)
     }
 
-    Column {
-        id: column
-        x: 10
-        y: 10
-        width: root.width - 20
-        Repeater {
-            id: rows
-            model: root.friends
-            delegate: UserFriendActions {
-                id: row
-                required property var modelData
-                width: column.width
+    delegate: Item {
+        id: entry
+
+        required property int index
+        required property string kind
+        required property string key
+        required property string userId
+        required property var user
+        readonly property Item row: loader.item && kind === "friend" ? loader.item : null
+
+        width: root.width
+        height: loader.item ? loader.item.height : 0
+
+        // A pooled row waits off screen for reuse: hidden, so readers are not offered it.
+        property bool pooled: false
+        visible: !pooled
+        ListView.onPooled: pooled = true
+        ListView.onReused: {
+            pooled = false;
+            if (row)
+                row.reset();
+        }
+        // A row reached by keyboard scrolls into view.
+        onActiveFocusChanged: if (activeFocus) root.positionViewAtIndex(index, ListView.Contain)
+
+        Loader {
+            id: loader
+            width: parent.width
+            sourceComponent: entry.kind === "friend" ? friendRow
+                             : entry.kind === "request" ? requestRow
+                             : entry.kind === "requestsTitle" ? requestsTitle
+                             : entry.kind === "empty" ? emptyRow : skeletonRow
+        }
+
+        Component {
+            id: friendRow
+            UserFriendActions {
+                id: actions
+                width: entry.width
+                height: implicitHeight
                 theme: root.theme
-                userId: modelData.id
-                userName: modelData.name
-                onOpened: root.closeRows(row)
-                onDeleteConfirmed: root.userBloc.removeFriend(modelData.id)
+                userId: entry.userId
+                userName: entry.user.name || ""
+                confirmation: dialog
+                busy: root.tracker.busy(entry.userId, ["delete"])
+                failureText: root.tracker.failureText(root.tracker.failure(entry.userId))
+                onOpened: root.closeRows(actions)
+                onDeleteConfirmed: root.deleteFriend(entry.userId)
+                onActiveFocusChanged: if (activeFocus) root.positionViewAtIndex(entry.index, ListView.Contain)
 
                 Item {
-                    width: column.width
+                    width: entry.width
                     height: card.implicitHeight + 6
                     UserCard {
                         id: card
+                        x: 10
                         y: 3
-                        width: parent.width
+                        width: parent.width - 20
+                        opacity: actions.busy ? 0.5 : 1
                         theme: root.theme
-                        user: row.modelData
+                        user: entry.user
                         appBloc: root.appBloc
                         relativeOffset: root.relativeOffset
+                        failureText: actions.failureText
                     }
+                }
+            }
+        }
+        Component {
+            id: requestRow
+            Item {
+                width: entry.width
+                height: card.implicitHeight + 8
+                UserRequestCard {
+                    id: card
+                    x: 10
+                    y: 4
+                    width: parent.width - 20
+                    theme: root.theme
+                    user: entry.user
+                    appBloc: root.appBloc
+                    tracker: root.tracker
+                    onAccept: root.accept(entry.userId)
+                    onDecline: root.decline(entry.userId)
+                }
+            }
+        }
+        Component {
+            id: requestsTitle
+            Item {
+                width: entry.width
+                height: title.implicitHeight + 16
+                SmallText {
+                    id: title
+                    x: 10
+                    y: 10
+                    theme: root.theme
+                    color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
+                                   root.theme.foreground.b, 0.6)
+                    text: qsTranslate("AppLocalizations", "Requests")
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+            }
+        }
+        Component {
+            id: emptyRow
+            Item {
+                width: entry.width
+                height: empty.implicitHeight + 16
+                RegularText {
+                    id: empty
+                    objectName: "noFriends"
+                    anchors.centerIn: parent
+                    theme: root.theme
+                    font: Typography.font(14.4, Font.Bold)
+                    color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
+                                   root.theme.foreground.b, 0.7)
+                    text: qsTranslate("AppLocalizations", "No friends yet")
+                }
+            }
+        }
+        Component {
+            id: skeletonRow
+            Item {
+                width: entry.width
+                height: 68
+                Skeleton {
+                    objectName: "friendSkeleton"
+                    x: 10
+                    y: 3
+                    width: parent.width - 20
+                    height: 62
+                    theme: root.theme
+                    Accessible.ignored: true
                 }
             }
         }

@@ -1,0 +1,300 @@
+// Prints how the friends tab copes with many friends, against its goals:
+//   bench_friends [friends requests]     (default: 2000 500, and a 2-friend baseline run)
+// A loopback PocketBase on its own thread holds the people; the tab signs in through it in a
+// 360x640 window drawn by the software renderer (offscreen). A timer on the UI thread fires
+// every 5 ms: the longest gap between two firings is the longest stall the user would feel.
+// Figures: sign-in -> list drawn, data arrival -> list drawn, the longest stall while loading,
+// scrolling and accepting, resident memory, idle CPU with the tab shown, and scroll frame times.
+#include "fake_pocketbase.h"
+#include "user_ui/screen_host.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
+#include <ctime>
+#include <functional>
+
+Q_IMPORT_QML_PLUGIN(HourlunePlugin)
+
+using namespace hourlune;
+using namespace hourlune::test;
+
+namespace {
+
+QTextStream out(stdout);
+
+// The longest gap between firings of a 5 ms timer on the UI thread since the last reset.
+class StallProbe : public QObject {
+public:
+    StallProbe() {
+        m_timer.setInterval(5);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const double gap = double(m_clock.nsecsElapsed()) / 1e6;
+            m_clock.restart();
+            m_worst = std::max(m_worst, gap - 5.0);
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    void reset() {
+        m_clock.restart();
+        m_worst = 0;
+    }
+    double worst() const { return m_worst; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_worst = 0;
+};
+
+double residentMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Runs the event loop until `done` or `limitMs`; false on time-out.
+bool waitUntil(const std::function<bool()> &done, int limitMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// The fake server lives on its own thread: its work is not the UI's.
+struct Backend {
+    QThread thread;
+    QObject context;
+    FakePocketBase *server = nullptr;
+
+    Backend() {
+        thread.start();
+        context.moveToThread(&thread);
+    }
+    ~Backend() {
+        run([this] { delete server; });
+        thread.quit();
+        thread.wait();
+    }
+    void run(const std::function<void()> &f) {
+        QMetaObject::invokeMethod(&context, f, Qt::BlockingQueuedConnection);
+    }
+};
+
+int runScenario(int friends, int requests) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Backend backend;
+    QString me;
+    backend.run([&] {
+        backend.server = new FakePocketBase;
+        backend.server->start();
+        backend.server->setNow(now);
+        me = backend.server->addUser({.email = "me@example.com", .name = "Me"});
+        const QStringList zones = {"Europe/Berlin", "Asia/Kolkata", "America/New_York",
+                                   "Asia/Kathmandu", "Australia/Sydney"};
+        for (int i = 0; i < friends + requests; ++i) {
+            const QString id = backend.server->addUser(
+                {.email = QStringLiteral("f%1@example.com").arg(i),
+                 .name = QStringLiteral("Friend number %1").arg(i),
+                 .status = i % 3 ? QStringLiteral("Status line %1").arg(i) : QString(),
+                 .place = QJsonObject{{"name", QStringLiteral("City %1").arg(i % 97)},
+                                      {"timezone", QJsonObject{{"location", zones[i % 5]}}},
+                                      {"address", QJsonValue()},
+                                      {"location", QJsonValue()}}});
+            if (i < friends)
+                backend.server->addFriendRequest(i % 2 ? id : me, i % 2 ? me : id, "approved");
+            else
+                backend.server->addFriendRequest(id, me);
+        }
+        backend.server->setBrowserUser({.email = "me@example.com"});
+    });
+
+    StallProbe probe;
+    ScreenPerson person(*backend.server, now, std::chrono::milliseconds(500));
+    if (!person.show())
+        return 1;
+    waitUntil([] { return false; }, 500);
+    const double rssBefore = residentMiB();
+
+    // Sign in as a person does: the button, then the browser's round trip.
+    QElapsedTimer signIn;
+    int frames = 0;
+    QObject::connect(&person.view, &QQuickWindow::frameSwapped, [&] { ++frames; });
+    person.click(person.item("signInButton"));
+    if (!waitUntil([&] { return !person.device.opened.isEmpty(); }, 10000))
+        return 2;
+    signIn.start();
+    probe.reset();
+    person.browse(person.device.opened.first());
+    double arrivedMs = -1, drawnMs = -1;
+    auto *bloc = person.device.userBloc.get();
+    const bool arrived = waitUntil(
+        [&] {
+            return bloc->state().friends.size() >= friends &&
+                   bloc->state().requests.size() >= requests;
+        },
+        120000);
+    arrivedMs = double(signIn.nsecsElapsed()) / 1e6;
+    const int framesAtArrival = frames;
+    waitUntil([&] { return frames > framesAtArrival + 1; }, 10000);
+    drawnMs = double(signIn.nsecsElapsed()) / 1e6;
+    const double loadStall = probe.worst();
+    waitUntil([] { return false; }, 1500);
+
+    // Scrolling: a screenful per frame, down through the list and back.
+    QQuickItem *list = person.item("friendsFlickable");
+    probe.reset();
+    std::vector<double> frameMs;
+    const double top = list->property("originY").toDouble();
+    const double end = top + list->property("contentHeight").toDouble();
+    QElapsedTimer frame;
+    for (int i = 0; i < 240; ++i) {
+        const double y = top + std::fmod(i * 37.0 * 9, std::max(1.0, end - top - 600));
+        frame.restart();
+        list->setProperty("contentY", y);
+        const int before = frames;
+        waitUntil([&] { return frames > before; }, 1000);
+        frameMs.push_back(double(frame.nsecsElapsed()) / 1e6);
+    }
+    const double scrollStall = probe.worst();
+    std::sort(frameMs.begin(), frameMs.end());
+    list->setProperty("contentY", top);
+    waitUntil([] { return false; }, 500);
+
+    // Idle: nothing happens for three seconds.
+    waitUntil([] { return false; }, 500);
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer idle;
+    idle.start();
+    waitUntil([] { return false; }, 3000);
+    const double idleCpu = (cpuSeconds() - cpu0) / (double(idle.nsecsElapsed()) / 1e9) * 100;
+    const double rss = residentMiB();
+
+    // Accept the first request.
+    double acceptStall = -1, acceptMs = -1;
+    if (requests > 0) {
+        QMetaObject::invokeMethod(list, "positionViewAtIndex",
+                                  Q_ARG(int, list->property("count").toInt() - 1), Q_ARG(int, 2));
+        waitUntil([] { return false; }, 300);
+        QList<QQuickItem *> accept = person.visibleItems("acceptButton");
+        if (!accept.isEmpty()) {
+            const auto friendsBefore = bloc->state().friends.size();
+            probe.reset();
+            QElapsedTimer t;
+            t.start();
+            person.click(accept.last());
+            waitUntil([&] { return bloc->state().friends.size() > friendsBefore; }, 60000);
+            acceptMs = double(t.nsecsElapsed()) / 1e6;
+            waitUntil([] { return false; }, 300);
+            acceptStall = probe.worst();
+        }
+    }
+
+    out << "RESULT friends=" << friends << " requests=" << requests << " arrived=" << arrived
+        << " signin_to_data_ms=" << arrivedMs << " data_to_drawn_ms=" << (drawnMs - arrivedMs)
+        << " load_stall_ms=" << loadStall << " scroll_stall_ms=" << scrollStall
+        << " scroll_frame_median_ms=" << frameMs[frameMs.size() / 2]
+        << " scroll_frame_p99_ms=" << frameMs[frameMs.size() * 99 / 100]
+        << " accept_ms=" << acceptMs << " accept_stall_ms=" << acceptStall
+        << " rss_before_mib=" << rssBefore << " rss_mib=" << rss << " idle_cpu_pct=" << idleCpu
+        << Qt::endl;
+    return 0;
+}
+
+QMap<QString, double> parse(const QByteArray &output) {
+    QMap<QString, double> values;
+    for (const QByteArray &line : output.split('\n')) {
+        if (!line.startsWith("RESULT "))
+            continue;
+        for (const QByteArray &pair : line.mid(7).split(' ')) {
+            const auto kv = pair.split('=');
+            if (kv.size() == 2)
+                values[QString::fromLatin1(kv[0])] = kv[1].toDouble();
+        }
+    }
+    return values;
+}
+
+QMap<QString, double> runChild(const QString &self, int friends, int requests) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(self,
+                {QStringLiteral("--run"), QString::number(friends), QString::number(requests)});
+    child.waitForFinished(600000);
+    return parse(child.readAllStandardOutput());
+}
+
+void line(const QString &what, double value, const QString &unit, const QString &goal, bool met) {
+    out << qSetFieldWidth(44) << Qt::left << what << qSetFieldWidth(0)
+        << QString::number(value, 'f', 1) << ' ' << unit << "   goal " << goal << "   "
+        << (met ? "met" : "MISSED") << Qt::endl;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QUICK_BACKEND", "software");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    setLocalTimeZone(QTimeZone("Europe/Berlin"));
+    if (args.value(1) == QLatin1String("--run"))
+        return runScenario(args.value(2).toInt(), args.value(3).toInt());
+
+    const int friends = args.size() > 2 ? args.value(1).toInt() : 2000;
+    const int requests = args.size() > 2 ? args.value(2).toInt() : 500;
+    const auto base = runChild(app.applicationFilePath(), 2, 0);
+    const auto big = runChild(app.applicationFilePath(), friends, requests);
+    if (base.isEmpty() || big.isEmpty()) {
+        out << "a run failed" << Qt::endl;
+        return 1;
+    }
+    out << "friends tab, software renderer, " << friends << " friends + " << requests
+        << " requests (baseline: 2 friends)" << Qt::endl;
+    line("sign-in -> data in the state", big["signin_to_data_ms"], "ms", "(data layer)", true);
+    line("data arrived -> list drawn", big["data_to_drawn_ms"], "ms", "<= 1000",
+         big["data_to_drawn_ms"] <= 1000);
+    line("longest UI stall while loading", big["load_stall_ms"], "ms", "<= 50",
+         big["load_stall_ms"] <= 50);
+    line("longest UI stall while scrolling", big["scroll_stall_ms"], "ms", "<= 50",
+         big["scroll_stall_ms"] <= 50);
+    line("scroll frame, median", big["scroll_frame_median_ms"], "ms", "<= 16.7",
+         big["scroll_frame_median_ms"] <= 16.7);
+    line("scroll frame, p99", big["scroll_frame_p99_ms"], "ms", "(display rate)", true);
+    line("accept: request -> friend", big["accept_ms"], "ms", "(data layer)", true);
+    line("longest UI stall while accepting", big["accept_stall_ms"], "ms", "<= 50",
+         big["accept_stall_ms"] <= 50);
+    const double rssGoal = base["rss_mib"] + 60;
+    line("resident memory", big["rss_mib"], "MiB",
+         QStringLiteral("<= %1 (2 friends: %2)")
+             .arg(rssGoal, 0, 'f', 0)
+             .arg(base["rss_mib"], 0, 'f', 0),
+         big["rss_mib"] <= rssGoal);
+    line("idle CPU, tab shown", big["idle_cpu_pct"], "%",
+         QStringLiteral("<= %1 (2 friends)").arg(base["idle_cpu_pct"], 0, 'f', 1),
+         big["idle_cpu_pct"] <= base["idle_cpu_pct"] + 0.5);
+    return 0;
+}

@@ -1,0 +1,290 @@
+// The friends tab over the strict loopback PocketBase, driven with mouse events on the window:
+// hostile names and places show literally and open nothing (no file, no connection), a double
+// click on each action sends it once, a friend is removed by sliding the row and answering
+// "Yes", and a failed action is said on the card, which stays usable.
+#include "screen_host.h"
+
+#include "features/user/ui/qml/avatar_image.h"
+#include "shared/domain/entities/timezone.h"
+
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <sys/stat.h>
+
+Q_IMPORT_QML_PLUGIN(HourlunePlugin)
+
+using namespace hourlune;
+using namespace hourlune::test;
+
+namespace {
+
+QJsonObject placeJson(const QString &name, const QString &zone) {
+    return QJsonObject{{"name", name},
+                       {"timezone", QJsonObject{{"location", zone}}},
+                       {"address", QJsonValue()},
+                       {"location", QJsonValue()}};
+}
+
+// Every text element under `item` (visible or not) whose text is `value`.
+void textsShowing(QQuickItem *item, const QString &value, QList<QQuickItem *> &out) {
+    if (!item)
+        return;
+    const QMetaObject *meta = item->metaObject();
+    if (meta->indexOfProperty("textFormat") >= 0 && item->property("text").toString() == value)
+        out << item;
+    for (QQuickItem *child : item->childItems())
+        textsShowing(child, value, out);
+}
+
+bool disabled(QQuickItem *item) {
+    return item && item->property("disabled").toBool();
+}
+
+} // namespace
+
+class TestUserUiActions : public QObject {
+    Q_OBJECT
+
+private:
+    FakePocketBase m_backend;
+    const QDateTime m_now = QDateTime(QDate(2026, 12, 15), QTime(9, 0), Qt::UTC);
+    QString m_me;
+
+    void signIn(ScreenPerson &person, const FakeUser &user) {
+        QQuickItem *button = person.item("signInButton");
+        QVERIFY(button && button->isVisible());
+        person.click(button);
+        QTRY_COMPARE(person.device.opened.size(), 1);
+        m_backend.setBrowserUser(user);
+        QVERIFY(person.browse(person.device.opened.last()));
+        QTRY_VERIFY(person.device.authBloc->signedIn());
+    }
+
+    // Slides the first friend row open with the mouse.
+    void slideOpen(ScreenPerson &person) {
+        QQuickItem *card = person.visibleItems("friendName").value(0);
+        QVERIFY(card);
+        const QPoint from = card->mapToScene(QPointF(card->width() / 2, 10)).toPoint();
+        QTest::mousePress(&person.view, Qt::LeftButton, {}, from);
+        for (int dx = 10; dx <= 150; dx += 10) {
+            QTest::mouseMove(&person.view, from - QPoint(dx, 0));
+            QTest::qWait(10);
+        }
+        QTest::mouseRelease(&person.view, Qt::LeftButton, {}, from - QPoint(150, 0));
+        QQuickItem *action = person.visibleItems("deleteAction").value(0);
+        QVERIFY(action);
+        QTRY_VERIFY(action->parentItem()->width() > 50);
+        QTest::qWait(200);
+    }
+
+    void doubleClick(ScreenPerson &person, QQuickItem *target) {
+        const QPoint at =
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseDClick(&person.view, Qt::LeftButton, {}, at);
+    }
+
+    int sent(const QByteArray &method, const QString &collection) {
+        int n = 0;
+        for (const auto &r : m_backend.requests())
+            n += r.method == method &&
+                 r.path.startsWith("/api/collections/" + collection + "/records");
+        return n;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        setLocalTimeZone(QTimeZone("Europe/Berlin"));
+        QVERIFY(m_backend.start());
+        m_backend.setNow(m_now);
+        AvatarImage::setTrustedBase(m_backend.baseUrlText());
+        m_me = m_backend.addUser({.email = "me@example.com", .name = "Me"});
+    }
+
+    void hostileTextShowsLiterallyAndOpensNothing() {
+        // A server nobody should reach, and a FIFO that would freeze whoever opens it.
+        QTcpServer trap;
+        QVERIFY(trap.listen(QHostAddress::LocalHost, 0));
+        int connections = 0;
+        connect(&trap, &QTcpServer::newConnection, this, [&] { ++connections; });
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath("fifo");
+        QCOMPARE(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+        const QString trapUrl = QStringLiteral("http://127.0.0.1:%1/t.png").arg(trap.serverPort());
+        const QStringList values = {
+            "<b>x</b><img src='" + trapUrl + "'>",
+            "<img src='file://" + fifo + "'>",
+            "<img src='/dev/stdin'>",
+            "<a href='" + trapUrl + "'>" + QString(300, QChar('W')) + "</a>",
+            QString::fromUtf8("\u202Eevil\u200Bname\u202C\nsecond line"),
+            QString::fromUtf8("Пётр <i>Чайковский</i>"),
+        };
+        QStringList ids;
+        for (int i = 0; i < values.size(); ++i) {
+            const QString id = m_backend.addUser(
+                {.email = QStringLiteral("h%1@example.com").arg(i),
+                 .name = values[i],
+                 .avatar = i == 0 ? QStringLiteral("../../../../t.png") : QString(),
+                 .status = values[(i + 1) % values.size()],
+                 .place = placeJson(values[(i + 2) % values.size()], "Asia/Kathmandu")});
+            m_backend.addFriendRequest(id, m_me, i % 2 ? "approved" : "requested");
+            ids << id;
+        }
+        ScreenPerson person(m_backend, m_now);
+        QVERIFY(person.show());
+        signIn(person, {.email = "me@example.com"});
+        QTRY_COMPARE(person.device.userBloc->friends().size(), 3);
+        QTRY_COMPARE(person.device.userBloc->requests().size(), 3);
+        QTest::qWait(300);
+        // Scroll through the whole list so that every row is made once.
+        auto *list = person.item("friendsFlickable");
+        for (int i = 0; i < 20; ++i) {
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i),
+                                      Q_ARG(int, 1 /* ListView.Center... Beginning */));
+            QTest::qWait(20);
+            for (const QString &value : values) {
+                QList<QQuickItem *> shown;
+                textsShowing(person.view.contentItem(), value, shown);
+                for (QQuickItem *text : shown)
+                    QCOMPARE(text->property("textFormat").toInt(), 0 /* Text.PlainText */);
+            }
+        }
+        int literal = 0;
+        for (const QString &value : values) {
+            QList<QQuickItem *> shown;
+            textsShowing(person.view.contentItem(), value, shown);
+            literal += shown.size();
+        }
+        QVERIFY2(literal >= values.size(), qPrintable(QString::number(literal)));
+        QTest::qWait(300);
+        QCOMPARE(connections, 0);
+        // Only the backend was asked for anything, and never for a file outside its file API.
+        for (const auto &r : m_backend.requests())
+            QVERIFY2(!r.path.contains("t.png") || r.path.startsWith("/api/files/"),
+                     qPrintable(r.path));
+        for (const QString &id : ids)
+            m_backend.removeRecord("users", id);
+    }
+
+    void doubleClickSendsEachActionOnce() {
+        const QString ana = m_backend.addUser({.email = "ana@example.com", .name = "Ana"});
+        const QString bo = m_backend.addUser({.email = "bo@example.com", .name = "Bo"});
+        const QString cy = m_backend.addUser({.email = "cy@example.com", .name = "Cy"});
+        m_backend.addFriendRequest(ana, m_me);
+        m_backend.addFriendRequest(bo, m_me);
+        ScreenPerson person(m_backend, m_now);
+        QVERIFY(person.show());
+        signIn(person, {.email = "me@example.com"});
+        QTRY_COMPARE(person.visibleItems("acceptButton").size(), 2);
+
+        m_backend.clearRequests();
+        doubleClick(person, person.visibleItems("acceptButton").first());
+        QTRY_COMPARE(person.device.userBloc->friends().size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(sent("PATCH", "friends_requests"), 1);
+
+        m_backend.clearRequests();
+        QTRY_COMPARE(person.visibleItems("declineButton").size(), 1);
+        doubleClick(person, person.visibleItems("declineButton").first());
+        QTRY_COMPARE(person.device.userBloc->requests().size(), 0);
+        QTest::qWait(200);
+        QCOMPARE(sent("DELETE", "friends_requests") + sent("PATCH", "friends_requests"), 1);
+
+        // Add from the search.
+        person.click(person.item("addFriendsButton"));
+        QTRY_VERIFY(person.sheet());
+        QTRY_VERIFY(
+            person.item("searchInput")->property("field").value<QQuickItem *>()->hasActiveFocus());
+        typeText(&person.view, "cy@");
+        QTRY_COMPARE(person.visibleItems("addButton").size(), 1);
+        m_backend.clearRequests();
+        doubleClick(person, person.visibleItems("addButton").first());
+        QTRY_COMPARE(person.device.userBloc->myRequests().size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(sent("POST", "friends_requests"), 1);
+        QTRY_VERIFY(!person.sheet());
+
+        // Cancel it in My requests.
+        auto *authorized = person.root()
+                               ->property("screen")
+                               .value<QQuickItem *>()
+                               ->property("current")
+                               .value<QQuickItem *>();
+        QMetaObject::invokeMethod(authorized, "openMyRequests");
+        QTRY_COMPARE(person.visibleItems("cancelButton").size(), 1);
+        m_backend.clearRequests();
+        doubleClick(person, person.visibleItems("cancelButton").first());
+        QTRY_COMPARE(person.device.userBloc->myRequests().size(), 0);
+        QTest::qWait(200);
+        QCOMPARE(sent("DELETE", "friends_requests"), 1);
+        QMetaObject::invokeMethod(person.sheet()->property("modal").value<QObject *>(), "close",
+                                  Q_ARG(QVariant, QVariant()));
+        QTRY_VERIFY(!person.sheet());
+
+        // Delete Ana: slide, "Delete", then a double click on "Yes".
+        slideOpen(person);
+        QQuickItem *action = person.visibleItems("deleteAction").first();
+        person.click(action, QPointF(action->width() - 30, action->height() / 2));
+        QTRY_VERIFY(person.item("confirmYes") && person.item("confirmYes")->isVisible());
+        m_backend.clearRequests();
+        doubleClick(person, person.item("confirmYes"));
+        QTRY_COMPARE(person.device.userBloc->friends().size(), 0);
+        QTest::qWait(200);
+        QCOMPARE(sent("DELETE", "friends_requests"), 1);
+        QTRY_COMPARE(person.visibleItems("friendName").size(), 0);
+        QVERIFY(person.item("noFriends") && person.item("noFriends")->isVisible());
+        for (const QString &id : {ana, bo, cy})
+            m_backend.removeRecord("users", id);
+    }
+
+    void failedAcceptIsSaidAndCardStaysUsable() {
+        ScreenPerson person(m_backend, m_now);
+        if (person.device.userBloc->metaObject()->indexOfSignal("actionFailed(QString,QString)") <
+            0)
+            QSKIP("this state container does not report failed actions yet");
+        const QString dee = m_backend.addUser({.email = "dee@example.com", .name = "Dee"});
+        m_backend.addFriendRequest(dee, m_me);
+        QVERIFY(person.show());
+        signIn(person, {.email = "me@example.com"});
+        QTRY_COMPARE(person.visibleItems("acceptButton").size(), 1);
+        m_backend.failNext("/api/collections/friends_requests/records/*", 500, {}, "PATCH");
+        person.click(person.visibleItems("acceptButton").first());
+        QTRY_COMPARE(person.visibleItems("actionFailure").size(), 1);
+        QVERIFY(!disabled(person.visibleItems("acceptButton").value(0)));
+        QVERIFY(!disabled(person.visibleItems("declineButton").value(0)));
+        person.click(person.visibleItems("acceptButton").first());
+        QTRY_COMPARE(person.device.userBloc->friends().size(), 1);
+        QTRY_COMPARE(person.visibleItems("actionFailure").size(), 0);
+        m_backend.removeRecord("users", dee);
+    }
+
+    void meCardMenuWorksThroughAccessibility() {
+        ScreenPerson person(m_backend, m_now);
+        QVERIFY(person.show());
+        signIn(person, {.email = "me@example.com"});
+        QTRY_VERIFY(person.item("meName") && person.item("meName")->isVisible());
+        auto *actions = qvariant_cast<QQuickItem *>(person.item("meCard")->property("actions"));
+        person.click(actions);
+        QTRY_VERIFY(person.item("myRequests") && person.item("myRequests")->isVisible());
+        QAccessibleInterface *entry =
+            QAccessible::queryAccessibleInterface(person.item("myRequests"));
+        QVERIFY(entry && entry->actionInterface());
+        entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(person.sheet());
+        QAccessibleInterface *name = QAccessible::queryAccessibleInterface(person.item("meName"));
+        QVERIFY(name);
+        QCOMPARE(name->text(QAccessible::Name), QStringLiteral("Me"));
+    }
+};
+
+int main(int argc, char *argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    TestUserUiActions test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_user_ui_actions.moc"
