@@ -21,6 +21,7 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QQmlEngine>
 #include <QRegularExpression>
@@ -121,6 +122,16 @@ void Providers::installTranslations() {
     for (const QString &file : dir.entryList({QStringLiteral("*_ru.qm")}, QDir::Files)) {
         auto translator = std::make_unique<QTranslator>();
         if (!translator->load(dir.filePath(file)))
+            continue;
+        QCoreApplication::installTranslator(translator.get());
+        m_translators.push_back(std::move(translator));
+    }
+    // Qt's own catalogues for its standard controls and dialogs, where the system has them
+    // (Debian: qt6-translations-l10n). The app's texts above do not depend on them.
+    const QString qtDir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const QString &name : {QStringLiteral("qtbase"), QStringLiteral("qtdeclarative")}) {
+        auto translator = std::make_unique<QTranslator>();
+        if (!translator->load(QLocale(QLocale::Russian), name, QStringLiteral("_"), qtDir))
             continue;
         QCoreApplication::installTranslator(translator.get());
         m_translators.push_back(std::move(translator));
