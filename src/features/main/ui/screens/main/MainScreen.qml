@@ -54,6 +54,14 @@ FocusScope {
         logViewerOpened();
     }
 
+    // Ctrl+F: the search of the shown tab, when it has one.
+    function openSearch() {
+        const page = pageAt(shownIndex);
+        const item = page ? page.screenItem : null;
+        if (item && typeof item.openSearch === "function")
+            item.openSearch();
+    }
+
     function selectTab(index) {
         if (index === 2)
             handleDebugTap();
@@ -104,10 +112,19 @@ FocusScope {
         }
     }
 
+    Shortcut {
+        sequences: [StandardKey.Find]
+        enabled: screen.enabled && AppRouter.depth === 0
+        onActivated: screen.openSearch()
+    }
+
     Component.onCompleted: showLocation()
 
-    Item {
+    // A scope of its own: the page taking the focus as it comes in does not take it from the
+    // tab bar when the tab was chosen with the keyboard.
+    FocusScope {
         id: pages
+        focus: true
         anchors.top: parent.top
         anchors.topMargin: screen.topInset
         anchors.left: parent.left
