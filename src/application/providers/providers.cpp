@@ -386,11 +386,12 @@ bool Providers::isDesktop() const {
 bool Providers::accessibilityActive() const {
     // The bridge turns active only once the accessibility bus has answered; a session that
     // asks for accessibility from the start has it from the start.
-    return QAccessible::isActive() ||
-           qEnvironmentVariableIntValue("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != 0;
+    const bool bridge = m_accessibilityActive ? *m_accessibilityActive : QAccessible::isActive();
+    return bridge || qEnvironmentVariableIntValue("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != 0;
 }
 
-void Providers::accessibilityActiveChanged(bool) {
+void Providers::accessibilityActiveChanged(bool active) {
+    m_accessibilityActive = active;
     Q_EMIT accessibilityActiveChanged();
 }
 
