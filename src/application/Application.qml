@@ -97,6 +97,9 @@ FocusScope {
         anchors.leftMargin: root.sideMargin
         anchors.rightMargin: root.sideMargin
         focus: true
+        // Under a page or sheet the main screen takes no keys and is out of the Tab chain: the
+        // focus stays in what is on top.
+        enabled: navigator.depth === 0
         sourceComponent: MainScreen {
             topInset: root.topInset
             bottomInset: root.bottomInset
@@ -107,5 +110,6 @@ FocusScope {
         id: navigator
         anchors.fill: parent
         z: 1
+        onFocusLeft: mainLoader.forceActiveFocus()
     }
 }

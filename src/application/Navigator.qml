@@ -2,7 +2,11 @@ import QtQuick
 import Hourlune
 
 // The root navigator's overlay: pushed full-screen pages and modal sheets above the main screen.
-// The top one takes the keyboard focus; Escape closes it.
+// The top one takes the keyboard focus; Escape closes it. Only the top one takes input: one
+// below it or one that is closing (sliding away) takes neither clicks nor keys, so the rest of
+// a double click that closed a sheet goes nowhere. When the last one closes, the keyboard focus
+// goes back to the item that held it when the first one opened (the root keeps the screens
+// below out of the Tab chain meanwhile, so the focus stays inside the top one).
 Item {
     id: navigator
 
@@ -24,7 +28,16 @@ Item {
         return made.createObject(parentItem, properties);
     }
 
+    // Where the keyboard focus goes back to when the last page or sheet closes.
+    property Item returnFocus: null
+
+    function _isTop(entry) {
+        return entries.length > 0 && entries[entries.length - 1] === entry;
+    }
+
     function _add(entry, name, properties) {
+        if (entries.length === 0)
+            returnFocus = Window.activeFocusItem;
         entries = entries.concat([entry]);
         NavigationLog.opened(name, properties);
         entry.forceActiveFocus();
@@ -34,10 +47,24 @@ Item {
         const rest = entries.filter(e => e !== entry);
         if (rest.length === entries.length)
             return;
+        const hadFocus = entry.activeFocus;
         entries = rest;
-        if (rest.length > 0)
+        if (rest.length > 0) {
             rest[rest.length - 1].forceActiveFocus();
+            return;
+        }
+        const back = returnFocus;
+        returnFocus = null;
+        if (!hadFocus && Window.activeFocusItem !== null)
+            return;
+        if (back && back.visible && back.enabled)
+            back.forceActiveFocus();
+        else
+            focusLeft();
     }
+
+    // The last page or sheet closed and its opener is gone: the root takes the focus back.
+    signal focusLeft
 
     function push(component, properties, name) {
         const page = pageComponent.createObject(navigator, { name: name, routeArguments: properties });
@@ -102,12 +129,16 @@ Item {
 
             width: navigator.width
             height: navigator.height
-            Keys.onEscapePressed: close(undefined)
+            Keys.onEscapePressed: event => {
+                if (navigator._isTop(page))
+                    close(undefined);
+            }
 
             // Takes every click: nothing below a page is reachable.
             MouseArea {
                 anchors.fill: parent
                 acceptedButtons: Qt.AllButtons
+                hoverEnabled: true
                 onWheel: wheel => wheel.accepted = true
             }
             Rectangle {
@@ -116,11 +147,23 @@ Item {
             }
             Item {
                 id: body
+                objectName: "pageBody"
                 anchors.fill: parent
+                enabled: !page.closing && navigator._isTop(page)
                 onChildrenChanged: {
                     for (let i = 0; i < children.length; ++i)
                         children[i].anchors.fill = body;
                 }
+            }
+            // Over everything while the page slides in or is closing: swallows pointer input, such
+            // as the second click of a double click that opened it.
+            MouseArea {
+                objectName: "inputBlocker"
+                anchors.fill: parent
+                z: 100
+                enabled: slideIn.running || page.closing
+                acceptedButtons: Qt.AllButtons
+                onWheel: wheel => wheel.accepted = true
             }
             NumberAnimation on x {
                 id: slideIn
@@ -177,7 +220,10 @@ Item {
 
             width: navigator.width
             height: navigator.height
-            Keys.onEscapePressed: close(undefined)
+            Keys.onEscapePressed: event => {
+                if (navigator._isTop(sheet))
+                    close(undefined);
+            }
 
             Rectangle {
                 id: barrier
@@ -186,11 +232,19 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     acceptedButtons: Qt.AllButtons
-                    onClicked: sheet.close(undefined)
+                    hoverEnabled: true
+                    onClicked: {
+                        if (navigator._isTop(sheet))
+                            sheet.close(undefined);
+                    }
                     onWheel: wheel => wheel.accepted = true
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTranslate("AppLocalizations", "Close")
-                    Accessible.onPressAction: sheet.close(undefined)
+                    Accessible.ignored: sheet.closing
+                    Accessible.onPressAction: {
+                        if (navigator._isTop(sheet))
+                            sheet.close(undefined);
+                    }
                 }
             }
             Item {
@@ -204,7 +258,12 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     acceptedButtons: Qt.AllButtons
-                    onPressed: sheet.forceActiveFocus()
+                    hoverEnabled: true
+                    onPressed: {
+                        if (!sheet.closing && navigator._isTop(sheet))
+                            sheet.forceActiveFocus();
+                    }
+                    onWheel: wheel => wheel.accepted = true
                 }
                 Rectangle {
                     anchors.fill: parent
@@ -214,12 +273,24 @@ Item {
                 }
                 Item {
                     id: body
+                    objectName: "sheetBody"
                     anchors.fill: parent
+                    enabled: !sheet.closing && navigator._isTop(sheet)
                     onChildrenChanged: {
                         for (let i = 0; i < children.length; ++i)
                             children[i].anchors.fill = body;
                     }
                 }
+            }
+            // Over everything while the sheet slides up or is closing: swallows pointer input, such
+            // as the second click of a double click that opened it.
+            MouseArea {
+                objectName: "inputBlocker"
+                anchors.fill: parent
+                z: 100
+                enabled: slideUp.running || sheet.closing
+                acceptedButtons: Qt.AllButtons
+                onWheel: wheel => wheel.accepted = true
             }
             ParallelAnimation {
                 id: slideUp

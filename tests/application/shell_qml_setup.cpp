@@ -9,6 +9,7 @@
 #include "features/settings/data/repository/settings_storage_repository_impl.h"
 #include "haptics/haptics.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQmlContext>
@@ -56,6 +57,9 @@ public:
     }
 
     Q_INVOKABLE int placeLoads() const { return m_placeLoads; }
+
+    // As when a screen reader starts or stops reading the UI.
+    Q_INVOKABLE void setAccessibilityActive(bool active) { QAccessible::setActive(active); }
     void countPlaceLoad() { ++m_placeLoads; }
 
     Q_INVOKABLE QStringList logMessages() const {

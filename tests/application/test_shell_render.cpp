@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -180,6 +181,78 @@ private Q_SLOTS:
         QVERIFY(m_view.grabWindow().save(stem + QStringLiteral("-log.png")));
         QMetaObject::invokeMethod(m_navigator, "pop", Q_ARG(QVariant, QVariant()));
         QTest::qWait(200);
+    }
+
+    // The popups in both languages and variants: the theme list opened with a real click, and a
+    // sheet with a text field holding typed Latin or Cyrillic text, selected, with its text menu
+    // opened by a right click.
+    void popups_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ru")})
+            for (const bool dark : {false, true})
+                QTest::addRow("%s-%s", qPrintable(language), dark ? "dark" : "light")
+                    << language << dark;
+    }
+
+    void popups() {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        m_providers->setLanguage(language);
+        QMetaObject::invokeMethod(m_providers->themeBlocObject(), "change",
+                                  Q_ARG(QString, QStringLiteral("default")));
+        setSystemDark(dark);
+        QTest::qWait(500);
+        const QString stem =
+            QStringLiteral("%1/%2-%3-popup").arg(m_out, language, dark ? "dark" : "light");
+
+        // The theme list: a press on the row opens it.
+        auto *selector = findItem(m_root, QStringLiteral("themeSelector"));
+        QVERIFY(selector);
+        const QPoint at =
+            selector->mapToScene(QPointF(selector->width() - 40, selector->height() / 2)).toPoint();
+        QTest::mouseClick(&m_view, Qt::LeftButton, {}, at);
+        QObject *menu = selector->property("menu").value<QObject *>();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QTest::qWait(100);
+        QVERIFY(m_view.grabWindow().save(stem + QStringLiteral("-themes.png")));
+        QTest::keyClick(&m_view, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+
+        // A sheet with a text field: typed text, then its text menu.
+        QQmlComponent component(m_view.engine());
+        component.setData("import QtQuick\nimport Hourlune\n"
+                          "Item { property var modal\n"
+                          "  AppInput { objectName: 'renderField'; x: 12; y: 24; width: 300;"
+                          "             hint: 'Search' } }",
+                          QUrl());
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        QVariant sheet;
+        QMetaObject::invokeMethod(m_navigator, "showModal", Q_RETURN_ARG(QVariant, sheet),
+                                  Q_ARG(QVariant, QVariant::fromValue(&component)),
+                                  Q_ARG(QVariant, QVariantMap()), Q_ARG(QVariant, QString()));
+        QTest::qWait(500);
+        auto *field = findItem(m_root, QStringLiteral("renderField"));
+        QVERIFY(field);
+        const QPoint fieldAt = field->mapToScene(QPointF(40, field->height() / 2)).toPoint();
+        QTest::mouseClick(&m_view, Qt::LeftButton, {}, fieldAt);
+        const QString text = language == QLatin1String("ru") ? QStringLiteral("Привет, Москва")
+                                                             : QStringLiteral("Hello Amsterdam");
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, &m_view, Qt::Key_unknown, QString(ch),
+                                Qt::NoModifier);
+        QTest::qWait(100);
+        QVERIFY(m_view.grabWindow().save(stem + QStringLiteral("-field.png")));
+        QTest::keyClick(&m_view, Qt::Key_A, Qt::ControlModifier);
+        QTest::mouseClick(&m_view, Qt::RightButton, {}, fieldAt);
+        QTest::qWait(300);
+        QVERIFY(m_view.grabWindow().save(stem + QStringLiteral("-textmenu.png")));
+        QTest::keyClick(&m_view, Qt::Key_Escape); // the menu
+        QTest::qWait(150);
+        QTest::keyClick(&m_view, Qt::Key_Escape); // the sheet
+        QTest::qWait(600);
+        setSystemDark(false);
     }
 
 private:

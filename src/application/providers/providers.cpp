@@ -21,6 +21,7 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QQmlEngine>
 #include <QRegularExpression>
@@ -121,6 +122,16 @@ void Providers::installTranslations() {
     for (const QString &file : dir.entryList({QStringLiteral("*_ru.qm")}, QDir::Files)) {
         auto translator = std::make_unique<QTranslator>();
         if (!translator->load(dir.filePath(file)))
+            continue;
+        QCoreApplication::installTranslator(translator.get());
+        m_translators.push_back(std::move(translator));
+    }
+    // Qt's own catalogues for its standard controls and dialogs, where the system has them
+    // (Debian: qt6-translations-l10n). The app's texts above do not depend on them.
+    const QString qtDir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const QString &name : {QStringLiteral("qtbase"), QStringLiteral("qtdeclarative")}) {
+        auto translator = std::make_unique<QTranslator>();
+        if (!translator->load(QLocale(QLocale::Russian), name, QStringLiteral("_"), qtDir))
             continue;
         QCoreApplication::installTranslator(translator.get());
         m_translators.push_back(std::move(translator));
@@ -375,11 +386,12 @@ bool Providers::isDesktop() const {
 bool Providers::accessibilityActive() const {
     // The bridge turns active only once the accessibility bus has answered; a session that
     // asks for accessibility from the start has it from the start.
-    return QAccessible::isActive() ||
-           qEnvironmentVariableIntValue("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != 0;
+    const bool bridge = m_accessibilityActive ? *m_accessibilityActive : QAccessible::isActive();
+    return bridge || qEnvironmentVariableIntValue("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != 0;
 }
 
-void Providers::accessibilityActiveChanged(bool) {
+void Providers::accessibilityActiveChanged(bool active) {
+    m_accessibilityActive = active;
     Q_EMIT accessibilityActiveChanged();
 }
 

@@ -150,6 +150,8 @@ private:
     QString m_language;
     std::vector<std::unique_ptr<QTranslator>> m_translators;
     bool m_closed = false;
+    // The last state the accessibility bridge reported, if it reported one.
+    std::optional<bool> m_accessibilityActive;
 
     // Stores first: the containers refer to them and go before them.
     std::shared_ptr<PlaceStorageRepository> m_placeStorage;

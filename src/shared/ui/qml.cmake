@@ -12,6 +12,7 @@ hourlune_add_qml_cpp(
   ${_ui}/decorations/typography.h ${_ui}/decorations/typography.cpp
   ${_ui}/decorations/curves.h ${_ui}/decorations/curves.cpp
   ${_ui}/widgets/svg_icon.h ${_ui}/widgets/svg_icon.cpp
+  ${_ui}/widgets/input_modality.h ${_ui}/widgets/input_modality.cpp
   ${_ui}/widgets/timescroller/circle_painter.h ${_ui}/widgets/timescroller/circle_painter.cpp
   ${_ui}/widgets/timescroller/timescroller_controller.h
   ${_ui}/widgets/timescroller/timescroller_controller.cpp
@@ -39,6 +40,10 @@ hourlune_add_qml(
   ${_ui}/widgets/FocusRing.qml
   ${_ui}/widgets/AppButton.qml
   ${_ui}/widgets/AppInput.qml
+  ${_ui}/widgets/AppMenu.qml
+  ${_ui}/widgets/AppMenuItem.qml
+  ${_ui}/widgets/AppMenuSeparator.qml
+  ${_ui}/widgets/AppScrollBar.qml
   ${_ui}/widgets/PlaceholderButton.qml
   ${_ui}/widgets/AppNavbar.qml
   ${_ui}/widgets/AppNavbarItem.qml

@@ -26,6 +26,9 @@ Item {
             compare(AppRouter.depth, 1);
             const list = findChild(app.navigator, "logList");
             verify(list !== null);
+            // Clicks reach the page once it has slid in.
+            const blocker = findChild(app.navigator, "inputBlocker");
+            tryCompare(blocker, "enabled", false);
             tryCompare(list, "count", 3); // with the viewer's own "Open route" entry
 
             // Details show on a tap, and hide again.

@@ -188,5 +188,45 @@ Item {
             compare(routes, ["Open route named Greeting\nArguments: {\"greeting\":\"hi\"}",
                              "Close route named Greeting\nArguments: {\"greeting\":\"hi\"}"]);
         }
+    
+        // With a screen reader on, only the shown tab is in the window (a reader offers every
+        // item of the window, shown or not); a tab left keeps its screen and state for its return.
+        function test_zz_screenReaderSeesTheShownTabOnly() {
+            main.transitionDuration = 1;
+            AppRouter.go("/main/settings");
+            tryVerify(() => !main.sliding && main.shownIndex === 2);
+            shell.setAccessibilityActive(true);
+            tryCompare(Providers, "accessibilityActive", true);
+            const holder = i => main.pageAt(i).screenItem ? main.pageAt(i).screenItem.parent.parent
+                                                          : null;
+            const settings = main.pageAt(2).screenItem;
+            verify(settings !== null);
+            compare(holder(2).parent, main.pageAt(2));
+            verify(holder(2).Window.window !== null);
+            // The friends tab, made at the start and not shown, is out of the window.
+            verify(main.pageAt(0).screenItem !== null);
+            compare(holder(0).parent, null);
+            compare(main.pageAt(0).screenItem.Window.window, null);
+
+            AppRouter.go("/main/places");
+            tryVerify(() => !main.sliding && main.shownIndex === 1);
+            verify(main.pageAt(1).screenItem.Window.window !== null);
+            compare(holder(2).parent, null);
+            compare(settings.Window.window, null);
+
+            AppRouter.go("/main/settings");
+            tryVerify(() => !main.sliding && main.shownIndex === 2);
+            compare(main.pageAt(2).screenItem, settings, "the same screen, with its state");
+            verify(settings.Window.window !== null);
+            compare(holder(1).parent, null);
+
+            shell.setAccessibilityActive(false);
+            tryCompare(Providers, "accessibilityActive", false);
+            // Without a reader, hidden tabs stay in the window, invisible.
+            compare(holder(1).parent, main.pageAt(1));
+            verify(!main.pageAt(1).visible);
+            AppRouter.go("/main/users");
+            tryVerify(() => !main.sliding);
+        }
     }
 }

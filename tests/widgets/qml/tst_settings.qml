@@ -113,4 +113,34 @@ TestCase {
         mouseRelease(buttonRow, 100, 22);
         tryCompare(buttonRow, "pressed", false, 500);
     }
+
+    // A double click on the row opens the menu and picks nothing: the second click belongs to
+    // the one that opened it. A later click on an entry chooses it.
+    function test_doubleClickOnSelectPicksNothing() {
+        mouseDoubleClickSequence(selectRow, selectRow.width - 40, 22);
+        tryCompare(selectRow.menu, "opened", true);
+        wait(50);
+        compare(selectChanges, []);
+        verify(selectRow.menu.visible, "the menu stays open");
+        wait(selectRow.menu.guardInterval);
+        const item = selectRow.menu.itemAt(0);
+        mouseClick(item, item.width / 2, item.height / 2);
+        compare(selectChanges, ["default"]);
+        tryCompare(selectRow.menu, "visible", false);
+    }
+
+    // The menu is drawn in the theme and keeps inside the window.
+    function test_selectMenuLook() {
+        mouseClick(selectRow, 100, 22);
+        tryCompare(selectRow.menu, "opened", true);
+        const menu = selectRow.menu;
+        compare(menu.background.color, AppTheme.background);
+        compare(menu.font.family, Typography.family);
+        compare(menu.itemAt(1).contentItem.color, AppTheme.foreground);
+        const p = menu.contentItem.mapToItem(null, 0, 0);
+        verify(p.x >= 0 && p.x + menu.contentItem.width <= testCase.width, "x " + p.x);
+        keyClick(Qt.Key_Escape);
+        tryCompare(menu, "visible", false);
+        compare(selectChanges, []);
+    }
 }

@@ -23,6 +23,25 @@ TestCase {
         }
     }
 
+    // A dial over a list that scrolls: the wheel over the dial must turn the dial only.
+    Flickable {
+        id: behind
+        y: 200
+        width: 400
+        height: 100
+        contentHeight: 1000
+        property var got: []
+        Timescroller {
+            id: wheelDial
+            width: 400
+            y: 0
+            onChange: v => {
+                behind.got.push(v);
+                wheelDial.value = v;
+            }
+        }
+    }
+
     Component {
         id: freshDial
         Timescroller {
@@ -35,6 +54,9 @@ TestCase {
         Haptics.enabled = true;
         hapticsRecorder.clear();
         dial.value = 0;
+        wheelDial.value = 0;
+        behind.got = [];
+        behind.contentY = 0;
     }
 
     function drag(item, xs) {
@@ -115,5 +137,63 @@ TestCase {
         mouseRelease(dial, 100, 50);
         compare(dial.controller.isPressed, false);
         compare(dial.controller.isDragging, false);
+    }
+
+    // Keys on the focused dial: one step, an hour, back to now; each step ticks like a drag.
+    function test_keys_data() {
+        return [
+            { tag: "right", keys: [Qt.Key_Right], expected: [0.1] },
+            { tag: "up", keys: [Qt.Key_Up], expected: [0.1] },
+            { tag: "left", keys: [Qt.Key_Left], expected: [-0.1] },
+            { tag: "down twice", keys: [Qt.Key_Down, Qt.Key_Down], expected: [-0.1, -0.2] },
+            { tag: "page up", keys: [Qt.Key_PageUp], expected: [0.4] },
+            { tag: "page down", keys: [Qt.Key_PageDown], expected: [-0.4] },
+            { tag: "home", keys: [Qt.Key_PageUp, Qt.Key_Right, Qt.Key_Home],
+              expected: [0.4, 0.5, 0] },
+            { tag: "home at now", keys: [Qt.Key_Home], expected: [] },
+        ];
+    }
+    function test_keys(data) {
+        keyClick(Qt.Key_Tab); // reach it with the keyboard
+        dial.forceActiveFocus(Qt.TabFocusReason);
+        verify(dial.activeFocus);
+        for (const key of data.keys)
+            keyClick(key);
+        near(reports, data.expected);
+        compare(hapticsRecorder.events.length, 2 * data.expected.length);
+        // A drag afterwards continues from where the keys left the dial.
+        const last = data.expected.length ? data.expected[data.expected.length - 1] : 0;
+        drag(dial, [200, 245]);
+        fuzzyCompare(reports[reports.length - 1], last - 0.1, 1e-9);
+    }
+
+    function test_dialIsInTheTabChainWithARing() {
+        verify(dial.activeFocusOnTab);
+        dial.forceActiveFocus(Qt.TabFocusReason);
+        keyClick(Qt.Key_Right);
+        let ring = null;
+        for (let i = 0; i < dial.children.length; ++i) {
+            if (dial.children[i].target === dial)
+                ring = dial.children[i];
+        }
+        verify(ring && ring.visible, "focus ring shown");
+    }
+
+    // One notch is one step, up or a swipe to the left is later; the list behind stays put.
+    function test_wheel_data() {
+        return [
+            { tag: "notch up", dx: 0, dy: 120, times: 1, expected: [0.1] },
+            { tag: "notch down", dx: 0, dy: -120, times: 1, expected: [-0.1] },
+            { tag: "three notches down", dx: 0, dy: -120, times: 3, expected: [-0.1, -0.2, -0.3] },
+            { tag: "touchpad, small deltas", dx: 0, dy: 40, times: 6, expected: [0.1, 0.2] },
+            { tag: "swipe left", dx: -120, dy: 0, times: 1, expected: [0.1] },
+            { tag: "swipe right", dx: 120, dy: 0, times: 2, expected: [-0.1, -0.2] },
+        ];
+    }
+    function test_wheel(data) {
+        for (let i = 0; i < data.times; ++i)
+            mouseWheel(wheelDial, 200, 50, data.dx, data.dy);
+        near(behind.got, data.expected);
+        compare(behind.contentY, 0);
     }
 }

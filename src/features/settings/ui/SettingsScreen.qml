@@ -20,6 +20,37 @@ Item {
     // Links go to the system's opener; tests replace it.
     property var openUrl: url => Qt.openUrlExternally(url)
 
+    // Whether the content is taller than the page (Russian titles take two lines): only then is
+    // there a scroll bar, in a gutter of its own beside the cards.
+    readonly property real naturalHeight: content.implicitHeight + header.height + 24
+    readonly property bool overflows: naturalHeight > flick.height
+    readonly property alias scrollBar: bar
+
+    // Keeps the control that has the keyboard focus in view, clear of the header.
+    readonly property Item focusedItem: Window.activeFocusItem
+    onFocusedItemChanged: revealFocus()
+    function revealFocus() {
+        const item = focusedItem;
+        let inside = false;
+        for (let p = item; p; p = p.parent) {
+            if (p === content) {
+                inside = true;
+                break;
+            }
+        }
+        if (!inside)
+            return;
+        const top = item.mapToItem(flick.contentItem, 0, 0).y;
+        const bottom = top + item.height;
+        const margin = 8;
+        let y = flick.contentY;
+        if (top < y + header.height + margin)
+            y = top - header.height - margin;
+        else if (bottom > y + flick.height - margin)
+            y = bottom - flick.height + margin;
+        flick.contentY = Math.max(0, Math.min(y, flick.contentHeight - flick.height));
+    }
+
     function setting(key, value) {
         settingsBloc.change(key, value);
     }
@@ -39,18 +70,21 @@ Item {
             width: parent.width
             height: screen.height
             // The page scrolls (and bounces) even when its content fits.
-            contentHeight: Math.max(content.implicitHeight + header.height + 24, height + 1)
+            contentHeight: Math.max(screen.naturalHeight, height + 1)
             flickableDirection: Flickable.VerticalFlick
             boundsBehavior: Flickable.DragAndOvershootBounds
 
-            ScrollBar.vertical: ScrollBar {
-                policy: ScrollBar.AsNeeded
+            ScrollBar.vertical: AppScrollBar {
+                id: bar
+                objectName: "settingsScrollBar"
+                policy: screen.overflows ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+                topPadding: header.height + 3
             }
 
             Column {
                 id: content
                 y: header.height + 4
-                width: flick.width
+                width: flick.width - (screen.overflows ? bar.width : 0)
                 spacing: 24
 
                 SettingsCard {

@@ -3,6 +3,8 @@ import Hourlune
 
 // The standard button. kind: "primary", "secondary", "icon" (a square) or "rounded" (a pill);
 // size: "small" (32 high) or "medium" (38 high). `text` gives a label; other content goes inside.
+// Keyboard: in the Tab chain unless disabled; Space, Enter and Return tap it. Screen readers see
+// a button named by `text` (callers with other content set Accessible.name).
 Item {
     id: root
 
@@ -33,6 +35,20 @@ Item {
     implicitHeight: buttonHeight
     implicitWidth: kind === "icon" ? buttonHeight : contentRow.implicitWidth + 2 * horizontalPadding
     opacity: disabled ? 0.5 : (hovered ? 0.8 : 1)
+    activeFocusOnTab: !disabled && visible
+    Keys.forwardTo: [tappable]
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.focusable: true
+    Accessible.onPressAction: {
+        if (!root.disabled)
+            root._activate();
+    }
+
+    function _activate() {
+        Haptics.softPulse();
+        root.tap();
+    }
     scale: pressed && !disabled ? 0.95 : 1
 
     Behavior on opacity {
@@ -70,13 +86,13 @@ Item {
     }
 
     Tappable {
+        id: tappable
         anchors.fill: parent
         enabled: !root.disabled
+        focusTarget: root
+        focusRadius: root.kind === "rounded" ? root.height / 2 : root.theme.radius
         onHover: hovered => root.hovered = hovered
         onPressedChange: pressed => root.pressed = pressed
-        onTap: {
-            Haptics.softPulse();
-            root.tap();
-        }
+        onTap: root._activate()
     }
 }

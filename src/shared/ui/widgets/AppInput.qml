@@ -1,25 +1,42 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import Hourlune
 
-// The single-line text field on a filled squircle. Right click opens the text menu.
+// The single-line text field on a filled squircle. The field is built on the bare template so
+// that no style's paddings or underline apply: the line of text (and its cursor and selection)
+// is centred in the box and always fits inside it, long text scrolls within the field.
+// Right click, the Menu key or Shift+F10 open the text menu (Cut, Copy, Paste, Select All).
 FilledDecoration {
     id: root
 
     property string hint
     property alias text: field.text
     property alias field: field
+    readonly property alias contextMenu: contextMenu
     readonly property color baseColor: theme.dark ? "#ffffff" : "#000000"
+    // One line of the field's font, whole pixels.
+    readonly property real lineHeight: Math.ceil(metrics.height)
 
     implicitWidth: 200
-    implicitHeight: 32
+    implicitHeight: Math.max(32, lineHeight + 8)
     radius: 8
     color: Qt.rgba(baseColor.r, baseColor.g, baseColor.b, 0.1)
 
-    TextField {
+    FontMetrics {
+        id: metrics
+        font: field.font
+    }
+
+    T.TextField {
         id: field
+
         anchors.fill: parent
-        padding: 8
+        leftPadding: 8
+        rightPadding: 8
+        // 8 above and below when the line fits, less when it would not.
+        topPadding: Math.max(0, Math.min(8, Math.floor((height - root.lineHeight) / 2)))
+        bottomPadding: topPadding
+        clip: true
         background: null
         horizontalAlignment: TextInput.AlignLeft
         verticalAlignment: TextInput.AlignVCenter
@@ -28,41 +45,96 @@ FilledDecoration {
         selectByMouse: true
         selectionColor: Qt.rgba(root.theme.primary.r, root.theme.primary.g,
                                 root.theme.primary.b, 0.4)
+        selectedTextColor: root.theme.foreground
         placeholderText: root.hint
         placeholderTextColor: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
                                       root.theme.foreground.b, 0.5)
+        activeFocusOnTab: true
+        Accessible.name: root.hint
+
+        function openMenuAt(x, y) {
+            field.forceActiveFocus();
+            contextMenu.popup(field, x, y);
+        }
+
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Menu
+                    || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+                event.accepted = true;
+                const r = field.cursorRectangle;
+                field.openMenuAt(r.x, r.y + r.height);
+            }
+        }
+
+        // The hint, on one line.
+        Text {
+            objectName: "hint"
+            x: field.leftPadding
+            y: field.topPadding
+            width: field.width - field.leftPadding - field.rightPadding
+            height: field.height - field.topPadding - field.bottomPadding
+            text: field.placeholderText
+            textFormat: Text.PlainText
+            font: field.font
+            color: field.placeholderTextColor
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            visible: field.length === 0 && field.preeditText === ""
+            Accessible.ignored: true
+        }
 
         TapHandler {
             acceptedButtons: Qt.RightButton
             onTapped: eventPoint => {
-                field.forceActiveFocus();
-                contextMenu.popup();
+                const p = eventPoint.position;
+                field.openMenuAt(p.x, p.y);
             }
         }
+    }
 
-        Menu {
-            id: contextMenu
-            MenuItem {
-                text: qsTr("Cut")
-                enabled: field.selectedText.length > 0 && !field.readOnly
-                onTriggered: field.cut()
-            }
-            MenuItem {
-                text: qsTr("Copy")
-                enabled: field.selectedText.length > 0
-                onTriggered: field.copy()
-            }
-            MenuItem {
-                text: qsTr("Paste")
-                enabled: field.canPaste
-                onTriggered: field.paste()
-            }
-            MenuSeparator {}
-            MenuItem {
-                text: qsTr("Select All")
-                enabled: field.length > 0
-                onTriggered: field.selectAll()
-            }
+    // Shown when the field was reached with the keyboard (Tab, Shift+Tab).
+    FocusRing {
+        target: root
+        theme: root.theme
+        targetRadius: root.radius
+        visible: field.activeFocus && (field.focusReason === Qt.TabFocusReason
+                                       || field.focusReason === Qt.BacktabFocusReason)
+    }
+
+    AppMenu {
+        id: contextMenu
+        theme: root.theme
+        // Editing goes on in the field once the menu is gone.
+        onClosed: field.forceActiveFocus()
+
+        AppMenuItem {
+            objectName: "cutItem"
+            text: qsTranslate("AppLocalizations", "Cut")
+            enabled: field.selectedText.length > 0 && !field.readOnly
+                     && field.echoMode === TextInput.Normal
+            onTriggered: field.cut()
+        }
+        AppMenuItem {
+            objectName: "copyItem"
+            text: qsTranslate("AppLocalizations", "Copy")
+            enabled: field.selectedText.length > 0 && field.echoMode === TextInput.Normal
+            onTriggered: field.copy()
+        }
+        AppMenuItem {
+            objectName: "pasteItem"
+            text: qsTranslate("AppLocalizations", "Paste")
+            enabled: field.canPaste && !field.readOnly
+            onTriggered: field.paste()
+        }
+        AppMenuSeparator {
+            theme: root.theme
+        }
+        AppMenuItem {
+            objectName: "selectAllItem"
+            text: qsTranslate("AppLocalizations", "Select All")
+            enabled: field.length > 0
+            onTriggered: field.selectAll()
         }
     }
 }

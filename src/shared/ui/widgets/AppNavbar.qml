@@ -2,7 +2,8 @@ import QtQuick
 import Hourlune
 
 // The bottom tab bar: equal shares of the width on the theme's primary colour; the selected tab
-// is shown by full opacity alone.
+// is shown by full opacity alone. Keyboard: every tab is a stop of the Tab chain; Space, Enter
+// and Return choose it; Left and Right move between the tabs.
 Rectangle {
     id: root
 
@@ -11,6 +12,15 @@ Rectangle {
     property list<AppNavbarItem> items
 
     signal change(int index)
+
+    function entryAt(index) {
+        return entries.itemAt(index);
+    }
+    function focusEntry(index) {
+        const entry = entries.itemAt(index);
+        if (entry)
+            entry.forceActiveFocus(Qt.TabFocusReason);
+    }
 
     component Entry: Item {
         id: entry
@@ -22,6 +32,11 @@ Rectangle {
         property bool hovered: false
 
         implicitHeight: 28 + 2 * 12
+        activeFocusOnTab: visible
+        Keys.forwardTo: [tappable]
+        Keys.onLeftPressed: root.focusEntry(entry.position - 1)
+        Keys.onRightPressed: root.focusEntry(entry.position + 1)
+        Accessible.focusable: true
         Accessible.role: Accessible.PageTab
         Accessible.name: item ? item.name : ""
         Accessible.selectable: true
@@ -48,7 +63,13 @@ Rectangle {
             color: root.theme.background
         }
         Tappable {
+            id: tappable
             anchors.fill: parent
+            focusTarget: entry
+            focusSpread: -4
+            focusRadius: 8
+            theme: root.theme
+            focusColor: root.theme.background
             onHover: hovered => entry.hovered = hovered
             onPressedChange: pressed => entry.pressed = pressed
             onTap: {
@@ -67,6 +88,7 @@ Rectangle {
         anchors.fill: parent
 
         Repeater {
+            id: entries
             model: root.items.length
 
             Entry {

@@ -2,11 +2,26 @@ import QtQuick
 import Hourlune
 
 // An on/off switch in the desktop's adaptive look: a pill track, the theme's primary when on.
+// Keyboard: in the Tab chain; Space, Enter and Return ask for the opposite value. Inside a row
+// that is focusable as a whole, `focusable: false` leaves it to the row.
 Item {
     id: root
 
     property QtObject theme: AppTheme
     property bool checked: false
+    property bool focusable: true
+    property string name
+
+    activeFocusOnTab: focusable && enabled && visible
+    Keys.forwardTo: [tappable]
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: name
+    Accessible.checkable: true
+    Accessible.checked: checked
+    Accessible.focusable: true
+    Accessible.ignored: !focusable
+    Accessible.onPressAction: root.toggled(!root.checked)
+    Accessible.onToggleAction: root.toggled(!root.checked)
 
     signal toggled(bool value)
 
@@ -60,7 +75,11 @@ Item {
         }
     }
     Tappable {
+        id: tappable
         anchors.fill: parent
+        focusable: root.focusable
+        focusTarget: root
+        focusRadius: root.height / 2
         onTap: root.toggled(!root.checked)
     }
 }

@@ -1,8 +1,10 @@
 import QtQuick
 import Hourlune
 
-// The theme's keyboard-focus ring drawn around `target` while it has active focus. Place it as a
-// child (or sibling) of the focusable item; it takes no input and is not offered to screen readers.
+// The theme's focus ring drawn around `target` while it has the active focus and the person is
+// using the keyboard (a click gives focus without a ring). Place it as a child (or sibling) of
+// the focusable item; it takes no input and is not offered to screen readers. A negative
+// `spread` draws it inside the target, for items in a clipped parent.
 Rectangle {
     id: ring
 
@@ -11,16 +13,21 @@ Rectangle {
     // How far the ring sits outside the target's bounds.
     property real spread: 2
     property real targetRadius: theme.radius
+    // Shows the ring for any active focus, a click's too (text fields).
+    property bool always: false
+    readonly property bool shown: target !== null && target.activeFocus && target.visible
+                                  && (always || InputModality.keyboard)
 
     x: target ? target.mapToItem(parent, 0, 0).x - spread : 0
     y: target ? target.mapToItem(parent, 0, 0).y - spread : 0
     width: target ? target.width + 2 * spread : 0
     height: target ? target.height + 2 * spread : 0
-    radius: targetRadius + spread
-    visible: target !== null && target.activeFocus && target.visible
+    radius: Math.max(0, targetRadius + spread)
+    visible: shown
     color: "transparent"
     border.width: 2
     border.color: theme.primary
+    antialiasing: true
     enabled: false
     z: 1000
     Accessible.ignored: true

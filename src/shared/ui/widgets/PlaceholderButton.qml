@@ -2,6 +2,8 @@ import QtQuick
 import Hourlune
 
 // The dashed call-to-action button: a dashed squircle outline around a filled squircle.
+// Keyboard: in the Tab chain; Space, Enter and Return tap it. Screen readers see a button named
+// by `text`.
 Item {
     id: root
 
@@ -16,6 +18,17 @@ Item {
     implicitWidth: label.implicitWidth + 48
     implicitHeight: 44
     scale: (pressed ? 0.98 : 1) * (hovered ? 0.99 : 1)
+    activeFocusOnTab: visible
+    Keys.forwardTo: [tappable]
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.focusable: true
+    Accessible.onPressAction: root._activate()
+
+    function _activate() {
+        root.tap();
+        Haptics.lightImpact();
+    }
 
     Behavior on scale {
         NumberAnimation { duration: root.theme.duration }
@@ -47,12 +60,12 @@ Item {
     }
 
     Tappable {
+        id: tappable
         anchors.fill: parent
+        focusTarget: root
+        focusRadius: 12
         onHover: hovered => root.hovered = hovered
         onPressedChange: pressed => root.pressed = pressed
-        onTap: {
-            root.tap();
-            Haptics.lightImpact();
-        }
+        onTap: root._activate()
     }
 }

@@ -3,6 +3,8 @@ import Hourlune
 
 // The layout shared by the settings rows: an icon tile, the title and the row's own end part.
 // `separator` (set by SettingsCard) draws the line above every row but the first.
+// Keyboard: the row is one stop of the Tab chain; Space, Enter and Return act as a tap (a press
+// for rows that open on the press). The focus ring sits just inside the row: the card clips.
 Item {
     id: root
 
@@ -26,6 +28,9 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.onPressAction: opensOnPress ? root.tapDown() : root.tap()
+    Accessible.focusable: true
+    activeFocusOnTab: visible && enabled
+    Keys.forwardTo: [tappable]
 
     width: parent ? parent.width : implicitWidth
     implicitWidth: 320
@@ -42,7 +47,11 @@ Item {
     }
 
     Tappable {
+        id: tappable
         anchors.fill: parent
+        focusTarget: root
+        focusSpread: -2
+        focusRadius: 6
         onPressedChange: pressed => root.pressed = pressed
         onTapDown: root.tapDown()
         onTap: root.tap()

@@ -19,6 +19,7 @@ SettingsItemRow {
 
     AppSwitch {
         theme: root.theme
+        focusable: false
         checked: root.value
         onToggled: checked => root.changed(checked)
     }

@@ -6,6 +6,11 @@ import Hourlune
 // negative values) with a haptic tick. `value` is the offset in force in the same units; see
 // TimescrollerDial for how the dial takes it up. The child sits on the dial, centred, 30 below
 // the top.
+//
+// Keyboard (once focused with Tab): Right/Up one step later, Left/Down one step earlier, Page Up
+// and Page Down an hour (four steps), Home back to now. Wheel: one notch (or a touchpad swipe of
+// the same length) is one step, up or a swipe to the left later; the list behind does not
+// scroll. Every such step is reported and ticks like a step of a drag.
 Item {
     id: root
 
@@ -15,7 +20,42 @@ Item {
     readonly property alias controller: controller
     readonly property alias disc: disc
 
+    // Steps of one hour (4 x 15 minutes) for Page Up / Page Down.
+    readonly property int pageSteps: 4
+    property real _wheelRest: 0
+
     signal change(real value)
+
+    activeFocusOnTab: visible && enabled
+    Accessible.role: Accessible.Dial
+    Accessible.focusable: true
+
+    Keys.onPressed: event => {
+        if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+            return;
+        switch (event.key) {
+        case Qt.Key_Right:
+        case Qt.Key_Up:
+            controller.stepBy(1);
+            break;
+        case Qt.Key_Left:
+        case Qt.Key_Down:
+            controller.stepBy(-1);
+            break;
+        case Qt.Key_PageUp:
+            controller.stepBy(root.pageSteps);
+            break;
+        case Qt.Key_PageDown:
+            controller.stepBy(-root.pageSteps);
+            break;
+        case Qt.Key_Home:
+            controller.reset();
+            break;
+        default:
+            return;
+        }
+        event.accepted = true;
+    }
 
     function tint(a) {
         return Qt.rgba(theme.background.r, theme.background.g, theme.background.b, a);
@@ -87,5 +127,28 @@ Item {
             const moved = Math.abs(mouse.x - pressPoint.x) + Math.abs(mouse.y - pressPoint.y);
             mouse.accepted = moved >= Qt.styleHints.startDragDistance;
         }
+        // 120 eighths of a degree are one notch. Vertical: up is later; horizontal: a swipe to
+        // the left (the dial's top moving left, as in a drag to the left) is later.
+        onWheel: wheel => {
+            wheel.accepted = true;
+            const d = wheel.angleDelta;
+            const delta = Math.abs(d.y) >= Math.abs(d.x) ? d.y : -d.x;
+            root._wheelRest += delta;
+            const steps = root._wheelRest > 0 ? Math.floor(root._wheelRest / 120)
+                                              : Math.ceil(root._wheelRest / 120);
+            if (steps === 0)
+                return;
+            root._wheelRest -= steps * 120;
+            controller.stepBy(steps);
+        }
+    }
+
+    FocusRing {
+        target: root
+        theme: root.theme
+        spread: -2
+        targetRadius: root.theme.radius
+        // The disc is the primary colour: the ring must differ from it.
+        border.color: root.theme.foreground
     }
 }

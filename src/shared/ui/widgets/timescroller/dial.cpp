@@ -30,19 +30,33 @@ std::optional<double> TimescrollerDial::updatePosition(double p) {
     return report;
 }
 
+namespace {
+
+// The start of a step, nudged up if rounding would put it into the step below.
+double startOf(int step) {
+    double p = step / 10.0;
+    while (TimescrollerDial::stepOf(p) < step)
+        p = std::nextafter(p, p + 1);
+    return p;
+}
+
+} // namespace
+
 bool TimescrollerDial::takeUpValue(double value) {
     if (m_isDragging || !std::isfinite(value))
         return false;
     const int step = static_cast<int>(std::lround(-10 * value));
     if (step == m_lastStep)
         return false;
-    // The start of the step, nudged up if rounding would put it into the step below.
-    double p = step / 10.0;
-    while (stepOf(p) < step)
-        p = std::nextafter(p, p + 1);
-    m_position = p;
+    m_position = startOf(step);
     m_lastStep = step;
     return true;
+}
+
+std::optional<double> TimescrollerDial::goToStep(int step) {
+    if (m_isDragging)
+        return std::nullopt;
+    return updatePosition(startOf(step));
 }
 
 } // namespace hourlune

@@ -28,6 +28,11 @@ public:
     std::optional<double> dragUpdate(double x, double width);
     void dragEnd() { m_isDragging = false; }
     std::optional<double> updatePosition(double p);
+    // Keyboard and wheel: moves to the start of `step` (ignored during a drag). The report to
+    // make, if the step changed.
+    std::optional<double> goToStep(int step);
+    // `steps` later (positive) or earlier (negative): each one adds 0.1 to the report.
+    std::optional<double> stepBy(int steps) { return goToStep(m_lastStep - steps); }
 
     // True when the position moved to follow `value`.
     bool takeUpValue(double value);

@@ -71,6 +71,24 @@ void TimescrollerController::dragEnd() {
     }
 }
 
+void TimescrollerController::stepBy(int steps) {
+    if (steps != 0)
+        goToStep(m_dial.lastStep() - steps);
+}
+
+void TimescrollerController::reset() {
+    goToStep(0);
+}
+
+void TimescrollerController::goToStep(int step) {
+    if (m_dial.isDragging())
+        return;
+    const double before = m_dial.position();
+    const std::optional<double> report = m_dial.goToStep(step);
+    if (m_dial.position() != before || report)
+        moveTo(report);
+}
+
 void TimescrollerController::moveTo(std::optional<double> report) {
     if (report)
         Q_EMIT stepped(*report);

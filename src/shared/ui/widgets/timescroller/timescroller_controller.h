@@ -57,6 +57,9 @@ public:
     Q_INVOKABLE void dragStart(double x, double width);
     Q_INVOKABLE void dragUpdate(double x, double width);
     Q_INVOKABLE void dragEnd();
+    // Keyboard and wheel: `steps` later (positive) or earlier; `reset` goes back to step 0.
+    Q_INVOKABLE void stepBy(int steps);
+    Q_INVOKABLE void reset();
 
     void classBegin() override {}
     void componentComplete() override;
@@ -73,6 +76,7 @@ Q_SIGNALS:
 
 private:
     void moveTo(std::optional<double> report);
+    void goToStep(int step);
     void springToPosition();
     void setRotation(double r);
 

@@ -2,7 +2,9 @@ import QtQuick
 import Hourlune
 
 // The popover's one screen: the current tab above the navigation bar. Made once; it keeps its
-// state (the hidden tap counter) across tab changes. A tab's screen is made when first shown.
+// state (the hidden tap counter) across tab changes. A tab's screen is made when first shown and
+// kept; a tab not shown is invisible, out of the Tab chain and, while a screen reader is on, out
+// of the window.
 FocusScope {
     id: screen
 
@@ -52,6 +54,14 @@ FocusScope {
     function openLogViewer() {
         AppRouter.push(Qt.resolvedUrl("LogViewer.qml"), {}, "LogViewer");
         logViewerOpened();
+    }
+
+    // Ctrl+F: the search of the shown tab, when it has one.
+    function openSearch() {
+        const page = pageAt(shownIndex);
+        const item = page ? page.screenItem : null;
+        if (item && typeof item.openSearch === "function")
+            item.openSearch();
     }
 
     function selectTab(index) {
@@ -104,10 +114,19 @@ FocusScope {
         }
     }
 
+    Shortcut {
+        sequences: [StandardKey.Find]
+        enabled: screen.enabled && AppRouter.depth === 0
+        onActivated: screen.openSearch()
+    }
+
     Component.onCompleted: showLocation()
 
-    Item {
+    // A scope of its own: the page taking the focus as it comes in does not take it from the
+    // tab bar when the tab was chosen with the keyboard.
+    FocusScope {
         id: pages
+        focus: true
         anchors.top: parent.top
         anchors.topMargin: screen.topInset
         anchors.left: parent.left
@@ -149,20 +168,6 @@ FocusScope {
                     slideAnimation.start();
                 }
 
-                // With an assistive technology on, every tab is made at once: a screen
-                // reader's tree then holds all three (items made later may not reach it).
-                function makeForScreenReader() {
-                    if (Providers.accessibilityActive)
-                        loader.active = true;
-                }
-                Component.onCompleted: makeForScreenReader()
-                Connections {
-                    target: Providers
-                    function onAccessibilityActiveChanged() {
-                        page.makeForScreenReader();
-                    }
-                }
-
                 objectName: "tabPage" + index
                 width: pages.width
                 height: pages.height
@@ -179,12 +184,24 @@ FocusScope {
                     duration: screen.transitionDuration
                 }
 
-                Loader {
-                    id: loader
-                    anchors.fill: parent
-                    active: false
-                    source: page.modelData
+                // A screen reader reads every item in the window, shown or not: while a screen
+                // reader is on, the screen of a tab not shown leaves the window (and keeps its
+                // state) until the tab shows again.
+                FocusScope {
+                    id: holder
+                    objectName: "tabHolder" + page.index
+                    parent: page.visible || !Providers.accessibilityActive ? page : null
+                    width: page.width
+                    height: page.height
                     focus: page.index === screen.shownIndex
+
+                    Loader {
+                        id: loader
+                        anchors.fill: parent
+                        active: false
+                        source: page.modelData
+                        focus: true
+                    }
                 }
             }
         }
