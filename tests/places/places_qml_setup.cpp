@@ -8,6 +8,9 @@
 #include "shared/domain/entities/timezone.h"
 
 #include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
@@ -15,6 +18,25 @@
 Q_IMPORT_QML_PLUGIN(HourlunePlugin)
 
 using namespace hourlune;
+
+// Types text as key presses on the item's window, any script: Qt Quick Test's keyClick takes
+// Latin-1 only. Each character is a press and a release carrying its text, as a keyboard
+// layout delivers it.
+class KeyTyper : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void type(QQuickItem *item, const QString &text) {
+        QQuickWindow *window = item ? item->window() : nullptr;
+        if (!window)
+            return;
+        for (const QChar c : text) {
+            const auto key = Qt::Key(c.toUpper().unicode());
+            QTest::sendKeyEvent(QTest::Press, window, key, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, window, key, QString(c), Qt::NoModifier);
+            QTest::qWait(10);
+        }
+    }
+};
 
 // Haptics go to a recorder the tests read as `hapticsRecorder`; the device's zone is fixed;
 // `searchFixture` gives the search screen a real places state over a scripted client.
@@ -44,6 +66,8 @@ public Q_SLOTS:
         device->setLocationsRepository(makeLocationsRepository(QLocale(QLocale::English)));
         engine->rootContext()->setContextProperty(QStringLiteral("deviceBloc"), device.get());
         m_devices.push_back(device);
+
+        engine->rootContext()->setContextProperty(QStringLiteral("keyTyper"), &m_typer);
     }
 
     void applicationAvailable() {
@@ -52,6 +76,7 @@ public Q_SLOTS:
     }
 
 private:
+    KeyTyper m_typer;
     std::vector<std::shared_ptr<::test::RecordingHaptics>> m_recorders;
     std::vector<std::shared_ptr<::test::SearchFixture>> m_fixtures;
     std::vector<std::shared_ptr<PlacesBloc>> m_devices;

@@ -28,6 +28,9 @@ class SearchFixture : public QObject, public LocationsRepository {
     Q_PROPERTY(QString mode MEMBER m_mode)
     Q_PROPERTY(QStringList searched READ searched)
     Q_PROPERTY(int placeCount READ placeCount)
+    Q_PROPERTY(QStringList placeNames READ placeNames)
+    // Zone requests made: one per hit chosen.
+    Q_PROPERTY(int gets MEMBER m_gets)
 
 public:
     std::shared_ptr<PlacesBloc> bloc;
@@ -36,6 +39,12 @@ public:
     QObject *placesBloc() const { return bloc.get(); }
     QStringList searched() const { return m_searched; }
     int placeCount() const { return int(bloc->state().places.size()); }
+    QStringList placeNames() const {
+        QStringList names;
+        for (const PlaceEntity &place : bloc->state().places)
+            names.append(place.name.value_or(QString()));
+        return names;
+    }
 
     Q_INVOKABLE void reset() {
         m_searched.clear();
@@ -58,8 +67,10 @@ public:
         QList<SearchLocationEntity> hits;
         const QStringList names{QStringLiteral("London"), QStringLiteral("Londonderry"),
                                 QStringLiteral("London, Ontario")};
+        // Like the real clients: every search gives its hits new ids.
+        ++m_serial;
         for (const QString &name : names)
-            hits.append({name + QStringLiteral("___x"),
+            hits.append({name + QStringLiteral("___") + QString::number(m_serial),
                          {name, QStringLiteral("England, United Kingdom"), {}},
                          {51.5, -0.12}});
         co_return hits;
@@ -68,12 +79,15 @@ public:
         co_return {};
     }
     QCoro::Task<Place> get(SearchLocationEntity hit) override {
+        ++m_gets;
         co_return Place(hit.id, hit.address.name, hit.address,
                         Timezone(QStringLiteral("Europe/London")), hit.location);
     }
 
 private:
     QString m_mode = QStringLiteral("hits");
+    int m_serial = 0;
+    int m_gets = 0;
     QStringList m_searched;
     QTranslator m_translator;
 };

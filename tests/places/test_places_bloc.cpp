@@ -152,8 +152,10 @@ private Q_SLOTS:
         const QStringList abcd{"A", "B", "C", "D"};
         QTest::newRow("create appends") << abcd << "create"
                                         << "E" << 0 << QStringList{"A", "B", "C", "D", "E"};
-        QTest::newRow("create the same city twice") << QStringList{"A"} << "create"
-                                                    << "A" << 0 << QStringList{"A", "A"};
+        // Found by two searches, the same city has two ids and is listed twice.
+        QTest::newRow("create the same city twice")
+            << QStringList{"London___1"} << "create"
+            << "London___2" << 0 << QStringList{"London___1", "London___2"};
         QTest::newRow("delete") << abcd << "delete"
                                 << "B" << 0 << QStringList{"A", "C", "D"};
         QTest::newRow("delete one of two copies")
@@ -194,6 +196,53 @@ private Q_SLOTS:
         // Every change is stored, even one that leaves the order as it was.
         QCOMPARE(storage->saves.size(), savesBefore + 1);
         QCOMPARE(ids(storage->stored), expected);
+    }
+
+    // The same hit chosen twice (a double click) carries one id: the second create changes and
+    // stores nothing and tells the screen which card to show.
+    void creatingAListedIdAddsNothing() {
+        auto storage = std::make_shared<FakeStorage>();
+        storage->stored = placesOf({"A", "B"});
+        auto bloc = loaded(storage);
+        QSignalSpy listed(bloc.get(), &PlacesBloc::alreadyListed);
+        const auto before = bloc->statePtr();
+        const qsizetype savesBefore = storage->saves.size();
+        bloc->add(PlacesBlocEventCreate{place("B")});
+        QCOMPARE(bloc->statePtr(), before);
+        QCOMPARE(storage->saves.size(), savesBefore);
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().first().toString(), QStringLiteral("B"));
+    }
+
+    // A list stored with one id twice (by an older build) loads whole; the later copy gets a
+    // fresh id, so deleting it leaves the first, and the stored list stays readable.
+    void storedDuplicateIdsAreToldApart() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+        const auto text = [](const QString &id, const QString &zone) {
+            return QString::fromStdString(place(id, zone).toMap().dump());
+        };
+        QSettings(path, QSettings::IniFormat)
+            .setValue(PlaceLocalStorageRepository::kPlacesKey,
+                      QStringList{text("London___1", "Europe/London"), text("B", "Asia/Tokyo"),
+                                  text("London___1", "Asia/Kathmandu")});
+        auto storage = std::make_shared<PlaceLocalStorageRepository>(
+            std::make_unique<QSettings>(path, QSettings::IniFormat));
+        auto bloc = loaded(storage);
+        const QList<PlaceEntity> places = bloc->state().places;
+        QCOMPARE(places.size(), 3);
+        QCOMPARE(places[0].id, QStringLiteral("London___1"));
+        QCOMPARE(places[2].timezone.location(), QStringLiteral("Asia/Kathmandu"));
+        QVERIFY(places[2].id.startsWith(QStringLiteral("London___")));
+        QCOMPARE(places[2].id.size(), QStringLiteral("London___").size() + kIdSuffixLength);
+
+        bloc->deletePlace(places[2].id);
+        QCOMPARE(ids(bloc->state().places), (QStringList{"London___1", "B"}));
+        QCOMPARE(bloc->state().places[0].timezone.location(), QStringLiteral("Europe/London"));
+        PlaceLocalStorageRepository again(std::make_unique<QSettings>(path, QSettings::IniFormat));
+        auto reread = again.getPlaces();
+        const QList<PlaceEntity> stored = QCoro::waitFor(std::move(reread));
+        QCOMPARE(ids(stored), (QStringList{"London___1", "B"}));
     }
 
     void badMovesChangeNothing_data() {

@@ -191,8 +191,11 @@ private Q_SLOTS:
         m_client->hits.insert(u"Kat"_qs, {hit(u"Kathmandu"_qs)});
         m_search->input(u"Kat"_qs);
         QTRY_COMPARE(m_search->results().size(), 1);
+        QVERIFY(!m_search->select(1)); // no such hit
         QVERIFY(m_search->select(0));
-        QVERIFY(!m_search->select(1));
+        // A screen chooses once: a second click of a double click asks for no second zone.
+        QVERIFY(!m_search->select(0));
+        QCOMPARE(m_client->gets, 1);
         // The screen is gone before the zone answer comes; the place is still added.
         m_search.reset();
         QCOMPARE(m_bloc->state().places.size(), 1);
@@ -201,6 +204,34 @@ private Q_SLOTS:
         QCOMPARE(m_bloc->state().places.last().name, std::optional<QString>(u"Kathmandu"_qs));
         QCOMPARE(m_bloc->state().places.last().timezone.location(), u"Asia/Kathmandu"_qs);
         QTRY_COMPARE(m_storage->stored.size(), 2);
+    }
+
+    // A hit whose place is listed already (the same answer chosen on another screen) asks for no
+    // zone and adds nothing; the places state names the listed card instead.
+    void aHitAlreadyListedIsShownNotAdded() {
+        m_bloc->load();
+        QTRY_VERIFY(m_bloc->isLoaded());
+        m_client->hits.insert(u"Kat"_qs, {hit(u"Kathmandu"_qs)});
+        m_search->input(u"Kat"_qs);
+        QTRY_COMPARE(m_search->results().size(), 1);
+        QVERIFY(m_search->select(0));
+        m_client->release();
+        QTRY_COMPARE(m_bloc->state().places.size(), 1);
+
+        SearchLocationsController again;
+        again.setPlacesBloc(m_bloc.get());
+        again.setDebounceMs(kDebounce);
+        again.input(u"Kat"_qs);
+        QTRY_COMPARE(again.results().size(), 1);
+        QSignalSpy listed(m_bloc.get(), &PlacesBloc::alreadyListed);
+        QSignalSpy done(&again, &SearchLocationsController::selectionFinished);
+        QVERIFY(again.select(0));
+        QTRY_COMPARE(done.size(), 1);
+        QCOMPARE(done.first().first().toBool(), false);
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().first().toString(), u"Kathmandu___x"_qs);
+        QCOMPARE(m_client->gets, 1);
+        QCOMPARE(m_bloc->state().places.size(), 1);
     }
 
     // With no key the app's client is the offline database: "Adelaide" is added and shows

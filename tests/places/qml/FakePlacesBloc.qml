@@ -10,6 +10,9 @@ QtObject {
     property var deletes: []
     property int locationRequests: 0
 
+    // A create of a place already listed (the real state sends it).
+    signal alreadyListed(string id)
+
     function movePlace(id, newIndex) {
         moves.push([id, newIndex]);
         const list = places.slice();

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Hourlune
 
@@ -32,11 +33,14 @@ TestCase {
     }
 
     function init() {
+        view.openSearch = null;
+        view.searchSheet = null;
         clock.reset();
         clock.requests = [];
         places.places = fivePlaces;
         places.moves = [];
         places.deletes = [];
+        places.locationRequests = 0;
         places.permission = "granted";
         places.isUserLocationLoading = false;
         places.currentUserPlace = { id: "me", name: "Berlin", description: "Germany",
@@ -47,6 +51,7 @@ TestCase {
         hapticsRecorder.clear();
         view.cards.closeOpen();
         view.scroll.contentY = 0;
+        view.forceActiveFocus();
         wait(400);
         hapticsRecorder.clear();
     }
@@ -196,31 +201,38 @@ TestCase {
         verify(card(0).offset < 0);
     }
 
+    function headerItem(name) {
+        wait(0); // the block of the state before is gone
+        return findChild(view.header, name);
+    }
+
+    // Only the block of the current state exists: a hidden button is neither focusable nor in
+    // the accessibility tree.
     function test_headerStates() {
-        const skeleton = findChild(view.header, "headerSkeleton");
-        const request = findChild(view.header, "requestPermission");
-        const denied = findChild(view.header, "deniedForever");
-        const userPlace = findChild(view.header, "userPlace");
-        compare(userPlace.visible, true);
-        compare(userPlace.children[0].text, "Berlin");
+        compare(headerItem("userPlace").children[0].text, "Berlin");
+        compare(headerItem("requestPermission"), null);
+        compare(headerItem("deniedForever"), null);
 
         places.isUserLocationLoading = true;
-        compare(skeleton.visible, true);
-        compare(userPlace.visible, false);
+        verify(headerItem("headerSkeleton").visible);
+        compare(headerItem("userPlace"), null);
 
         places.isUserLocationLoading = false;
         places.permission = "denied";
-        compare(request.visible, true);
+        const request = headerItem("requestPermission");
+        verify(request.visible);
+        compare(headerItem("headerSkeleton"), null);
         mouseClick(request);
         compare(places.locationRequests, 1);
 
         places.permission = "deniedForever";
-        compare(denied.visible, true);
+        const denied = headerItem("deniedForever");
         compare(denied.children[0].text, "Location services denied");
-        compare(skeleton.visible, false);
-        compare(userPlace.visible, false);
+        compare(headerItem("requestPermission"), null);
+        compare(headerItem("headerSkeleton"), null);
+        compare(headerItem("userPlace"), null);
         // No settings page to open on this platform.
-        compare(denied.children[1].visible, Qt.platform.os === "osx");
+        compare(headerItem("openSettings").item !== null, Qt.platform.os === "osx");
     }
 
     function test_headerClockGrowsWhenPulled() {
@@ -240,5 +252,262 @@ TestCase {
         mouseClick(view.addButton);
         compare(opened, 1);
         view.openSearch = null;
+    }
+
+    function focused() {
+        return testCase.Window.activeFocusItem;
+    }
+    function manyPlaces(n) {
+        const list = [];
+        for (let i = 0; i < n; ++i)
+            list.push({ id: "p" + i, name: "Place " + i, description: "Somewhere",
+                        timezone: "Europe/Berlin" });
+        return list;
+    }
+    // Where an item is in the view, top and bottom.
+    function spanInView(item) {
+        const top = item.mapToItem(view, 0, 0).y;
+        return [top, top + item.height];
+    }
+
+    // The keyboard walk: Tab goes through the header's button, every card, "Add new place" and
+    // the reset button, Shift+Tab comes back the same way.
+    function test_tabWalksThePlacesTab() {
+        places.permission = "denied";
+        clock.apply(-900);
+        tryCompare(view.dial.resetButton.parent, "opacity", 1, 1000);
+        const request = headerItem("requestPermission");
+        const order = [request, card(0), card(1), card(2), card(3), card(4), view.addButton,
+                       view.dial.resetButton];
+        // Stops of controls from elsewhere (the dial itself) may come between.
+        const walk = back => {
+            const seen = [];
+            for (let i = 0; i < 20 && seen.length < order.length; ++i) {
+                keyClick(back ? Qt.Key_Backtab : Qt.Key_Tab);
+                if (order.indexOf(focused()) >= 0)
+                    seen.push(focused());
+                else
+                    verify(view.dial.contains(view.dial.mapFromItem(focused(), 0, 0)),
+                           "a stop outside the tab: " + focused());
+            }
+            return seen;
+        };
+        compare(walk(false), order);
+        const back = walk(true);
+        compare(back.slice(0, order.length - 1), order.slice(0, -1).reverse());
+    }
+
+    // Enter and Space press the focused button, once per key press.
+    function test_enterAndSpacePressTheFocusedButton() {
+        let opened = 0;
+        let sheet = { closing: false };
+        view.openSearch = () => { ++opened; return sheet; };
+        view.addButton.forceActiveFocus();
+        keyClick(Qt.Key_Return);
+        compare(opened, 1);
+        keyClick(Qt.Key_Space); // its sheet is still open: no second one
+        compare(opened, 1);
+        sheet.closing = true;
+        keyClick(Qt.Key_Space);
+        compare(opened, 2);
+
+        places.permission = "denied";
+        headerItem("requestPermission").forceActiveFocus();
+        keyClick(Qt.Key_Enter);
+        compare(places.locationRequests, 1);
+        // The button gives way to the lookup's skeleton; the focus goes on to the first card.
+        places.isUserLocationLoading = true;
+        wait(0);
+        verify(focused() === card(0));
+
+        clock.apply(-900);
+        tryCompare(view.dial.resetButton.parent, "opacity", 1, 1000);
+        view.dial.resetButton.forceActiveFocus();
+        keyClick(Qt.Key_Space);
+        compare(clock.requests, [0]);
+        compare(clock.offsetSeconds, 0);
+        // The button fades away: the focus went back a step (to "Add new place", or to the dial
+        // when the dial takes the focus itself).
+        verify(focused() === view.addButton || focused() === view.dial.dial);
+    }
+
+    // Delete on a focused card opens it as a slide would, with the focus on its action; Enter
+    // there deletes, Escape closes again. The focus then goes to the next card.
+    function test_deleteKeyAsksBeforeDeleting() {
+        card(1).forceActiveFocus();
+        verify(card(1).focusRing.visible);
+        keyClick(Qt.Key_Delete);
+        tryCompare(card(1), "offset", -0.3 * card(1).width, 1000);
+        verify(card(1).deleteAction.activeFocus);
+        compare(places.deletes, []);
+        keyClick(Qt.Key_Escape);
+        tryCompare(card(1), "offset", 0, 1000);
+        verify(card(1).activeFocus);
+        compare(card(1).deleteAction.visible, false);
+
+        keyClick(Qt.Key_Delete);
+        tryCompare(card(1), "offset", -0.3 * card(1).width, 1000);
+        keyClick(Qt.Key_Return);
+        keyClick(Qt.Key_Return);
+        compare(places.deletes, ["b"]);
+        compare(view.cards.count, 4);
+        tryVerify(() => focused() === card(1), 1000);
+        compare(card(1).place.id, "c");
+
+        // Tab away from an open action closes it.
+        keyClick(Qt.Key_Delete);
+        verify(card(1).deleteAction.activeFocus);
+        keyClick(Qt.Key_Tab);
+        verify(focused() === card(2));
+        tryCompare(card(1), "offset", 0, 1000);
+        compare(places.deletes, ["b"]);
+    }
+
+    // Up and Down step between cards (Down from the last reaches "Add new place"); Ctrl+Up and
+    // Ctrl+Down move the focused card as a one-step drag would.
+    function test_arrowsStepAndCtrlArrowsMove() {
+        card(0).forceActiveFocus();
+        keyClick(Qt.Key_Down);
+        verify(focused() === card(1));
+        keyClick(Qt.Key_Up);
+        verify(focused() === card(0));
+        const first = card(0);
+        keyClick(Qt.Key_Down, Qt.ControlModifier);
+        compare(places.moves, [["a", 2]]);
+        compare(places.places.map(p => p.id).join(""), "bacde");
+        verify(focused() === first);
+        verify(card(1) === first);
+        keyClick(Qt.Key_Up, Qt.ControlModifier);
+        keyClick(Qt.Key_Up, Qt.ControlModifier); // already first
+        compare(places.moves, [["a", 2], ["a", 0]]);
+        compare(places.places.map(p => p.id).join(""), "abcde");
+        card(4).forceActiveFocus();
+        keyClick(Qt.Key_Down, Qt.ControlModifier); // already last
+        compare(places.moves.length, 2);
+        keyClick(Qt.Key_Down);
+        verify(focused() === view.addButton);
+        keyClick(Qt.Key_Up);
+        verify(focused() === card(4));
+    }
+
+    // The focused item is scrolled clear of the pinned header and of the dial.
+    function test_focusedItemIsKeptInView() {
+        places.places = manyPlaces(14);
+        wait(50);
+        const steps = [];
+        for (let i = 0; i < 15; ++i) {
+            keyClick(Qt.Key_Tab);
+            const span = spanInView(focused());
+            verify(span[0] >= view.header.height - 0.5 && span[1] <= view.height - view.dial.height + 0.5,
+                   "step " + i + ": " + span);
+        }
+        verify(focused() === view.addButton);
+        for (let i = 0; i < 14; ++i) {
+            keyClick(Qt.Key_Backtab);
+            const span = spanInView(focused());
+            verify(span[0] >= view.header.height - 0.5, "back " + i + ": " + span);
+        }
+        verify(focused() === card(0));
+    }
+
+    // A double click on each action button acts once.
+    function test_doubleClickActsOnce_data() {
+        return [{ tag: "Add new place" }, { tag: "reset" }, { tag: "delete" }];
+    }
+    function test_doubleClickActsOnce(data) {
+        if (data.tag === "Add new place") {
+            let opened = 0;
+            view.openSearch = () => { ++opened; return { closing: false }; };
+            view.scroll.contentY = view.scroll.contentHeight - view.scroll.height;
+            wait(50);
+            mouseDoubleClickSequence(view.addButton);
+            compare(opened, 1);
+        } else if (data.tag === "reset") {
+            clock.apply(-900);
+            tryCompare(view.dial.resetButton.parent, "opacity", 1, 1000);
+            clock.delay = 150; // the clock answers after the second click
+            mouseDoubleClickSequence(view.dial.resetButton);
+            tryCompare(clock, "offsetSeconds", 0, 1000);
+            compare(clock.requests, [0]);
+        } else {
+            slide(card(1), 0.25);
+            tryCompare(card(1), "offset", -0.3 * card(1).width, 1000);
+            mouseDoubleClickSequence(card(1).deleteAction);
+            wait(50);
+            compare(places.deletes, ["b"]);
+            compare(view.cards.count, 4);
+        }
+    }
+
+    // The scroll bar shows only when there is more than a screen to scroll, lies between the
+    // header and the dial in the cards' right padding, and hides while a card is open.
+    function test_scrollBarShowsOnlyWhenThereIsSomethingToScroll() {
+        places.places = fivePlaces.slice(0, 2);
+        wait(50);
+        compare(view.scrollBar.policy, ScrollBar.AlwaysOff);
+        places.places = manyPlaces(14);
+        wait(50);
+        compare(view.scrollBar.policy, ScrollBar.AsNeeded);
+        const bar = view.scrollBar;
+        verify(bar.y >= view.header.height - 0.5);
+        verify(bar.y + bar.height <= view.height - view.dial.height + 0.5);
+        // Right of every card's clock and of "Add new place".
+        const clockRight = card(0).card.clock.mapToItem(view, card(0).card.clock.width, 0).x;
+        verify(bar.x >= clockRight, bar.x + " < " + clockRight);
+        const addRight = view.addButton.mapToItem(view, view.addButton.width, 0).x;
+        verify(bar.x >= addRight, bar.x + " < " + addRight);
+        slide(card(1), 0.25);
+        tryCompare(view.cards, "openId", "p1", 1000);
+        compare(view.scrollBar.policy, ScrollBar.AlwaysOff);
+    }
+
+    // Rolling minutes stay in the clock's line; the lifted card is opaque.
+    function test_rollsAreClippedAndTheLiftedCardIsOpaque() {
+        verify(card(0).card.clock.parent.clip);
+        const first = card(0);
+        const h = first.height;
+        mousePress(first, 100, h / 2);
+        for (let dy = 5; dy <= 30; dy += 5)
+            mouseMove(first, 100, h / 2 + dy);
+        compare(view.cards.dragFrom, 0);
+        const backdrop = view.cards.entry(0).children[0];
+        verify(backdrop.visible);
+        compare(backdrop.color.a, 1);
+        mouseRelease(first, 100, h / 2 + 30);
+    }
+
+    // Screen readers hear each card's name, time, offset and, when the date there is another
+    // than here, the day.
+    function test_cardsSpeakTheirTimeOffsetAndDay_data() {
+        return [
+            { tag: "same day", utcHour: 12, utcMinute: 0, index: 0,
+              details: "15:00, +3, Russia" },
+            { tag: "tomorrow", utcHour: 20, utcMinute: 0, index: 4,
+              details: "05:00, +9, tomorrow, Japan" },
+            { tag: "yesterday", utcHour: 23, utcMinute: 30, index: 3,
+              details: "20:00, -3:30, yesterday" }
+        ];
+    }
+    function test_cardsSpeakTheirTimeOffsetAndDay(data) {
+        clock.currentTime = new Date(Date.UTC(2026, 0, 15, data.utcHour, data.utcMinute));
+        clock.stateChanged();
+        const c = card(data.index);
+        compare(c.Accessible.role, Accessible.ListItem);
+        compare(c.Accessible.name, fivePlaces[data.index].name);
+        tryCompare(c.Accessible, "description", data.details);
+    }
+
+    // Choosing a listed place again scrolls to its card and flashes it.
+    function test_aPlaceChosenAgainIsShown() {
+        places.places = manyPlaces(14);
+        wait(50);
+        compare(view.scroll.contentY, 0);
+        places.alreadyListed("p12");
+        const w = view.cards.wrapperFor("p12");
+        const span = spanInView(w);
+        verify(span[0] >= view.header.height - 0.5 && span[1] <= view.height - view.dial.height + 0.5);
+        tryVerify(() => w.flashLayer.opacity > 0.05, 1000);
+        tryCompare(w.flashLayer, "opacity", 0, 2000);
+        compare(view.cards.count, 14);
     }
 }

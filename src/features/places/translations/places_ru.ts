@@ -15,5 +15,9 @@
     <message><source>Current place</source><translation>Текущее место</translation></message>
     <message><source>Time dial</source><translation>Шкала времени</translation></message>
     <message><source>Back to now</source><translation>Вернуться к текущему времени</translation></message>
+    <message><source>tomorrow</source><translation>завтра</translation></message>
+    <message><source>yesterday</source><translation>вчера</translation></message>
+    <message><source>the day after tomorrow</source><translation>послезавтра</translation></message>
+    <message><source>the day before yesterday</source><translation>позавчера</translation></message>
 </context>
 </TS>

@@ -22,6 +22,28 @@ QCoro::Task<> startWrite(QCoro::Task<> write) {
     }
 }
 
+// A list stored by an older build may hold one id twice; a delete or move by id would then hit
+// both. Later copies get fresh ids (nothing is dropped; the next save stores them).
+void giveDuplicatesFreshIds(QList<PlaceEntity> &places) {
+    QSet<QString> taken;
+    for (const PlaceEntity &place : places)
+        taken.insert(place.id);
+    QSet<QString> seen;
+    for (PlaceEntity &place : places) {
+        if (!seen.contains(place.id)) {
+            seen.insert(place.id);
+            continue;
+        }
+        const QString fresh = PlacesBloc::freshId(place.id, taken);
+        Log::instance().warning(
+            QStringLiteral("Stored place %1 is listed twice; the later copy is now %2")
+                .arg(place.id, fresh));
+        place.id = fresh;
+        taken.insert(fresh);
+        seen.insert(fresh);
+    }
+}
+
 } // namespace
 
 PlacesBloc::PlacesBloc(std::shared_ptr<PlaceStorageRepository> storage,
@@ -97,6 +119,7 @@ QCoro::Task<> PlacesBloc::_onLoad(PlacesBlocEventLoad, Emitter emit) {
     if (emit.isDone())
         co_return;
     m_reading = false;
+    giveDuplicatesFreshIds(places);
     // What the user changed while the list was unread goes on top of the stored list.
     const qsizetype storedCount = places.size();
     for (const ListChange &apply : std::exchange(m_unsaved, {})) {
@@ -175,8 +198,19 @@ void PlacesBloc::change(Emitter &emit, ListChange apply) {
 }
 
 void PlacesBloc::_onCreate(PlacesBlocEventCreate event, Emitter emit) {
+    // The same hit chosen twice (a double click) carries one id: it is listed once.
+    if (findById(event.place.id)) {
+        Log::instance().log(
+            QStringLiteral("Place %1 is already in the list; not added again").arg(event.place.id));
+        Q_EMIT alreadyListed(event.place.id);
+        return;
+    }
     change(emit, [place = std::move(event.place)](QList<PlaceEntity> &places, qsizetype) {
-        places.append(place);
+        // Replayed onto the stored list, which may already hold it.
+        const bool listed = std::any_of(places.begin(), places.end(),
+                                        [&place](const PlaceEntity &p) { return p.id == place.id; });
+        if (!listed)
+            places.append(place);
     });
 }
 
@@ -226,6 +260,15 @@ void PlacesBloc::deletePlace(const QString &id) {
 void PlacesBloc::movePlace(const QString &id, int newIndex) {
     if (const PlaceEntity *place = findById(id))
         add(PlacesBlocEventMove{*place, newIndex});
+}
+
+QString PlacesBloc::freshId(const QString &id, const QSet<QString> &taken) {
+    const QString source = id.section(QLatin1String(kIdSeparator), 0, 0);
+    QString fresh;
+    do {
+        fresh = source + QLatin1String(kIdSeparator) + randomIdSuffix();
+    } while (taken.contains(fresh));
+    return fresh;
 }
 
 QVariantMap PlacesBloc::toQml(const PlaceEntity &place) {

@@ -6,6 +6,7 @@
 #include "shared/bloc/bloc.h"
 
 #include <QVariantList>
+#include <QSet>
 #include <QVariantMap>
 #include <chrono>
 #include <functional>
@@ -16,7 +17,10 @@ namespace hourlune {
 // The user's ordered places and the device's own place. Every list change is stored, but only
 // once the stored list has been read: a list that could not be read is never overwritten. A
 // read that fails is tried again, more slowly each time; changes made meanwhile are kept and
-// applied on top of the stored list once it has been read, then stored.
+// applied on top of the stored list once it has been read, then stored. Ids are unique in the
+// list: a place whose id is already listed is not added again (`alreadyListed` tells the screen
+// to show the listed one), and a stored list holding one id twice gets fresh ids for the later
+// copies when it is read.
 class PlacesBloc : public Bloc<PlacesBlocState> {
     Q_OBJECT
     Q_PROPERTY(QVariantList places READ placesForQml NOTIFY stateChanged)
@@ -41,6 +45,7 @@ public:
     std::shared_ptr<LocationsRepository> locationsRepository() const { return m_locations; }
 
     bool isLoaded() const { return m_loaded; }
+    bool lists(const QString &id) const { return findById(id) != nullptr; }
     // Wait before the first retry of a failed read; doubled after each failure up to a minute.
     void setReadRetryDelay(std::chrono::milliseconds delay) { m_readRetryDelay = delay; }
 
@@ -54,8 +59,16 @@ public:
     Q_INVOKABLE void deletePlace(const QString &id);
     Q_INVOKABLE void movePlace(const QString &id, int newIndex);
 
+    // The id a stored copy gets when its id was already taken: the same source id with a new
+    // random suffix (`taken` holds the ids in use).
+    static QString freshId(const QString &id, const QSet<QString> &taken);
+
     // A place as QML sees it: id, name, title, description, timezone, latitude, longitude.
     static QVariantMap toQml(const PlaceEntity &place);
+
+Q_SIGNALS:
+    // A create was refused: the place with this id is already in the list.
+    void alreadyListed(const QString &id);
 
 private:
     QCoro::Task<> _onLoad(PlacesBlocEventLoad event, Emitter emit);

@@ -45,6 +45,13 @@ QCoro::Task<> runSearch(QPointer<SearchLocationsController> self, std::shared_pt
 QCoro::Task<> addChosen(std::shared_ptr<LocationsRepository> client, QPointer<PlacesBloc> bloc,
                         SearchLocationEntity hit, QPointer<SearchLocationsController> self) {
     bool added = false;
+    // Chosen again: no zone request; the places state shows the card it has.
+    if (bloc && bloc->lists(hit.id)) {
+        Q_EMIT bloc->alreadyListed(hit.id);
+        if (self)
+            Q_EMIT self->selectionFinished(false);
+        co_return;
+    }
     try {
         auto task = client->get(hit);
         Place place = co_await std::move(task);
@@ -161,11 +168,12 @@ void SearchLocationsController::runNext() {
 }
 
 bool SearchLocationsController::select(int index) {
-    if (index < 0 || index >= int(m_results.size()))
+    if (m_chosen || index < 0 || index >= int(m_results.size()))
         return false;
     const std::shared_ptr<LocationsRepository> searchClient = client();
     if (!searchClient)
         return false;
+    m_chosen = true;
     addChosen(searchClient, m_bloc, m_results[size_t(index)], QPointer(this));
     return true;
 }

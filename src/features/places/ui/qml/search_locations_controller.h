@@ -55,7 +55,8 @@ public:
 
     // Every change of the field: its text, and also a cursor or selection move.
     Q_INVOKABLE void input(const QString &text);
-    // The hit at `index` of `results` was chosen. Returns false when there is no such hit.
+    // The hit at `index` of `results` was chosen. A screen chooses once: returns false when a
+    // hit was chosen before or there is no such hit.
     Q_INVOKABLE bool select(int index);
 
 Q_SIGNALS:
@@ -81,6 +82,7 @@ private:
     QString m_errorMessage;
     QString m_query;
     int m_searchesStarted = 0;
+    bool m_chosen = false;
     // Shared with running searches, which must not touch a controller that is gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

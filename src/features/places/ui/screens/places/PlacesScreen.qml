@@ -5,6 +5,13 @@ import Hourlune
 Item {
     id: screen
 
+    readonly property alias view: view
+
+    // Opens the "Add new place" search sheet (unless one is open already); the shell's Ctrl+F.
+    function openSearch() {
+        view.requestSearch();
+    }
+
     Accessible.role: Accessible.Pane
     Accessible.name: qsTranslate("AppLocalizations", "Places")
 
@@ -14,6 +21,7 @@ Item {
     }
 
     PlacesView {
+        id: view
         anchors.fill: parent
         placesBloc: Providers.placesBloc
         appBloc: Providers.appBloc

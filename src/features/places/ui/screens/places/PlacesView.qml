@@ -4,6 +4,11 @@ import Hourlune
 
 // The world clock: a scrolling list under a pinned header, with the time dial over the bottom
 // edge. Everything shown comes from the three state containers given.
+//
+// Keyboard: Tab and Shift+Tab go through the header's button, the cards, "Add new place" and
+// the dial's reset button; Enter and Space press the focused button. A focused card takes
+// Delete, Up/Down and Ctrl+Up/Down (see SlidableWrapper). The focused item is kept in view,
+// clear of the header and the dial.
 Item {
     id: root
 
@@ -11,17 +16,109 @@ Item {
     property QtObject placesBloc: null
     property QtObject appBloc: null
     property QtObject settingsBloc: null
-    // Opens the place search; the screen gives AppRouter's modal.
+    // Opens the place search and returns its sheet; the screen gives AppRouter's modal.
     property var openSearch: null
+    // The sheet of the last search opened: while it is open, no second one is opened (the second
+    // click of a double click).
+    property var searchSheet: null
 
     readonly property alias scroll: scroll
     readonly property alias header: header
     readonly property alias cards: cards
     readonly property alias dial: dial
     readonly property alias addButton: addButton
+    readonly property alias scrollBar: scrollBar
+    // The pinned header's height and the dial's: what covers the list at the top and bottom.
+    readonly property real pinnedHeight: 65
+    readonly property real dialHeight: dial.height
+
+    function requestSearch() {
+        if (searchSheet && !searchSheet.closing)
+            return;
+        const sheet = openSearch ? openSearch() : null;
+        searchSheet = sheet && typeof sheet === "object" ? sheet : null;
+    }
+
+    function contains(ancestor, item) {
+        for (let p = item; p; p = p.parent) {
+            if (p === ancestor)
+                return true;
+        }
+        return false;
+    }
+    // Scrolls so that `item` (inside the list) lies between the header and the dial.
+    property bool adjusting: false
+    function keepInView(item) {
+        if (!item || !contains(content, item))
+            return;
+        const top = item.mapToItem(content, 0, 0).y;
+        const bottom = top + item.height;
+        let y = scroll.contentY;
+        if (bottom - y > scroll.height - dialHeight)
+            y = bottom - (scroll.height - dialHeight);
+        if (top - y < pinnedHeight)
+            y = top - pinnedHeight;
+        y = Math.max(0, Math.min(y, scroll.contentHeight - scroll.height));
+        if (y === scroll.contentY)
+            return;
+        adjusting = true;
+        scroll.contentY = y;
+        adjusting = false;
+    }
+    // The place chosen again in the search: scroll to its card and flash it.
+    function reveal(id) {
+        const wrapper = cards.wrapperFor(id);
+        if (!wrapper)
+            return;
+        keepInView(wrapper);
+        wrapper.flash();
+    }
 
     implicitWidth: 360
     implicitHeight: 640
+
+    // Enter and Space press the focused button; a control that handles them itself takes them
+    // first. A key held down presses once.
+    Keys.onPressed: event => {
+        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter
+                && event.key !== Qt.Key_Space)
+            return;
+        const item = root.Window.activeFocusItem;
+        if (!item || !contains(root, item) || typeof item.tap !== "function"
+                || item.disabled === true)
+            return;
+        if (!event.isAutoRepeat)
+            item.tap();
+        event.accepted = true;
+    }
+
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            root.keepInView(root.Window.activeFocusItem);
+        }
+    }
+    Connections {
+        target: root.placesBloc
+        ignoreUnknownSignals: true
+        function onAlreadyListed(id) {
+            root.reveal(id);
+        }
+    }
+
+    // First in the tree for the keyboard order; drawn above the list.
+    PlaceHeader {
+        id: header
+        objectName: "placeHeader"
+        z: 1
+        width: parent.width
+        // 80 expanded, pinned at 65, longer while pulled down.
+        height: Math.max(root.pinnedHeight, 80 - scroll.contentY)
+        theme: root.theme
+        placesBloc: root.placesBloc
+        appBloc: root.appBloc
+        backdrop: scroll
+    }
 
     Flickable {
         id: scroll
@@ -31,11 +128,25 @@ Item {
         boundsBehavior: Flickable.DragAndOvershootBounds
         flickableDirection: Flickable.VerticalFlick
         clip: true
-        onContentYChanged: cards.closeOpen()
+        onContentYChanged: {
+            if (!root.adjusting)
+                cards.closeOpen();
+        }
 
+        // Between the header and the dial, thin and not draggable: it sits in the cards' right
+        // padding and covers no control. Shown only while there is more than one screen of
+        // content and no card has its action open.
         ScrollBar.vertical: ScrollBar {
-            policy: ScrollBar.AsNeeded
+            id: scrollBar
+            parent: root
+            x: root.width - width
+            y: header.height
+            height: root.height - header.height - root.dialHeight
+            interactive: false
+            policy: content.height > scroll.height && cards.openId === "" && cards.dragFrom < 0
+                    ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
             Accessible.name: qsTranslate("AppLocalizations", "Places")
+            Accessible.ignored: !visible
         }
 
         Column {
@@ -53,6 +164,8 @@ Item {
                 placesBloc: root.placesBloc
                 appBloc: root.appBloc
                 settingsBloc: root.settingsBloc
+                belowItem: addButton
+                onMoved: item => root.keepInView(item)
             }
             Item {
                 width: parent.width
@@ -65,13 +178,20 @@ Item {
                     width: parent.width - 16
                     theme: root.theme
                     text: qsTranslate("AppLocalizations", "Add new place")
-                    onTap: {
-                        if (root.openSearch)
-                            root.openSearch();
-                    }
+                    activeFocusOnTab: true
+                    onTap: root.requestSearch()
                     Accessible.role: Accessible.Button
                     Accessible.name: text
                     Accessible.onPressAction: tap()
+                    Keys.onUpPressed: event => {
+                        if (cards.count > 0)
+                            cards.focusEntry(cards.count - 1);
+                    }
+                }
+                PlacesFocusRing {
+                    parent: addButton
+                    theme: root.theme
+                    targetRadius: 12
                 }
             }
             Item {
@@ -81,20 +201,9 @@ Item {
         }
     }
 
-    PlaceHeader {
-        id: header
-        objectName: "placeHeader"
-        width: parent.width
-        // 80 expanded, pinned at 65, longer while pulled down.
-        height: Math.max(65, 80 - scroll.contentY)
-        theme: root.theme
-        placesBloc: root.placesBloc
-        appBloc: root.appBloc
-        backdrop: scroll
-    }
-
     TimeScrollerWrapper {
         id: dial
+        z: 1
         anchors.bottom: parent.bottom
         width: parent.width
         theme: root.theme

@@ -4,7 +4,11 @@ import Hourlune
 
 // Adding a place: a search field with the keyboard focus, "Cancel", and the hits of the app's
 // place client. Opened as a modal sheet; choosing a hit closes it at once and the place is added
-// when its zone is known.
+// when its zone is known. A closing screen takes no more input, so a hit is chosen once.
+//
+// Keyboard: Down and Up move the highlight through the hits (the first one is highlighted),
+// Enter chooses the highlighted hit, Escape closes; Tab goes between the field and "Cancel",
+// where Enter or Space closes.
 Item {
     id: root
 
@@ -12,19 +16,47 @@ Item {
     property QtObject placesBloc: Providers.placesBloc
     // The sheet this screen is shown in (AppRouter.showAppModal gives it).
     property var modal
+    property bool closing: false
+    // The hit Enter chooses.
+    property int highlighted: 0
     readonly property alias controller: controller
     readonly property alias field: input.field
+    readonly property alias cancelButton: cancel
+    readonly property alias hits: hitRepeater
+    // The hits shown; replaced only when they change, so their items live on through the
+    // controller's other changes.
+    property var hitList: []
+    readonly property bool resultsShown: !controller.hasError && !controller.isLoading
+                                         && hitList.length > 0
 
     signal closed
 
     function close() {
+        if (closing)
+            return;
+        closing = true;
         if (modal)
             modal.close(undefined);
         closed();
     }
     function choose(index) {
+        if (closing || index < 0 || index >= hitList.length)
+            return;
         root.close();
         controller.select(index);
+    }
+    function highlight(index) {
+        if (!resultsShown)
+            return;
+        highlighted = Math.max(0, Math.min(hitList.length - 1, index));
+        const item = hitRepeater.itemAt(highlighted);
+        if (!item)
+            return;
+        // Keep it in view.
+        if (item.y < results.contentY)
+            results.contentY = item.y;
+        else if (item.y + item.height > results.contentY + results.height)
+            results.contentY = item.y + item.height - results.height;
     }
 
     implicitWidth: 360
@@ -36,9 +68,29 @@ Item {
     SearchLocationsController {
         id: controller
         placesBloc: root.placesBloc
+        // New hits: the first one is the one Enter chooses again.
+        onChanged: {
+            const list = controller.results;
+            if (JSON.stringify(list) === JSON.stringify(root.hitList))
+                return;
+            root.hitList = list;
+            root.highlighted = 0;
+            results.contentY = 0;
+        }
     }
 
     Component.onCompleted: input.field.forceActiveFocus()
+
+    // Enter or Space on a focused button presses it (the field's own keys come first).
+    Keys.onPressed: event => {
+        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter
+                && event.key !== Qt.Key_Space)
+            return;
+        if (cancel.activeFocus && !event.isAutoRepeat)
+            cancel.tap();
+        if (cancel.activeFocus)
+            event.accepted = true;
+    }
 
     Row {
         id: bar
@@ -46,6 +98,7 @@ Item {
         y: 10
         width: parent.width - 16
         spacing: 10
+        enabled: !root.closing
 
         AppInput {
             id: input
@@ -54,11 +107,26 @@ Item {
             theme: root.theme
             hint: qsTranslate("AppLocalizations", "Search")
             field.Accessible.name: hint
+            field.Accessible.description: root.resultsShown
+                                          ? root.hitList[root.highlighted].title : ""
             field.onTextChanged: controller.input(field.text)
             field.onCursorPositionChanged: controller.input(field.text)
             field.onSelectionStartChanged: controller.input(field.text)
             field.onSelectionEndChanged: controller.input(field.text)
             field.Keys.onEscapePressed: root.close()
+            field.Keys.onDownPressed: root.highlight(root.highlighted + 1)
+            field.Keys.onUpPressed: root.highlight(root.highlighted - 1)
+            field.Keys.onReturnPressed: event => {
+                if (!event.isAutoRepeat && root.resultsShown)
+                    root.choose(root.highlighted);
+            }
+            field.Keys.onEnterPressed: event => {
+                if (!event.isAutoRepeat && root.resultsShown)
+                    root.choose(root.highlighted);
+            }
+            // Tab stays in the sheet: the field and "Cancel".
+            field.KeyNavigation.tab: cancel
+            field.KeyNavigation.backtab: cancel
         }
         AppButton {
             id: cancel
@@ -69,11 +137,19 @@ Item {
             text: qsTranslate("AppLocalizations", "Cancel")
             anchors.verticalCenter: input.verticalCenter
             textColor: root.theme.foreground
+            activeFocusOnTab: true
+            KeyNavigation.tab: input.field
+            KeyNavigation.backtab: input.field
+            Keys.onEscapePressed: root.close()
             onTap: root.close()
             Accessible.role: Accessible.Button
             Accessible.name: text
             Accessible.onPressAction: tap()
         }
+    }
+    PlacesFocusRing {
+        parent: cancel
+        theme: root.theme
     }
 
     Item {
@@ -84,6 +160,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         clip: true
+        enabled: !root.closing
 
         RegularText {
             objectName: "searchError"
@@ -97,6 +174,7 @@ Item {
             color: root.theme.danger
             Accessible.role: Accessible.AlertMessage
             Accessible.name: text
+            Accessible.ignored: !visible
         }
 
         Column {
@@ -128,22 +206,28 @@ Item {
             text: qsTranslate("AppLocalizations", "No results")
             Accessible.role: Accessible.StaticText
             Accessible.name: text
+            Accessible.ignored: !visible
         }
 
         Flickable {
+            id: results
             objectName: "searchResults"
-            visible: !controller.hasError && !controller.isLoading
-                     && controller.results.length > 0
+            visible: root.resultsShown
             anchors.fill: parent
             contentHeight: hits.height
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            // Thin and not draggable: it stays in the hits' right padding.
+            ScrollBar.vertical: ScrollBar {
+                interactive: false
+                Accessible.ignored: !visible
+            }
 
             Column {
                 id: hits
                 width: parent.width
                 Repeater {
-                    model: controller.results
+                    id: hitRepeater
+                    model: root.hitList
                     SearchItem {
                         required property var modelData
                         required property int index
@@ -151,10 +235,21 @@ Item {
                         theme: root.theme
                         title: modelData.title
                         subtitle: modelData.subtitle
+                        highlighted: index === root.highlighted
                         onTap: root.choose(index)
                     }
                 }
             }
         }
+    }
+
+    // While the sheet slides away nothing under the pointer here takes a click.
+    MouseArea {
+        anchors.fill: parent
+        z: 1000
+        enabled: root.closing
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: enabled
+        onWheel: wheel => wheel.accepted = true
     }
 }

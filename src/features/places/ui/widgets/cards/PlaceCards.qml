@@ -22,6 +22,13 @@ Item {
     property int rememberedOffset: 0
     property string openId: ""
     readonly property alias count: entries.count
+    // Where Down from the last card goes (the "Add new place" button).
+    property Item belowItem: null
+    // The card to focus once the focused card that is being deleted has gone.
+    property int refocusIndex: -1
+
+    // A card moved by the keyboard, to be scrolled into view.
+    signal moved(Item item)
 
     // Reordering: the dragged entry, where it would land (among the others) and how far it moved.
     property int dragFrom: -1
@@ -45,6 +52,42 @@ Item {
     }
     function closeOpen() {
         openId = "";
+    }
+    function focusEntry(i) {
+        const e = entry(i);
+        if (e)
+            e.wrapper.forceActiveFocus(Qt.TabFocusReason);
+    }
+    function step(i, delta) {
+        const j = i + delta;
+        if (j >= 0 && j < repeater.count)
+            focusEntry(j);
+        else if (j >= repeater.count && belowItem)
+            belowItem.forceActiveFocus(Qt.TabFocusReason);
+    }
+    // One place up or down, as a drop one step away would: the index as the list reports it.
+    function keyMove(i, delta) {
+        if (dragFrom >= 0 || i + delta < 0 || i + delta >= repeater.count)
+            return;
+        closeOpen();
+        const id = entries.get(i).placeId;
+        if (placesBloc)
+            placesBloc.movePlace(id, delta < 0 ? i - 1 : i + 2);
+        if (hapticsOn())
+            Haptics.selectionClick();
+        const w = wrapperFor(id);
+        if (w)
+            Qt.callLater(() => root.moved(w));
+    }
+    function refocus() {
+        if (refocusIndex < 0)
+            return;
+        const i = Math.min(refocusIndex, repeater.count - 1);
+        refocusIndex = -1;
+        if (i >= 0)
+            focusEntry(i);
+        else if (belowItem)
+            belowItem.forceActiveFocus(Qt.TabFocusReason);
     }
 
     function onClock() {
@@ -88,6 +131,8 @@ Item {
                 entries.set(i, row);
             }
         }
+        if (refocusIndex >= 0)
+            Qt.callLater(refocus);
     }
 
     function startReorder(i) {
@@ -213,12 +258,12 @@ Item {
                     NumberAnimation { duration: 150; easing.type: Easing.OutCubic }
                 }
 
-                // The lifted card's backdrop: a frosted panel clipped to the card.
+                // The lifted card's backdrop: opaque, so the cards it passes never show through.
                 Rectangle {
                     anchors.fill: parent
                     visible: entryItem.dragged
                     color: Qt.rgba(root.theme.background.r, root.theme.background.g,
-                                   root.theme.background.b, 0.9)
+                                   root.theme.background.b, 1)
                     border.color: Qt.rgba(root.theme.primary.r, root.theme.primary.g,
                                           root.theme.primary.b, 0.2)
                     radius: 8
@@ -248,6 +293,9 @@ Item {
                     onReorderStart: root.startReorder(entryItem.index)
                     onReorderMove: dy => root.moveReorder(dy)
                     onReorderEnd: root.endReorder()
+                    onKeyStep: delta => root.step(entryItem.index, delta)
+                    onKeyMove: delta => root.keyMove(entryItem.index, delta)
+                    onRemovingFocused: root.refocusIndex = entryItem.index
                 }
             }
         }

@@ -4,6 +4,10 @@ import Hourlune
 // A place card that slides toward its leading edge to reveal a delete action (30 % of the
 // width); past 75 % a release deletes the place. A press that first moves up or down is handed
 // to the list for reordering instead (`reorderStart`, `reorderMove`, `reorderEnd`).
+//
+// Keyboard: the card takes the focus (Tab). Delete or Backspace slides it open and moves the
+// focus to the action, where Enter, Space or Delete deletes and Escape closes again. Up and Down
+// step to the neighbouring cards (`keyStep`), Ctrl+Up and Ctrl+Down move the card (`keyMove`).
 Item {
     id: root
 
@@ -25,14 +29,24 @@ Item {
     property bool dismissing: false
     readonly property real actionWidth: 0.3 * width
     readonly property bool isOpen: offset < 0
+    // Opened and not yet closed again: the action is shown from the start of the slide.
+    property bool actionWanted: false
+    // Sent once: a double click on the action, or a key held down, deletes one place.
+    property bool removing: false
     readonly property alias card: card
     readonly property alias deleteAction: action
+    readonly property alias flashLayer: flashLayer
+    readonly property alias focusRing: cardRing
 
     signal opened
     signal reorderStart
     signal reorderMove(real dy)
     signal reorderEnd
     signal pressedCard
+    signal keyStep(int delta)
+    signal keyMove(int delta)
+    // The place is about to go while it (or its action) has the keyboard focus.
+    signal removingFocused
 
     function hapticsOn() {
         return settingsBloc ? settingsBloc.enabledHapticFeedback : true;
@@ -40,17 +54,34 @@ Item {
     function close() {
         if (dismissing)
             return;
+        actionWanted = false;
         settle.to = 0;
         settle.restart();
     }
     function open() {
+        actionWanted = true;
         settle.to = -actionWidth;
         settle.restart();
         opened();
     }
+    // The keyboard's way to the same confirmation as a slide: open, with the focus on the action.
+    function askToDelete() {
+        if (dismissing || removing)
+            return;
+        open();
+        action.forceActiveFocus();
+    }
     function remove() {
+        if (removing)
+            return;
+        removing = true;
+        if (root.activeFocus || action.activeFocus)
+            removingFocused();
         if (placesBloc && place && place.id)
             placesBloc.deletePlace(place.id);
+    }
+    function flash() {
+        flashAnimation.restart();
     }
     function dismiss() {
         dismissing = true;
@@ -71,6 +102,32 @@ Item {
     implicitHeight: card.implicitHeight * collapse
     height: implicitHeight
     clip: true
+    activeFocusOnTab: true
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: card.name
+    Accessible.description: card.spokenDetails
+    // For screen readers: the same confirmation as the Delete key.
+    Accessible.onPressAction: askToDelete()
+
+    Keys.onPressed: event => {
+        const ctrl = (event.modifiers & Qt.ControlModifier) !== 0;
+        if (event.key === Qt.Key_Delete || event.key === Qt.Key_Backspace) {
+            if (!event.isAutoRepeat)
+                askToDelete();
+        } else if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
+            const delta = event.key === Qt.Key_Up ? -1 : 1;
+            if (ctrl)
+                keyMove(delta);
+            else
+                keyStep(delta);
+        } else if (event.key === Qt.Key_Escape && isOpen) {
+            close();
+        } else {
+            return;
+        }
+        event.accepted = true;
+    }
 
     onOpenIdChanged: {
         if (isOpen && place && openId !== place.id)
@@ -120,6 +177,41 @@ Item {
         time: root.time
         relative: root.relative
         direction: root.direction
+
+        // Shown when the place was chosen again: here it is.
+        Rectangle {
+            id: flashLayer
+            anchors.fill: parent
+            color: root.theme.primary
+            opacity: 0
+            SequentialAnimation {
+                id: flashAnimation
+                loops: 2
+                NumberAnimation {
+                    target: flashLayer
+                    property: "opacity"
+                    to: 0.15
+                    duration: 180
+                    easing.type: Easing.OutQuad
+                }
+                NumberAnimation {
+                    target: flashLayer
+                    property: "opacity"
+                    to: 0
+                    duration: 260
+                    easing.type: Easing.InQuad
+                }
+            }
+        }
+        FocusRing {
+            id: cardRing
+            target: card
+            theme: root.theme
+            // Inside the card: the list clips what lies outside it.
+            spread: -3
+            targetRadius: 10
+            visible: root.activeFocus
+        }
     }
 
     MouseArea {
@@ -175,18 +267,48 @@ Item {
         }
     }
 
-    // The action, drawer-style: it comes in from the trailing edge with the card.
+    // The action, drawer-style: it comes in from the trailing edge with the card. Closed, it is
+    // off the card: neither focusable nor offered to screen readers.
     Rectangle {
         id: action
         x: root.width + root.offset
         width: Math.max(root.actionWidth, -root.offset)
         height: root.height
         color: root.theme.danger
-        // Kept (clipped away) while closed so that the accessibility tree can still press it.
+        visible: root.isOpen || root.actionWanted
+        activeFocusOnTab: true
 
         Accessible.role: Accessible.Button
         Accessible.name: qsTranslate("AppLocalizations", "Delete") + " " + (root.place.name || "")
+        Accessible.ignored: !visible
         Accessible.onPressAction: root.remove()
+
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                    || event.key === Qt.Key_Space || event.key === Qt.Key_Delete) {
+                if (!event.isAutoRepeat)
+                    root.remove();
+            } else if (event.key === Qt.Key_Escape) {
+                root.close();
+                root.forceActiveFocus();
+            } else {
+                return;
+            }
+            event.accepted = true;
+        }
+        // Focus gone elsewhere (not back to its card): the action closes like after a tap
+        // outside.
+        onActiveFocusChanged: {
+            if (!activeFocus && !root.activeFocus && !root.removing)
+                root.close();
+        }
+        FocusRing {
+            target: action
+            theme: root.theme
+            spread: -4
+            targetRadius: 6
+            border.color: "white"
+        }
 
         Column {
             anchors.centerIn: parent

@@ -37,6 +37,15 @@ Item {
         shownTime = appBloc.currentTime;
         Qt.callLater(() => root.rememberedOffset = s);
     }
+    // A button that goes away once used hands the keyboard focus on first.
+    function passFocusOn(button) {
+        if (!button.activeFocus)
+            return;
+        const next = button.nextItemInFocusChain(true);
+        if (next && next !== button)
+            next.forceActiveFocus(Qt.TabFocusReason);
+    }
+
     function tint(c, a) {
         return Qt.rgba(c.r, c.g, c.b, a);
     }
@@ -82,17 +91,41 @@ Item {
         anchors.leftMargin: 10
         anchors.rightMargin: 10
 
-        Item {
+        // Only the block of the current state exists: hidden buttons are neither focusable nor
+        // offered to screen readers.
+        Loader {
             id: block
             anchors.left: parent.left
             anchors.right: clock.left
             anchors.rightMargin: 20
             anchors.top: parent.top
             anchors.bottom: parent.bottom
+            sourceComponent: root.mode === "loading" ? skeletonBlock
+                           : root.mode === "denied" ? requestBlock
+                           : root.mode === "deniedForever" ? deniedBlock
+                           : placeBlock
+        }
 
+        Time {
+            id: clock
+            objectName: "headerClock"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            theme: root.theme
+            time: root.shownTime
+            utcOffset: Offsets.deviceOffsetSeconds(root.shownTime)
+            direction: root.direction
+            font: Typography.font(root.clockSize, Font.Bold)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: shown
+        }
+    }
+
+    Component {
+        id: skeletonBlock
+        Item {
             Column {
                 objectName: "headerSkeleton"
-                visible: root.mode === "loading"
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
                 spacing: 5
@@ -107,10 +140,15 @@ Item {
                     height: 15
                 }
             }
+        }
+    }
 
+    Component {
+        id: requestBlock
+        Item {
             AppButton {
+                id: request
                 objectName: "requestPermission"
-                visible: root.mode === "denied"
                 anchors.verticalCenter: parent.verticalCenter
                 theme: root.theme
                 size: "small"
@@ -118,7 +156,9 @@ Item {
                 color: root.tint(root.theme.primary, 0.1)
                 textColor: root.theme.foreground
                 text: qsTranslate("AppLocalizations", "Request location permission")
+                activeFocusOnTab: true
                 onTap: {
+                    root.passFocusOn(request);
                     if (root.placesBloc)
                         root.placesBloc.getUserLocation();
                 }
@@ -126,10 +166,19 @@ Item {
                 Accessible.name: text
                 Accessible.onPressAction: tap()
             }
+            PlacesFocusRing {
+                parent: request
+                theme: root.theme
+                targetRadius: request.height / 2
+            }
+        }
+    }
 
+    Component {
+        id: deniedBlock
+        Item {
             Column {
                 objectName: "deniedForever"
-                visible: root.mode === "deniedForever"
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.left: parent.left
                 anchors.leftMargin: 8
@@ -144,25 +193,40 @@ Item {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                AppButton {
-                    visible: root.hasSettingsPage
-                    theme: root.theme
-                    size: "small"
-                    kind: "rounded"
-                    color: root.tint(root.theme.primary, 0.1)
-                    textColor: root.theme.foreground
-                    text: qsTranslate("AppLocalizations", "Open settings")
-                    onTap: Qt.openUrlExternally(
-                               "x-apple.systempreferences:com.apple.preference.security?Privacy_LocationServices")
-                    Accessible.role: Accessible.Button
-                    Accessible.name: text
-                    Accessible.onPressAction: tap()
+                Loader {
+                    objectName: "openSettings"
+                    active: root.hasSettingsPage
+                    sourceComponent: AppButton {
+                        id: openSettings
+                        theme: root.theme
+                        size: "small"
+                        kind: "rounded"
+                        color: root.tint(root.theme.primary, 0.1)
+                        textColor: root.theme.foreground
+                        text: qsTranslate("AppLocalizations", "Open settings")
+                        activeFocusOnTab: true
+                        onTap: Qt.openUrlExternally(
+                                   "x-apple.systempreferences:com.apple.preference.security?Privacy_LocationServices")
+                        Accessible.role: Accessible.Button
+                        Accessible.name: text
+                        Accessible.onPressAction: tap()
+
+                        PlacesFocusRing {
+                            parent: openSettings
+                            theme: root.theme
+                            targetRadius: openSettings.height / 2
+                        }
+                    }
                 }
             }
+        }
+    }
 
+    Component {
+        id: placeBlock
+        Item {
             Column {
                 objectName: "userPlace"
-                visible: root.mode === "place"
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
                 spacing: 2
@@ -188,22 +252,9 @@ Item {
                     maximumLineCount: 1
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
+                    Accessible.ignored: !visible
                 }
             }
-        }
-
-        Time {
-            id: clock
-            objectName: "headerClock"
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            theme: root.theme
-            time: root.shownTime
-            utcOffset: Offsets.deviceOffsetSeconds(root.shownTime)
-            direction: root.direction
-            font: Typography.font(root.clockSize, Font.Bold)
-            Accessible.role: Accessible.StaticText
-            Accessible.name: shown
         }
     }
 }

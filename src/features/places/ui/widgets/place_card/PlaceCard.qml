@@ -20,13 +20,30 @@ Item {
     readonly property real zoneOffset: Offsets.zoneOffsetSeconds(zone, time)
     readonly property string offsetText: Offsets.shownText(zone, time, relative)
     readonly property alias clock: clock
+    // Days between the place's date and the device's own at `time`: 1 when it is already
+    // tomorrow there, -1 when it is still yesterday.
+    readonly property int dayDelta: {
+        const t = time.getTime();
+        if (isNaN(t) || zone === "")
+            return 0;
+        const day = 24 * 3600 * 1000;
+        return Math.floor((t + zoneOffset * 1000) / day)
+                - Math.floor((t + Offsets.deviceOffsetSeconds(time) * 1000) / day);
+    }
+    readonly property string dayText: dayDelta === 1 ? qsTranslate("AppLocalizations", "tomorrow")
+                                    : dayDelta === -1 ? qsTranslate("AppLocalizations", "yesterday")
+                                    : dayDelta > 1 ? qsTranslate("AppLocalizations", "the day after tomorrow")
+                                    : dayDelta < -1 ? qsTranslate("AppLocalizations", "the day before yesterday")
+                                    : ""
+    // What a screen reader says after the name: time, offset, day (when it differs), address.
+    readonly property string spokenDetails: [clock.shown, offsetText, dayText, description]
+                                            .filter(t => t !== "").join(", ")
 
     implicitHeight: Math.max(left.implicitHeight, right.implicitHeight) + 40
     implicitWidth: 360
 
-    Accessible.role: Accessible.ListItem
-    Accessible.name: name
-    Accessible.description: [description, offsetText, clock.shown].filter(t => t !== "").join(", ")
+    // The card's wrapper speaks for it (it takes the keyboard focus).
+    Accessible.ignored: true
 
     Column {
         id: left
@@ -70,14 +87,20 @@ Item {
             opacity: 0.5
             Accessible.ignored: true
         }
-        Time {
-            id: clock
+        // Rolling digits stay inside the clock's own line: never over the offset above it.
+        Item {
             anchors.right: parent.right
-            theme: root.theme
-            time: root.time
-            utcOffset: root.zoneOffset
-            direction: root.direction
-            font: Typography.timeText
+            width: clock.width
+            height: clock.height
+            clip: true
+            Time {
+                id: clock
+                theme: root.theme
+                time: root.time
+                utcOffset: root.zoneOffset
+                direction: root.direction
+                font: Typography.timeText
+            }
         }
     }
 

@@ -1,7 +1,8 @@
 import QtQuick
 import Hourlune
 
-// One hit of the place search: its name over the rest of its address.
+// One hit of the place search: its name over the rest of its address. `highlighted` marks the
+// hit Enter would choose.
 Item {
     id: root
 
@@ -9,6 +10,7 @@ Item {
     property string title
     property string subtitle
     property bool isPressed: false
+    property bool highlighted: false
 
     signal tap
 
@@ -23,7 +25,20 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.description: subtitle
+    Accessible.selected: highlighted
+    Accessible.ignored: !visible
     Accessible.onPressAction: root.tap()
+
+    Rectangle {
+        anchors.fill: parent
+        visible: root.highlighted
+        color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.12)
+        Rectangle {
+            width: 3
+            height: parent.height
+            color: root.theme.primary
+        }
+    }
 
     Column {
         id: lines
@@ -37,6 +52,7 @@ Item {
             font.pixelSize: Typography.regularText.pixelSize * 1.2
             font.weight: Font.Bold
             elide: Text.ElideRight
+            Accessible.ignored: true
         }
         RegularText {
             width: parent.width
@@ -44,6 +60,7 @@ Item {
             theme: root.theme
             text: root.subtitle
             elide: Text.ElideRight
+            Accessible.ignored: true
         }
     }
 

@@ -84,12 +84,21 @@ Item {
                 color: Qt.rgba(root.theme.background.r, root.theme.background.g,
                                root.theme.background.b, 0.1)
                 disabled: !root.shiftShown
+                activeFocusOnTab: root.shiftShown
                 onTap: {
-                    if (root.offsetSeconds !== 0 && root.appBloc) {
-                        root.pendingValue = 0;
-                        settle.restart();
-                        root.appBloc.setOffset(0);
+                    // Once per intent: the second click of a double click, or a tap before the
+                    // clock has answered the first, finds the reset already sent.
+                    if (root.offsetSeconds === 0 || !root.appBloc || root.pendingValue === 0)
+                        return;
+                    // The button fades away: the keyboard focus goes back a step first.
+                    if (resetButton.activeFocus) {
+                        const previous = resetButton.nextItemInFocusChain(false);
+                        if (previous && previous !== resetButton)
+                            previous.forceActiveFocus(Qt.BacktabFocusReason);
                     }
+                    root.pendingValue = 0;
+                    settle.restart();
+                    root.appBloc.setOffset(0);
                 }
 
                 Accessible.role: Accessible.Button
@@ -115,7 +124,15 @@ Item {
                     theme: root.theme
                     text: Offsets.formatShift(root.offsetSeconds)
                     color: root.theme.background
+                    // The button's description says it.
+                    Accessible.ignored: true
                 }
+            }
+            PlacesFocusRing {
+                parent: resetButton
+                theme: root.theme
+                targetRadius: resetButton.height / 2
+                border.color: root.theme.background
             }
         }
     }
