@@ -27,6 +27,13 @@ Item {
     Accessible.role: Accessible.Pane
     Accessible.name: qsTranslate("AppLocalizations", "Friends")
 
+    // A sign-in that ended without a token (its connection to the server broke) ends the wait.
+    Connections {
+        target: root.authBloc
+        ignoreUnknownSignals: true
+        function onLoginFailed() { root.waiting = false; }
+    }
+
     Timer {
         id: giveUp
         interval: root.signInTimeout
