@@ -131,8 +131,10 @@ public:
     QCoro::Task<ReadResult> read(QString key) override {
         auto probing = defaultKeyringExists();
         const bool present = co_await std::move(probing);
-        if (!present)
+        if (!present) {
+            lastError = QString::fromLatin1(kNoKeyring);
             co_return ReadResult{Status::Unavailable, {}};
+        }
         auto *job = new QKeychain::ReadPasswordJob(m_service);
         job->setKey(key);
         ReadResult result;
@@ -145,8 +147,10 @@ public:
     QCoro::Task<Status> write(QString key, QString value) override {
         auto probing = defaultKeyringExists();
         const bool present = co_await std::move(probing);
-        if (!present)
+        if (!present) {
+            lastError = QString::fromLatin1(kNoKeyring);
             co_return Status::Unavailable;
+        }
         auto *job = new QKeychain::WritePasswordJob(m_service);
         job->setKey(key);
         job->setTextData(value);
@@ -169,6 +173,8 @@ public:
     QString lastError;
 
 private:
+    static constexpr const char *kNoKeyring = "the Secret Service has no default keyring";
+
     QCoro::Task<QKeychain::Error> runJob(QKeychain::Job *job, QString *value = nullptr) {
         job->setAutoDelete(false);
         job->setInsecureFallback(false);
