@@ -392,6 +392,55 @@ private Q_SLOTS:
         QTRY_VERIFY(!max.userBloc->isError());
     }
 
+    // The browser is open when the connection that waits for its answer drops: the wait ends
+    // at once and says so; the next sign-in works.
+    void droppedSignInConnectionEndsTheWait() {
+        FriendsDevice device(m_backend.baseUrlText(), std::make_shared<MemoryKeyring>(), 1000ms,
+                             20ms);
+        QSignalSpy failed(device.authBloc.get(), &AuthBloc::loginFailed);
+        device.authBloc->loginByGoogle();
+        QTRY_COMPARE(device.opened.size(), 1);
+        QTRY_COMPARE(m_backend.pendingOAuthStates().size(), 1);
+        m_backend.dropRealtimeClients();
+        QTRY_COMPARE(failed.size(), 1);
+        QVERIFY(!device.authBloc->signedIn());
+        QCOMPARE(device.authBloc->notice(), QString::fromLatin1(AuthBloc::kLoginFailedNotice));
+        signIn(device, {.email = QStringLiteral("nia@example.com"), .name = QStringLiteral("Nia")});
+        QCOMPARE(device.authBloc->notice(), QString());
+        test::await(device.pocketBase->flush());
+    }
+
+    // A status that could not be sent before signing out is not sent at the next sign-in: the
+    // field shows what is stored.
+    void unsentStatusIsDroppedAtSignOut() {
+        FriendsDevice device(m_backend.baseUrlText(), std::make_shared<MemoryKeyring>(), 20ms,
+                             20ms);
+        device.userBloc->setStatusRetryDelays(30ms, 60ms);
+        const FakeUser olle{.email = QStringLiteral("olle@example.com"),
+                            .name = QStringLiteral("Olle")};
+        signIn(device, olle);
+        const QString id = device.userBloc->state().userData->id;
+        m_backend.patchRecord("users", id, {{"status", "Stored"}});
+        refresh(device);
+        QCOMPARE(device.userBloc->state().userData->status, QStringLiteral("Stored"));
+        const quint16 port = m_backend.port();
+        m_backend.stop();
+        device.userBloc->setStatus(QStringLiteral("Never sent"));
+        QTRY_VERIFY(device.userBloc->statusNotSaved());
+        signOut(device);
+        QVERIFY(m_backend.start(port));
+        m_backend.clearRequests();
+        signIn(device, olle);
+        QTRY_COMPARE(device.userBloc->state().userData->status, QStringLiteral("Stored"));
+        QVERIFY(!device.userBloc->statusNotSaved());
+        QTest::qWait(200); // longer than the retries
+        for (const auto &request : m_backend.requests())
+            QVERIFY(!request.body.contains("Never sent"));
+        QCOMPARE(m_backend.record("users", id).value("status").toString(),
+                 QStringLiteral("Stored"));
+        test::await(device.pocketBase->flush());
+    }
+
     void searchTextIsMatchedLiterally() {
         m_backend.addUser(
             {.email = QStringLiteral("odd\"x||y@example.com"), .name = QStringLiteral("Odd")});

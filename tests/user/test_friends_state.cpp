@@ -155,6 +155,32 @@ private Q_SLOTS:
         QVERIFY(bloc.busyIds().isEmpty());
     }
 
+    // An action still on its way keeps its row busy through a reload that finishes first.
+    void busyFlagsSurviveAReload() {
+        const QString ana = newUser("Ana"), bo = newUser("Bo");
+        m_backend.addFriendRequest(bo, ana);
+        auto device = deviceFor(ana);
+        UserBloc &bloc = *device->userBloc;
+        QSignalSpy failed(&bloc, &UserBloc::actionFailed);
+        m_backend.stallNext(QStringLiteral("/api/collections/friends_requests/records/*"), "PATCH");
+        bloc.acceptFriend(bo);
+        QTRY_COMPARE(sent("PATCH", QStringLiteral("/api/collections/friends_requests/records/")),
+                     1);
+        refresh(*device);
+        QCOMPARE(bloc.busyIds(), QStringList{bo});
+        QCOMPARE(idsOf(bloc.state().requests), QStringList{bo});
+        bloc.acceptFriend(bo); // still busy: ignored
+        // The backend goes away with the answer: the action fails and the row is free again.
+        const quint16 port = m_backend.port();
+        m_backend.stop();
+        QTRY_COMPARE(failed.size(), 1);
+        QVERIFY(bloc.busyIds().isEmpty());
+        QVERIFY(m_backend.start(port));
+        QCOMPARE(sent("PATCH", QStringLiteral("/api/collections/friends_requests/records/")), 1);
+        bloc.acceptFriend(bo);
+        QTRY_COMPARE(idsOf(bloc.state().friends), QStringList{bo});
+    }
+
     // Removing a friend deletes every record between the two, so nothing is left that lets
     // the former friend read my status and place.
     void removalDeletesEveryRecordBetweenThePair() {
@@ -281,8 +307,8 @@ private Q_SLOTS:
         auto boDevice = deviceFor(bo);
         UserBloc &anaBloc = *anaDevice->userBloc;
         UserBloc &boBloc = *boDevice->userBloc;
-        QTRY_COMPARE(m_backend.realtimeClients().size(), 2);
-        QTRY_VERIFY(!m_backend.subscriptions(m_backend.realtimeClients().last()).isEmpty());
+        QTRY_VERIFY(m_backend.realtimeUsers().contains(ana) &&
+                    m_backend.realtimeUsers().contains(bo));
 
         anaBloc.requestFriend({{"id", bo}, {"name", "Bo"}, {"email", "bo@x"}});
         QTRY_COMPARE(idsOf(boBloc.state().requests), QStringList{ana});
@@ -315,7 +341,8 @@ private Q_SLOTS:
         m_backend.dropRealtimeClients();
         m_backend.addFriendRequest(cy, bo); // announced to nobody
         QTRY_COMPARE(idsOf(boBloc.state().requests), QStringList{cy});
-        QTRY_COMPARE(m_backend.realtimeClients().size(), 2);
+        QTRY_VERIFY(m_backend.realtimeUsers().contains(ana) &&
+                    m_backend.realtimeUsers().contains(bo));
         QVERIFY(anaBloc.state().friends.isEmpty() && anaBloc.state().requests.isEmpty());
     }
 

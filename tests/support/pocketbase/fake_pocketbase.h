@@ -150,6 +150,8 @@ public:
     // --- realtime and OAuth2 ------------------------------------------------------------------
     QStringList realtimeClients() const;
     QStringList subscriptions(const QString &clientId) const;
+    // The users bound to open realtime connections that have subscribed to something.
+    QStringList realtimeUsers() const;
     // Client ids of open realtime connections subscribed to "@oauth2": the states a browser
     // redirect may carry.
     QStringList pendingOAuthStates() const;

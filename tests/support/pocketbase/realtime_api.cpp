@@ -119,6 +119,14 @@ QStringList FakePocketBase::subscriptions(const QString &clientId) const {
     return client ? client->subscriptions : QStringList();
 }
 
+QStringList FakePocketBase::realtimeUsers() const {
+    QStringList out;
+    for (const auto &c : m_clients)
+        if (c->stream->isOpen() && !c->subscriptions.isEmpty() && !c->authId.isEmpty())
+            out.append(c->authId);
+    return out;
+}
+
 QStringList FakePocketBase::pendingOAuthStates() const {
     QStringList out;
     for (const auto &c : m_clients)

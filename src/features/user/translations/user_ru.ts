@@ -76,6 +76,10 @@
         <translation>Статус не сохранён</translation>
     </message>
     <message>
+        <source>Sign-in did not finish. Please try again.</source>
+        <translation>Вход не завершён. Попробуйте ещё раз.</translation>
+    </message>
+    <message>
         <source>Your sign-in has expired. Please sign in again.</source>
         <translation>Вход устарел. Войдите снова.</translation>
     </message>

@@ -680,6 +680,34 @@ private Q_SLOTS:
         stream->deleteLater();
     }
 
+    // "users/*" follows the list rule and "users/<id>" the view rule, for the connection's
+    // user: a stranger's changes are never sent, a friend's once per matching topic.
+    void deliversUserEventsByTheRules() {
+        QNetworkReply *stream =
+            m_nam.get(QNetworkRequest(QUrl(m_pb->baseUrlText() + "/api/realtime")));
+        SseReader reader(stream);
+        QTRY_COMPARE(reader.events.size(), 1);
+        const QByteArray subscribe = "{\"clientId\":\"" + reader.events[0].id.toUtf8() +
+                                     "\",\"subscriptions\":[\"users/*\",\"users/" + m_cy.toUtf8() +
+                                     "\"]}";
+        QCOMPARE(send("POST", "/api/realtime", tokenOf(m_ana), subscribe).status, 204);
+        QVERIFY(m_pb->patchRecord("users", m_bo, {{"status", "stranger"}}));
+        QVERIFY(m_pb->patchRecord("users", m_cy, {{"status", "not yet"}}));
+        m_pb->addFriendRequest(m_cy, m_ana, "approved");
+        QVERIFY(m_pb->patchRecord("users", m_cy, {{"status", "friend"}}));
+        QTRY_COMPARE(reader.events.size(), 3);
+        QCOMPARE((QStringList{reader.events[1].name, reader.events[2].name}),
+                 (QStringList{"users/*", "users/" + m_cy}));
+        for (int i : {1, 2}) {
+            QCOMPARE(reader.events[i].data["action"].toString(), "update");
+            QCOMPARE(reader.events[i].data.value("record")["status"].toString(), "friend");
+        }
+        QTest::qWait(50);
+        QCOMPARE(reader.events.size(), 3);
+        stream->abort();
+        stream->deleteLater();
+    }
+
     void servesAvatarFiles() {
         Answer a = send("GET", "/api/files/_pb_users_auth_/" + m_ana + "/ana_k1q2w3e4r5.png");
         QCOMPARE(a.status, 200);

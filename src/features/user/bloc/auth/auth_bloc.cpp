@@ -8,15 +8,18 @@
 namespace hourlune {
 
 AuthBlocState AuthBlocState::copyWith(std::optional<QString> newToken,
-                                      std::optional<bool> newSessionExpired) const {
+                                      std::optional<bool> newSessionExpired,
+                                      std::optional<bool> newLoginFailed) const {
     return AuthBlocState{newToken ? *newToken : token,
-                         newSessionExpired ? *newSessionExpired : sessionExpired};
+                         newSessionExpired ? *newSessionExpired : sessionExpired,
+                         newLoginFailed ? *newLoginFailed : loginFailed};
 }
 
 QString AuthBlocState::toString() const {
-    return QStringLiteral("AuthBlocState(token: %1 chars, sessionExpired: %2)")
+    return QStringLiteral("AuthBlocState(token: %1 chars, sessionExpired: %2, loginFailed: %3)")
         .arg(token.size())
-        .arg(sessionExpired);
+        .arg(sessionExpired)
+        .arg(loginFailed);
 }
 
 QString AuthBlocEventSuccess::toString() const {
@@ -32,13 +35,16 @@ AuthBloc::AuthBloc(AuthRepository &authRepository, PocketBaseRepository &pocketB
     on<AuthBlocEventSuccess>(&AuthBloc::_onAuthSuccess);
     on<AuthBlocEventLogout>(&AuthBloc::_onLogout);
     on<AuthBlocEventSessionEnded>(&AuthBloc::_onSessionEnded);
+    on<AuthBlocEventLoginFailed>(&AuthBloc::_onLoginFailed);
     connect(&m_pocketBase, &PocketBaseRepository::sessionEnded, this,
             [this] { add(AuthBlocEventSessionEnded{}); });
     _init();
 }
 
 QString AuthBloc::notice() const {
-    return state().sessionExpired ? QString::fromLatin1(kSessionExpiredNotice) : QString();
+    if (state().sessionExpired)
+        return QString::fromLatin1(kSessionExpiredNotice);
+    return state().loginFailed ? QString::fromLatin1(kLoginFailedNotice) : QString();
 }
 
 QCoro::Task<> AuthBloc::_init() {
@@ -63,11 +69,22 @@ bool AuthBloc::backendConfigured() const {
     return !m_pocketBase.baseUrl().isEmpty();
 }
 
-QCoro::Task<> AuthBloc::_onLoginByGoogle(AuthBlocEventLoginByGoogle, Emitter) {
+QCoro::Task<> AuthBloc::_onLoginByGoogle(AuthBlocEventLoginByGoogle, Emitter emit) {
     QPointer<AuthBloc> self(this);
     const int generation = m_loginGeneration;
-    auto signingIn = m_authRepository.loginByGoogle();
-    const QString token = co_await std::move(signingIn);
+    if (emit.state().loginFailed)
+        emit(emit.state().copyWith(std::nullopt, std::nullopt, false));
+    QString token;
+    try {
+        auto signingIn = m_authRepository.loginByGoogle();
+        token = co_await std::move(signingIn);
+    } catch (...) {
+        // Said at once (a dropped connection to the server cannot finish the sign-in any more),
+        // then reported as every failed sign-in is.
+        if (self && generation == m_loginGeneration)
+            add(AuthBlocEventLoginFailed{});
+        throw;
+    }
     if (!self)
         co_return;
     if (generation != m_loginGeneration) {
@@ -83,8 +100,14 @@ QCoro::Task<> AuthBloc::_onLoginByGoogle(AuthBlocEventLoginByGoogle, Emitter) {
     add(AuthBlocEventSuccess{token});
 }
 
+void AuthBloc::_onLoginFailed(AuthBlocEventLoginFailed, Emitter emit) {
+    if (emit.state().token.isEmpty())
+        emit(emit.state().copyWith(std::nullopt, std::nullopt, true));
+    Q_EMIT loginFailed();
+}
+
 void AuthBloc::_onAuthSuccess(AuthBlocEventSuccess event, Emitter emit) {
-    emit(emit.state().copyWith(event.token, false));
+    emit(emit.state().copyWith(event.token, false, false));
 }
 
 QCoro::Task<> AuthBloc::_onLogout(AuthBlocEventLogout, Emitter emit) {

@@ -23,6 +23,7 @@ public:
 
     static constexpr const char *kSessionExpiredNotice =
         "Your sign-in has expired. Please sign in again.";
+    static constexpr const char *kLoginFailedNotice = "Sign-in did not finish. Please try again.";
 
     bool signedIn() const { return !state().token.isEmpty(); }
     QString notice() const;
@@ -35,7 +36,12 @@ public:
 
     bool backendConfigured() const;
 
+Q_SIGNALS:
+    // A sign-in ended without a token: the wait for the browser is over (see notice).
+    void loginFailed();
+
 private:
+    void _onLoginFailed(AuthBlocEventLoginFailed event, Emitter emit);
     QCoro::Task<> _init();
     QCoro::Task<> _onLoginByGoogle(AuthBlocEventLoginByGoogle event, Emitter emit);
     void _onAuthSuccess(AuthBlocEventSuccess event, Emitter emit);

@@ -10,9 +10,12 @@ struct AuthBlocState {
     QString token;
     // Signed out because the backend no longer accepted the sign-in (not by the user).
     bool sessionExpired = false;
+    // The last sign-in ended without a token (refused, or its connection to the server broke).
+    bool loginFailed = false;
 
     AuthBlocState copyWith(std::optional<QString> token = std::nullopt,
-                           std::optional<bool> sessionExpired = std::nullopt) const;
+                           std::optional<bool> sessionExpired = std::nullopt,
+                           std::optional<bool> loginFailed = std::nullopt) const;
     QString toString() const;
 };
 
@@ -23,6 +26,11 @@ struct AuthBlocEventLoginByGoogle {
 struct AuthBlocEventSuccess {
     QString token;
     QString toString() const;
+};
+
+// Internal: a sign-in ended without a token.
+struct AuthBlocEventLoginFailed {
+    QString toString() const { return QStringLiteral("AuthBlocEventLoginFailed"); }
 };
 
 struct AuthBlocEventLogout {

@@ -471,9 +471,8 @@ QCoro::Task<> UserBloc::_onSetStatus(UserBlocEventSetStatus event, Emitter emit)
     UserEntity shown = current.userData.value_or(user);
     if (m_unsavedStatus)
         shown.status = *m_unsavedStatus;
-    emit(current.copyWith({.isUpdateLoading = false,
-                           .statusNotSaved = m_unsavedStatus.has_value(),
-                           .userData = shown}));
+    // Not saved means a send failed; a newer text still waiting for its debounce is not that.
+    emit(current.copyWith({.isUpdateLoading = false, .statusNotSaved = !saved, .userData = shown}));
 }
 
 QCoro::Task<> UserBloc::_onRetryStatus(UserBlocEventRetryStatus, Emitter emit) {

@@ -3,6 +3,7 @@
 #include "features/diagnostics/uncaught.h"
 #include "features/user/data/client/pocketbase_error.h"
 #include "features/user/data/client/realtime_connection.h"
+#include "features/user/data/client/worker.h"
 #include "shared/data/json.h"
 
 #include <QHostAddress>
@@ -183,9 +184,9 @@ void PocketBaseClient::requireBaseUrl() const {
         throw PocketBaseError(PocketBaseError::kNotSent, {}, problem);
 }
 
-QCoro::Task<nlohmann::ordered_json>
-PocketBaseClient::send(QByteArray method, QString path, Query query,
-                       std::optional<nlohmann::ordered_json> body) {
+QCoro::Task<PocketBaseClient::Body>
+PocketBaseClient::sendForBody(QByteArray method, QString path, Query query,
+                              std::optional<nlohmann::ordered_json> body) {
     requireBaseUrl();
     const QUrl url = buildUrl(path, query);
     const QByteArray payload = body ? QByteArray::fromStdString(body->dump()) : QByteArray();
@@ -211,7 +212,7 @@ PocketBaseClient::send(QByteArray method, QString path, Query query,
         co_await pending;
 
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray bytes = reply->readAll();
+        QByteArray bytes = reply->readAll();
         if (status == 0)
             throw PocketBaseError(
                 PocketBaseError::kUnreachable, {},
@@ -230,14 +231,62 @@ PocketBaseClient::send(QByteArray method, QString path, Query query,
             throw PocketBaseError(
                 status, {},
                 QStringLiteral("The backend's answer broke off: %1").arg(reply->errorString()));
-        if (bytes.trimmed().isEmpty())
-            co_return nlohmann::ordered_json::object();
-        auto json = parseJsonOrDiscarded(bytes.toStdString());
-        if (json.is_discarded())
-            throw PocketBaseError(status, {},
-                                  QStringLiteral("The backend sent a reply that is not JSON."));
-        co_return json;
+        co_return Body{status, std::move(bytes)};
     }
+}
+
+namespace {
+
+nlohmann::ordered_json parseReply(const QByteArray &bytes, int status) {
+    if (bytes.trimmed().isEmpty())
+        return nlohmann::ordered_json::object();
+    auto json = parseJsonOrDiscarded(bytes.toStdString());
+    if (json.is_discarded())
+        throw PocketBaseError(status, {},
+                              QStringLiteral("The backend sent a reply that is not JSON."));
+    return json;
+}
+
+ListResult parseList(const QByteArray &bytes, int status) {
+    const auto json = parseReply(bytes, status);
+    const auto items = json.find("items");
+    if (!json.is_object() || items == json.end() || !items->is_array())
+        throw malformed(QStringLiteral("list"), status);
+    ListResult result;
+    result.page = intMember(json, "page");
+    result.perPage = intMember(json, "perPage");
+    result.totalItems = intMember(json, "totalItems");
+    result.totalPages = intMember(json, "totalPages");
+    result.items.reserve(items->size());
+    for (const auto &item : *items) {
+        if (!item.is_object())
+            throw malformed(QStringLiteral("list"), status);
+        // A record read with a fields list may lack its id; keep it with an empty one.
+        if (!item.contains("id")) {
+            RecordModel record;
+            record.data = item;
+            result.items.push_back(std::move(record));
+        } else {
+            result.items.push_back(RecordModel::fromJson(item));
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+QCoro::Task<nlohmann::ordered_json>
+PocketBaseClient::send(QByteArray method, QString path, Query query,
+                       std::optional<nlohmann::ordered_json> body) {
+    auto sending =
+        sendForBody(std::move(method), std::move(path), std::move(query), std::move(body));
+    Body reply = co_await std::move(sending);
+    if (reply.bytes.size() < kParseOnWorkerBytes)
+        co_return parseReply(reply.bytes, reply.status);
+    // A large answer is read off the UI thread.
+    auto parsing = onWorkerThread<nlohmann::ordered_json>(
+        [reply = std::move(reply)] { return parseReply(reply.bytes, reply.status); });
+    co_return co_await std::move(parsing);
 }
 
 QCoro::Task<ListResult> PocketBaseClient::getList(QString collection, int page, int perPage,
@@ -253,29 +302,14 @@ QCoro::Task<ListResult> PocketBaseClient::getList(QString collection, int page, 
     if (!options.fields.isEmpty())
         query.emplace_back(QStringLiteral("fields"), options.fields);
 
-    auto task = send("GET", recordsPath(collection), std::move(query));
-    const auto json = co_await std::move(task);
-    const auto items = json.find("items");
-    if (!json.is_object() || items == json.end() || !items->is_array())
-        throw malformed(QStringLiteral("list"));
-    ListResult result;
-    result.page = intMember(json, "page");
-    result.perPage = intMember(json, "perPage");
-    result.totalItems = intMember(json, "totalItems");
-    result.totalPages = intMember(json, "totalPages");
-    for (const auto &item : *items) {
-        if (!item.is_object())
-            throw malformed(QStringLiteral("list"));
-        // A record read with a fields list may lack its id; keep it with an empty one.
-        if (!item.contains("id")) {
-            RecordModel record;
-            record.data = item;
-            result.items.push_back(std::move(record));
-        } else {
-            result.items.push_back(RecordModel::fromJson(item));
-        }
-    }
-    co_return result;
+    auto task = sendForBody("GET", recordsPath(collection), std::move(query));
+    Body reply = co_await std::move(task);
+    if (reply.bytes.size() < kParseOnWorkerBytes)
+        co_return parseList(reply.bytes, reply.status);
+    // A page of hundreds of records takes long to read: not on the UI thread.
+    auto parsing = onWorkerThread<ListResult>(
+        [reply = std::move(reply)] { return parseList(reply.bytes, reply.status); });
+    co_return co_await std::move(parsing);
 }
 
 QCoro::Task<std::vector<RecordModel>> PocketBaseClient::getFullList(QString collection,

@@ -116,6 +116,16 @@ public:
     QUrl buildUrl(const QString &path, const Query &query = {}) const;
 
 private:
+    // Replies at least this long are parsed on a worker thread.
+    static constexpr qsizetype kParseOnWorkerBytes = 64 * 1024;
+
+    struct Body {
+        int status = 0;
+        QByteArray bytes;
+    };
+    // One request; its success reply.
+    QCoro::Task<Body> sendForBody(QByteArray method, QString path, Query query = {},
+                                  std::optional<nlohmann::ordered_json> body = {});
     void requireBaseUrl() const;
     AuthResult saveAuthResponse(const nlohmann::ordered_json &reply);
 

@@ -2,6 +2,12 @@
 
 #include "features/user/data/client/completer.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <optional>
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
@@ -20,6 +26,33 @@ Keyring::Status statusOf(QKeychain::Error error) {
         return Keyring::Status::Unavailable;
     }
 }
+
+#if defined(Q_OS_LINUX)
+// Whether the Secret Service on the session bus has a default keyring. Without one, a keychain
+// job makes the service create a keyring, and that asks for a new password in a dialog over
+// everything else: then the sign-in lasts for this run instead.
+QCoro::Task<bool> defaultKeyringExists() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        co_return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"));
+    call << QStringLiteral("default");
+    QDBusPendingCallWatcher watcher(bus.asyncCall(call, 3000));
+    auto answering = qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    co_await std::move(answering);
+    const QDBusMessage reply = watcher.reply();
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        co_return false;
+    const QString path = qdbus_cast<QDBusObjectPath>(reply.arguments().first()).path();
+    co_return !path.isEmpty() && path != QLatin1String("/");
+}
+#else
+QCoro::Task<bool> defaultKeyringExists() {
+    co_return true;
+}
+#endif
 
 } // namespace
 
@@ -96,6 +129,12 @@ public:
         : m_service(std::move(service)) {}
 
     QCoro::Task<ReadResult> read(QString key) override {
+        auto probing = defaultKeyringExists();
+        const bool present = co_await std::move(probing);
+        if (!present) {
+            lastError = QString::fromLatin1(kNoKeyring);
+            co_return ReadResult{Status::Unavailable, {}};
+        }
         auto *job = new QKeychain::ReadPasswordJob(m_service);
         job->setKey(key);
         ReadResult result;
@@ -106,6 +145,12 @@ public:
         co_return result;
     }
     QCoro::Task<Status> write(QString key, QString value) override {
+        auto probing = defaultKeyringExists();
+        const bool present = co_await std::move(probing);
+        if (!present) {
+            lastError = QString::fromLatin1(kNoKeyring);
+            co_return Status::Unavailable;
+        }
         auto *job = new QKeychain::WritePasswordJob(m_service);
         job->setKey(key);
         job->setTextData(value);
@@ -113,6 +158,10 @@ public:
         co_return statusOf(co_await std::move(task2));
     }
     QCoro::Task<Status> remove(QString key) override {
+        auto probing = defaultKeyringExists();
+        const bool present = co_await std::move(probing);
+        if (!present)
+            co_return Status::Ok; // no keyring holds nothing to remove
         auto *job = new QKeychain::DeletePasswordJob(m_service);
         job->setKey(key);
         auto task3 = runJob(job);
@@ -124,6 +173,8 @@ public:
     QString lastError;
 
 private:
+    static constexpr const char *kNoKeyring = "the Secret Service has no default keyring";
+
     QCoro::Task<QKeychain::Error> runJob(QKeychain::Job *job, QString *value = nullptr) {
         job->setAutoDelete(false);
         job->setInsecureFallback(false);

@@ -31,6 +31,13 @@ Item {
             event.accepted = true;
     }
 
+    // A sign-in that ended without a token (its connection to the server broke) ends the wait.
+    Connections {
+        target: root.authBloc
+        ignoreUnknownSignals: true
+        function onLoginFailed() { root.waiting = false; }
+    }
+
     Timer {
         id: giveUp
         interval: root.signInTimeout
