@@ -177,6 +177,17 @@ Item {
             compare(AppRouter.currentLocation, "/main/settings");
         }
 
+        // After a tab is chosen with the mouse, Tab starts at that tab's first control.
+        function test_tabAfterClickOnTabBar() {
+            AppRouter.go("/main/places");
+            tryVerify(() => !app.mainScreen.sliding);
+            mouseClick(navbar, navbar.width * 5 / 6, navbar.height / 2);
+            compare(AppRouter.currentLocation, "/main/settings");
+            tryVerify(() => !app.mainScreen.sliding);
+            keyClick(Qt.Key_Tab);
+            compare(focusName(), "hapticSwitch");
+        }
+
         // Ctrl+F opens the shown tab's search when it has one; the settings tab has none.
         function test_ctrlF() {
             keyClick(Qt.Key_F, Qt.ControlModifier);
