@@ -201,6 +201,28 @@ Item {
             field.destroy();
         }
 
+        // The scroll bar shows only when the page is taller than the popover, beside the cards
+        // and never over them; a wheel turn on a page that fits shows none.
+        function test_scrollBar() {
+            const bar = screen.scrollBar;
+            const card = row("settingsCard");
+            verify(!screen.overflows);
+            mouseWheel(screen, 100, 300, 0, -120);
+            wait(50);
+            verify(!bar.visible, "no bar on a page that fits");
+
+            top.height = 420;
+            tryVerify(() => screen.overflows);
+            mouseWheel(screen, 100, 300, 0, -120);
+            tryVerify(() => bar.visible && bar.contentItem.opacity > 0);
+            const barLeft = bar.mapToItem(screen, 0, 0).x;
+            const cardRight = card.mapToItem(screen, card.width, 0).x;
+            verify(barLeft >= cardRight, "bar at " + barLeft + ", cards end at " + cardRight);
+            top.height = 640;
+            tryVerify(() => !screen.overflows);
+            screen.flickable.contentY = 0;
+        }
+
         function test_russian() {
             Providers.language = "ru";
             tryCompare(row("hapticSwitch"), "title", "Вибрация");
