@@ -80,6 +80,7 @@ Rectangle {
             focusRadius: 8
             theme: root.theme
             focusColor: root.theme.background
+            focusInnerColor: root.theme.primary
             onHover: hovered => entry.hovered = hovered
             onPressedChange: pressed => entry.pressed = pressed
             onTap: {

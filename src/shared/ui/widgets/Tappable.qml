@@ -29,6 +29,7 @@ MouseArea {
     property real focusSpread: 2
     // On a primary-coloured surface (the tab bar) the ring takes the background colour.
     property color focusColor: theme.primary
+    property color focusInnerColor: theme.background
     readonly property alias focusRing: ring
     property bool _keyDown: false
 
@@ -127,6 +128,7 @@ MouseArea {
         theme: root.theme
         color: "transparent"
         border.color: root.focusColor
+        innerColor: root.focusInnerColor
         targetRadius: root.focusRadius
         spread: root.focusSpread
     }
