@@ -160,6 +160,30 @@ Item {
             ]);
         }
 
+        // A double click on a help row opens its link once; a click after the double-click time
+        // opens it again.
+        function test_doubleClickOnLinks_data() {
+            return [
+                { tag: "feedback", row: "feedbackButton" },
+                { tag: "features", row: "featuresButton" },
+            ];
+        }
+        function test_doubleClickOnLinks(data) {
+            opened = [];
+            const item = row(data.row);
+            screen.flickable.contentY = screen.flickable.contentHeight - screen.flickable.height;
+            tryVerify(() => !screen.flickable.moving);
+            waitForRendering(screen);
+            const y = item.mapToItem(screen, 0, 0).y;
+            verify(y > 0 && y + item.height < screen.height, "row on screen at " + y);
+            mouseDoubleClickSequence(item, 80, item.height / 2);
+            compare(opened.length, 1, JSON.stringify(opened));
+            wait(Qt.styleHints.mouseDoubleClickInterval + 20);
+            mouseClick(item, 80, item.height / 2);
+            compare(opened.length, 2);
+            screen.flickable.contentY = 0;
+        }
+
         function test_transparentBackground() {
             const background = findChild(app, "contentBackground");
             const bloc = Providers.settingsBloc;
