@@ -30,7 +30,9 @@ MouseArea {
     // On a primary-coloured surface (the tab bar) the ring takes the background colour.
     property color focusColor: theme.primary
     property color focusInnerColor: theme.background
-    readonly property alias focusRing: ring
+    // The ring is made only while the target has the focus: long lists carry no idle rings.
+    readonly property Item focusRing: ringLoader.item
+    readonly property bool focusRingShown: focusRing !== null && focusRing.visible
     property bool _keyDown: false
 
     function setPressed(value) {
@@ -122,14 +124,17 @@ MouseArea {
         onTriggered: root.setPressed(false)
     }
 
-    FocusRing {
-        id: ring
-        target: root.focusTarget
-        theme: root.theme
-        color: "transparent"
-        border.color: root.focusColor
-        innerColor: root.focusInnerColor
-        targetRadius: root.focusRadius
-        spread: root.focusSpread
+    Loader {
+        id: ringLoader
+        active: root.focusTarget !== null && root.focusTarget.activeFocus
+        sourceComponent: FocusRing {
+            target: root.focusTarget
+            theme: root.theme
+            color: "transparent"
+            border.color: root.focusColor
+            innerColor: root.focusInnerColor
+            targetRadius: root.focusRadius
+            spread: root.focusSpread
+        }
     }
 }
