@@ -221,12 +221,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!menu->property("visible").toBool());
 
         // A sheet with a text field: typed text, then its text menu.
+        m_view.engine()->addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(m_view.engine());
         component.setData("import QtQuick\nimport Hourlune\n"
                           "Item { property var modal\n"
                           "  AppInput { objectName: 'renderField'; x: 12; y: 24; width: 300;"
                           "             hint: 'Search' } }",
-                          QUrl());
+                          QUrl(QStringLiteral("qrc:/Hourlune/RenderSheet.qml")));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         QVariant sheet;
         QMetaObject::invokeMethod(m_navigator, "showModal", Q_RETURN_ARG(QVariant, sheet),

@@ -205,6 +205,33 @@ private Q_SLOTS:
             QCOMPARE(dial.lastStep(), step);
         }
     }
+
+    // Keys and the wheel move by whole steps from where the dial stands: each step later adds
+    // 0.1 to the report; nothing moves during a drag.
+    void dialStepsByKeys() {
+        TimescrollerDial dial;
+        QCOMPARE(*dial.stepBy(1), 0.1);
+        QCOMPARE(*dial.stepBy(-2), -0.1);
+        QCOMPARE(*dial.stepBy(4), 0.3);
+        QVERIFY(!dial.stepBy(0));
+        QCOMPARE(TimescrollerDial::stepOf(dial.position()), dial.lastStep());
+        QCOMPARE(*dial.goToStep(0), 0.0);
+        QVERIFY(!dial.goToStep(0)); // already there
+        // A drag after a key step continues from it.
+        dial.stepBy(1);
+        dial.dragStart(200, 400);
+        QVERIFY(!dial.stepBy(1));
+        QVERIFY2(qAbs(*dial.dragUpdate(244, 400) - 0.0) < 1e-12, "one step back from +0.1");
+        dial.dragEnd();
+        // From the middle of a step a key goes to the start of the next one.
+        dial.dragStart(0, 400);
+        dial.dragUpdate(18, 400); // 0.045 into a step
+        dial.dragEnd();
+        const int step = dial.lastStep();
+        QVERIFY(dial.stepBy(-1));
+        QCOMPARE(dial.lastStep(), step + 1);
+        QCOMPARE(TimescrollerDial::stepOf(dial.position()), step + 1);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestMotion)

@@ -177,6 +177,17 @@ Item {
             compare(AppRouter.currentLocation, "/main/settings");
         }
 
+        // After a tab is chosen with the mouse, Tab starts at that tab's first control.
+        function test_tabAfterClickOnTabBar() {
+            AppRouter.go("/main/places");
+            tryVerify(() => !app.mainScreen.sliding);
+            mouseClick(navbar, navbar.width * 5 / 6, navbar.height / 2);
+            compare(AppRouter.currentLocation, "/main/settings");
+            tryVerify(() => !app.mainScreen.sliding);
+            keyClick(Qt.Key_Tab);
+            compare(focusName(), "hapticSwitch");
+        }
+
         // Ctrl+F opens the shown tab's search when it has one; the settings tab has none.
         function test_ctrlF() {
             keyClick(Qt.Key_F, Qt.ControlModifier);
@@ -229,10 +240,11 @@ Item {
 
         // A sheet that is closing takes no clicks and no keys, and nothing under it gets them.
         function test_closingSheetTakesNoInput() {
-            app.navigator.sheetDuration = 400;
+            app.navigator.sheetDuration = 1;
             const sheet = AppRouter.showAppModal(sheetContent, {});
-            tryCompare(sheet, "closing", false);
-            wait(450); // fully up
+            tryCompare(findChild(sheet, "inputBlocker"), "enabled", false); // fully up
+            // A slow slide down: the clicks below come while it runs, however loaded the machine.
+            app.navigator.sheetDuration = 2000;
             completedSpy.target = sheet;
             completedSpy.clear();
             const first = findChild(sheet, "first");
@@ -244,20 +256,24 @@ Item {
             // The tab bar under the sheet is not reached either.
             mouseClick(navbar, navbar.width / 6, navbar.height / 2);
             compare(AppRouter.currentLocation, "/main/settings");
-            completedSpy.wait(2000);
+            completedSpy.wait(4000);
             compare(completedSpy.signalArguments[0][0], "closed");
             app.navigator.sheetDuration = 1;
         }
 
         // The second click of the double click that opened a sheet does not close it.
         function test_doubleClickOpensOneSheet() {
-            app.navigator.sheetDuration = 350;
+            // A slow slide up: the second click comes while it runs, however loaded the machine.
+            app.navigator.sheetDuration = 3000;
             const button = createTemporaryObject(openerComponent, screen, { x: 20, y: 200 });
             mouseDoubleClickSequence(button);
             compare(button.opened, 1, "the opening sheet takes the second click");
             wait(100);
             compare(AppRouter.depth, 1, "and stays open");
+            // Closed quickly so that the tests after it are not blocked.
             app.navigator.sheetDuration = 1;
+            AppRouter.pop();
+            tryVerify(() => findChild(app.navigator, "inputBlocker") === null, 5000);
         }
     }
 }

@@ -160,6 +160,30 @@ Item {
             ]);
         }
 
+        // A double click on a help row opens its link once; a click after the double-click time
+        // opens it again.
+        function test_doubleClickOnLinks_data() {
+            return [
+                { tag: "feedback", row: "feedbackButton" },
+                { tag: "features", row: "featuresButton" },
+            ];
+        }
+        function test_doubleClickOnLinks(data) {
+            opened = [];
+            const item = row(data.row);
+            screen.flickable.contentY = screen.flickable.contentHeight - screen.flickable.height;
+            tryVerify(() => !screen.flickable.moving);
+            waitForRendering(screen);
+            const y = item.mapToItem(screen, 0, 0).y;
+            verify(y > 0 && y + item.height < screen.height, "row on screen at " + y);
+            mouseDoubleClickSequence(item, 80, item.height / 2);
+            compare(opened.length, 1, JSON.stringify(opened));
+            wait(Qt.styleHints.mouseDoubleClickInterval + 20);
+            mouseClick(item, 80, item.height / 2);
+            compare(opened.length, 2);
+            screen.flickable.contentY = 0;
+        }
+
         function test_transparentBackground() {
             const background = findChild(app, "contentBackground");
             const bloc = Providers.settingsBloc;
@@ -199,6 +223,28 @@ Item {
             mouseClick(app, 180, 6); // the top inset: no control there
             verify(!field.activeFocus);
             field.destroy();
+        }
+
+        // The scroll bar shows only when the page is taller than the popover, beside the cards
+        // and never over them; a wheel turn on a page that fits shows none.
+        function test_scrollBar() {
+            const bar = screen.scrollBar;
+            const card = row("settingsCard");
+            verify(!screen.overflows);
+            mouseWheel(screen, 100, 300, 0, -120);
+            wait(50);
+            verify(!bar.visible, "no bar on a page that fits");
+
+            top.height = 420;
+            tryVerify(() => screen.overflows);
+            mouseWheel(screen, 100, 300, 0, -120);
+            tryVerify(() => bar.visible && bar.contentItem.opacity > 0);
+            const barLeft = bar.mapToItem(screen, 0, 0).x;
+            const cardRight = card.mapToItem(screen, card.width, 0).x;
+            verify(barLeft >= cardRight, "bar at " + barLeft + ", cards end at " + cardRight);
+            top.height = 640;
+            tryVerify(() => !screen.overflows);
+            screen.flickable.contentY = 0;
         }
 
         function test_russian() {

@@ -218,16 +218,16 @@ TestCase {
         keyClick(Qt.Key_Tab);
         verify(button.activeFocus);
         const tap = button.children[button.children.length - 1];
-        verify(tap.focusRing.visible, "ring after Tab");
+        verify(tap.focusRingShown, "ring after Tab");
         compare(tap.focusRing.border.color, AppTheme.primary);
         mouseClick(placeholder);
-        verify(!tap.focusRing.visible, "no ring once the mouse is used");
+        verify(!tap.focusRingShown, "no ring once the mouse is used");
         button.forceActiveFocus();
-        verify(!tap.focusRing.visible, "no ring for focus given after a click");
+        verify(!tap.focusRingShown, "no ring for focus given after a click");
         keyClick(Qt.Key_Shift);
-        verify(!tap.focusRing.visible, "a modifier alone is no keyboard use");
+        verify(!tap.focusRingShown, "a modifier alone is no keyboard use");
         keyClick(Qt.Key_Tab);
         keyClick(Qt.Key_Tab, Qt.ShiftModifier);
-        verify(tap.focusRing.visible);
+        verify(tap.focusRingShown);
     }
 }

@@ -115,7 +115,7 @@ Item {
         Accessible.role: Accessible.List
         Accessible.name: qsTranslate("AppLocalizations", "Logs")
 
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: AppScrollBar {}
 
         delegate: Item {
             id: row

@@ -19,6 +19,19 @@ Item {
     readonly property alias flickable: flick
     // Links go to the system's opener; tests replace it.
     property var openUrl: url => Qt.openUrlExternally(url)
+    // The link opened last and when: the second click of a double click opens no second mail
+    // or browser window.
+    property string _lastLink
+    property real _lastLinkTime: 0
+
+    function openLink(url) {
+        const now = Date.now();
+        if (url === _lastLink && now - _lastLinkTime < Qt.styleHints.mouseDoubleClickInterval)
+            return;
+        _lastLink = url;
+        _lastLinkTime = now;
+        openUrl(url);
+    }
 
     // Whether the content is taller than the page (Russian titles take two lines): only then is
     // there a scroll bar, in a gutter of its own beside the cards.
@@ -145,7 +158,7 @@ Item {
                         title: qsTranslate("AppLocalizations", "Feedback")
                         icon: "qrc:/Hourlune/icons/envelope.svg"
                         iconColor: AppTheme.background
-                        onTap: screen.openUrl(screen.supportMailUrl)
+                        onTap: screen.openLink(screen.supportMailUrl)
                     }
                     SettingsItemButton {
                         objectName: "featuresButton"
@@ -153,7 +166,7 @@ Item {
                         title: qsTranslate("AppLocalizations", "Request & Vote features")
                         icon: "qrc:/Hourlune/icons/envelope.svg"
                         iconColor: AppTheme.background
-                        onTap: screen.openUrl(screen.feedbackBoardUrl)
+                        onTap: screen.openLink(screen.feedbackBoardUrl)
                     }
                 }
 

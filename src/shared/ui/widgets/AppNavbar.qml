@@ -11,6 +11,16 @@ Rectangle {
     property int selectedIndex: 0
     property list<AppNavbarItem> items
 
+    // Whether one of the tabs has the keyboard focus.
+    readonly property bool entryHasFocus: {
+        for (let i = 0; i < entries.count; ++i) {
+            const entry = entries.itemAt(i);
+            if (entry && entry.activeFocus)
+                return true;
+        }
+        return false;
+    }
+
     signal change(int index)
 
     function entryAt(index) {
@@ -70,6 +80,7 @@ Rectangle {
             focusRadius: 8
             theme: root.theme
             focusColor: root.theme.background
+            focusInnerColor: root.theme.primary
             onHover: hovered => entry.hovered = hovered
             onPressedChange: pressed => entry.pressed = pressed
             onTap: {

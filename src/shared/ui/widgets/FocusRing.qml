@@ -15,6 +15,9 @@ Rectangle {
     property real targetRadius: theme.radius
     // Shows the ring for any active focus, a click's too (text fields).
     property bool always: false
+    // A thin line just inside the ring in a second colour: the ring stays visible on a surface
+    // of its own colour (a button on the primary-coloured dial).
+    property color innerColor: theme.background
     readonly property bool shown: target !== null && target.activeFocus && target.visible
                                   && (always || InputModality.keyboard)
 
@@ -31,4 +34,14 @@ Rectangle {
     enabled: false
     z: 1000
     Accessible.ignored: true
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: ring.border.width
+        radius: Math.max(0, ring.radius - ring.border.width)
+        color: "transparent"
+        border.width: 1
+        border.color: ring.innerColor
+        antialiasing: true
+    }
 }

@@ -29,7 +29,10 @@ MouseArea {
     property real focusSpread: 2
     // On a primary-coloured surface (the tab bar) the ring takes the background colour.
     property color focusColor: theme.primary
-    readonly property alias focusRing: ring
+    property color focusInnerColor: theme.background
+    // The ring is made only while the target has the focus: long lists carry no idle rings.
+    readonly property Item focusRing: ringLoader.item
+    readonly property bool focusRingShown: focusRing !== null && focusRing.visible
     property bool _keyDown: false
 
     function setPressed(value) {
@@ -121,13 +124,17 @@ MouseArea {
         onTriggered: root.setPressed(false)
     }
 
-    FocusRing {
-        id: ring
-        target: root.focusTarget
-        theme: root.theme
-        color: "transparent"
-        border.color: root.focusColor
-        targetRadius: root.focusRadius
-        spread: root.focusSpread
+    Loader {
+        id: ringLoader
+        active: root.focusTarget !== null && root.focusTarget.activeFocus
+        sourceComponent: FocusRing {
+            target: root.focusTarget
+            theme: root.theme
+            color: "transparent"
+            border.color: root.focusColor
+            innerColor: root.focusInnerColor
+            targetRadius: root.focusRadius
+            spread: root.focusSpread
+        }
     }
 }

@@ -88,6 +88,17 @@ FocusScope {
         pageAt(leaving).slide(0, index > leaving ? -width : width);
         pageAt(index).slide(previous > index ? -width : width, 0);
         shownIndex = index;
+        Qt.callLater(focusShownTab);
+    }
+
+    // The keyboard focus goes to the tab now shown (Tab then starts at its first control),
+    // unless it is on the tab bar, where a keyboard user chose the tab.
+    function focusShownTab() {
+        if (!screen.enabled || navbar.entryHasFocus)
+            return;
+        const page = pageAt(shownIndex);
+        if (page && page.holder.parent)
+            page.holder.forceActiveFocus();
     }
 
     Timer {
@@ -151,6 +162,7 @@ FocusScope {
                 readonly property bool sliding: slideAnimation.running
                 readonly property bool inPlace: index === screen.shownIndex && !sliding
                 readonly property alias screenItem: loader.item
+                readonly property alias holder: holder
 
                 function place(position) {
                     slideAnimation.stop();
