@@ -106,10 +106,8 @@ TestCase {
 
     function test_choosingAHitClosesAtOnceAndAddsItAtTheEnd() {
         const before = searchFixture.placeCount;
-        typeText("Lon");
-        tryVerify(() => shown("searchResults"), 2000);
-        const hits = findChild(screen, "searchResults");
-        const second = hits.contentItem.children[0].children[1];
+        showHits();
+        const second = hitItem(1);
         compare(second.title, "Londonderry");
         compare(second.Accessible.name, "Londonderry");
         mouseClick(second);
@@ -122,9 +120,15 @@ TestCase {
     function hitItem(i) {
         return screen.hits.itemAt(i);
     }
+    function laidOut(hits) {
+        return hits.count === 3 && hits.itemAt(1).y > 0 && hits.itemAt(2).y > hits.itemAt(1).y;
+    }
+    // Types "Lon" and waits for its three hits, laid out (a click before that finds the last
+    // one made on top of the others).
     function showHits() {
         typeText("Lon");
         tryVerify(() => shown("searchResults"), 2000);
+        tryVerify(() => laidOut(screen.hits), 1000);
     }
 
     // One action per intent: a double click, or a second tap before the sheet has gone, on a
@@ -164,6 +168,7 @@ TestCase {
             wait(10);
         }
         tryVerify(() => findChild(sheetScreen, "searchResults").visible, 3000);
+        tryVerify(() => laidOut(sheetScreen.hits), 1000);
         wait(400); // the sheet is up
         const third = sheetScreen.hits.itemAt(2);
         const p = third.mapToItem(testCase, third.width / 2, third.height / 2);

@@ -207,8 +207,9 @@ void PlacesBloc::_onCreate(PlacesBlocEventCreate event, Emitter emit) {
     }
     change(emit, [place = std::move(event.place)](QList<PlaceEntity> &places, qsizetype) {
         // Replayed onto the stored list, which may already hold it.
-        const bool listed = std::any_of(places.begin(), places.end(),
-                                        [&place](const PlaceEntity &p) { return p.id == place.id; });
+        const bool listed =
+            std::any_of(places.begin(), places.end(),
+                        [&place](const PlaceEntity &p) { return p.id == place.id; });
         if (!listed)
             places.append(place);
     });

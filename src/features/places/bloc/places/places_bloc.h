@@ -5,8 +5,8 @@
 #include "features/places/domain/repository/place_storage_repository.h"
 #include "shared/bloc/bloc.h"
 
-#include <QVariantList>
 #include <QSet>
+#include <QVariantList>
 #include <QVariantMap>
 #include <chrono>
 #include <functional>
