@@ -223,11 +223,27 @@ TestCase {
         compare(searchFixture.placeNames[before], "Londonderry");
     }
 
+    // Enter typed before the hits of the text are in chooses the first of them on arrival.
+    function test_enterBeforeTheHitsChoosesTheFirst() {
+        const before = searchFixture.placeCount;
+        typeText("Lon");
+        keyClick(Qt.Key_Return);
+        keyClick(Qt.Key_Return);
+        compare(closes, 0);
+        tryCompare(testCase, "closes", 1, 2000);
+        tryCompare(searchFixture, "placeCount", before + 1, 2000);
+        wait(50);
+        compare(searchFixture.placeCount, before + 1);
+        compare(searchFixture.placeNames[before], "London");
+    }
+
     function test_enterWithNoHitsDoesNothing() {
         searchFixture.mode = "none";
         typeText("qwx");
+        keyClick(Qt.Key_Return); // still searching
         tryVerify(() => shown("noResults"), 2000);
         keyClick(Qt.Key_Return);
+        wait(50);
         compare(closes, 0);
     }
 

@@ -53,6 +53,8 @@ public:
     QString query() const { return m_query; }
     int searchesStarted() const { return m_searchesStarted; }
 
+    // Text typed has not been searched yet, or its search runs.
+    Q_INVOKABLE bool searchPending() const { return m_debounce.isActive() || m_isLoading; }
     // Every change of the field: its text, and also a cursor or selection move.
     Q_INVOKABLE void input(const QString &text);
     // The hit at `index` of `results` was chosen. A screen chooses once: returns false when a
