@@ -19,6 +19,18 @@ TestCase {
         { id: "e", name: "Tokyo", description: "Japan", timezone: "Asia/Tokyo" }
     ]
 
+    Component {
+        id: fakeSheet
+        QtObject {
+            property bool closing: false
+            signal completed(var value)
+        }
+    }
+    Component {
+        id: fieldComponent
+        TextInput {}
+    }
+
     FakeAppBloc { id: clock }
     FakePlacesBloc { id: places }
     FakeSettingsBloc { id: settings }
@@ -332,6 +344,25 @@ TestCase {
         // The button fades away: the focus went back a step (to "Add new place", or to the dial
         // when the dial takes the focus itself).
         verify(focused() === view.addButton || focused() === view.dial.dial);
+    }
+
+    // After a search opened from the keyboard, the focus comes back to "Add new place".
+    function test_focusComesBackAfterTheSearch() {
+        const sheet = fakeSheet.createObject(testCase);
+        view.openSearch = () => sheet;
+        view.addButton.forceActiveFocus();
+        keyClick(Qt.Key_Return);
+        // The sheet's field takes the focus and goes with the sheet.
+        const field = fieldComponent.createObject(testCase);
+        field.forceActiveFocus();
+        verify(field.activeFocus);
+        sheet.closing = true;
+        field.destroy();
+        wait(0);
+        sheet.completed(undefined);
+        wait(0);
+        verify(focused() === view.addButton);
+        sheet.destroy();
     }
 
     // Delete on a focused card opens it as a slide would, with the focus on its action; Enter

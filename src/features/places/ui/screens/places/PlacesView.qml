@@ -35,8 +35,18 @@ Item {
     function requestSearch() {
         if (searchSheet && !searchSheet.closing)
             return;
+        const focused = root.Window.activeFocusItem;
         const sheet = openSearch ? openSearch() : null;
         searchSheet = sheet && typeof sheet === "object" ? sheet : null;
+        // Opened from the keyboard here: once the sheet has gone, the focus comes back to
+        // where it was, unless something else took it meanwhile.
+        if (searchSheet && searchSheet.completed && focused && contains(root, focused)) {
+            searchSheet.completed.connect(() => Qt.callLater(() => {
+                const now = root.Window.activeFocusItem;
+                if (focused && (!now || now === root.Window.contentItem))
+                    focused.forceActiveFocus(Qt.OtherFocusReason);
+            }));
+        }
     }
 
     function contains(ancestor, item) {
