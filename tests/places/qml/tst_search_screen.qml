@@ -152,6 +152,35 @@ TestCase {
             compare(searchFixture.placeNames[before], "Londonderry");
     }
 
+    SignalSpy {
+        id: listedSpy
+        target: searchFixture.placesBloc
+        signalName: "alreadyListed"
+    }
+
+    // The same city found again by a new search is not added a second time: the places state
+    // names the card that has it (the places tab scrolls to it and flashes it).
+    function test_aCityChosenAgainIsNotAddedTwice() {
+        const before = searchFixture.placeCount;
+        showHits();
+        mouseClick(hitItem(0));
+        tryCompare(searchFixture, "placeCount", before + 1, 2000);
+        const listedId = searchFixture.placesBloc.places[before].id;
+
+        listedSpy.clear();
+        screen = createTemporaryObject(screenComponent, testCase,
+                                       { placesBloc: searchFixture.placesBloc });
+        screen.controller.debounceMs = 60;
+        wait(0);
+        showHits();
+        verify(hitItem(0).modelData.id !== listedId); // a new id for the same city
+        mouseClick(hitItem(0));
+        tryCompare(listedSpy, "count", 1, 2000);
+        compare(listedSpy.signalArguments[0][0], listedId);
+        wait(50);
+        compare(searchFixture.placeCount, before + 1);
+    }
+
     // Five quick clicks at one spot while the sheet slides down: the later clicks find the hits
     // above under the pointer, and none may act.
     function test_fiveQuickClicksWhileTheSheetCloses() {

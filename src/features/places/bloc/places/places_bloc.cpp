@@ -263,6 +263,15 @@ void PlacesBloc::movePlace(const QString &id, int newIndex) {
         add(PlacesBlocEventMove{*place, newIndex});
 }
 
+QString PlacesBloc::listedFromSameSource(const QString &id) const {
+    const QString source = id.section(QLatin1String(kIdSeparator), 0, 0);
+    for (const PlaceEntity &place : state().places) {
+        if (place.id.section(QLatin1String(kIdSeparator), 0, 0) == source)
+            return place.id;
+    }
+    return {};
+}
+
 QString PlacesBloc::freshId(const QString &id, const QSet<QString> &taken) {
     const QString source = id.section(QLatin1String(kIdSeparator), 0, 0);
     QString fresh;

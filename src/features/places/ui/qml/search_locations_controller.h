@@ -19,7 +19,7 @@ class PlacesBloc;
 // The state of the place search screen: every text the field holds goes in through `input`;
 // after 300 ms without a newer one the newest is searched. Searches run one at a time, in
 // order. Choosing a hit asks the client for its zone and adds the place to the places state,
-// even when the screen has closed by then.
+// even when the screen has closed by then; a place already listed is shown instead of added.
 class SearchLocationsController : public QObject {
     Q_OBJECT
     QML_ELEMENT
