@@ -46,7 +46,11 @@ public:
         return names;
     }
 
+    // No searches, and no places: every test chooses its cities afresh.
     Q_INVOKABLE void reset() {
+        const QList<PlaceEntity> places = bloc->state().places;
+        for (const PlaceEntity &place : places)
+            bloc->add(PlacesBlocEventDelete{place});
         m_searched.clear();
         m_mode = QStringLiteral("hits");
     }

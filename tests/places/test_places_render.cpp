@@ -51,8 +51,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         for (const QString &language : {u"en"_qs, u"ru"_qs})
             for (const bool dark : {false, true})
-                for (const QString &page : {u"places"_qs, u"dial"_qs, u"search-results"_qs,
-                                            u"search-none"_qs, u"search-error"_qs})
+                for (const QString &page :
+                     {u"places"_qs, u"dial"_qs, u"focus"_qs, u"lift"_qs, u"search-results"_qs,
+                      u"search-none"_qs, u"search-error"_qs})
                     QTest::addRow("%s-%s-%s", qPrintable(language), dark ? "dark" : "light",
                                   qPrintable(page))
                         << language << dark << page;

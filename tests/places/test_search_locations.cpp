@@ -206,8 +206,8 @@ private Q_SLOTS:
         QTRY_COMPARE(m_storage->stored.size(), 2);
     }
 
-    // A hit whose place is listed already (the same answer chosen on another screen) asks for no
-    // zone and adds nothing; the places state names the listed card instead.
+    // A hit whose city is listed already (found again by a new search, under a new id) asks for
+    // no zone and adds nothing; the places state names the listed card instead.
     void aHitAlreadyListedIsShownNotAdded() {
         m_bloc->load();
         QTRY_VERIFY(m_bloc->isLoaded());
@@ -218,6 +218,8 @@ private Q_SLOTS:
         m_client->release();
         QTRY_COMPARE(m_bloc->state().places.size(), 1);
 
+        // A new search: the same city under a new id.
+        m_client->hits.insert(u"Kat"_qs, {{u"Kathmandu___y"_qs, {u"Kathmandu"_qs, {}, {}}, {}}});
         SearchLocationsController again;
         again.setPlacesBloc(m_bloc.get());
         again.setDebounceMs(kDebounce);

@@ -19,6 +19,18 @@ TestCase {
         { id: "e", name: "Tokyo", description: "Japan", timezone: "Asia/Tokyo" }
     ]
 
+    Component {
+        id: fakeSheet
+        QtObject {
+            property bool closing: false
+            signal completed(var value)
+        }
+    }
+    Component {
+        id: fieldComponent
+        TextInput {}
+    }
+
     FakeAppBloc { id: clock }
     FakePlacesBloc { id: places }
     FakeSettingsBloc { id: settings }
@@ -107,16 +119,18 @@ TestCase {
         compare(offsetOf(3), "-4:30");
     }
 
+    // Drags are given in the view's coordinates: the lifted card moves under the pointer.
     function test_dragFirstBelowThirdReportsIndexThree() {
         const first = card(0);
         const h = first.height;
-        mousePress(first, 100, h / 2);
+        const p = first.mapToItem(view, 100, h / 2);
+        mousePress(view, p.x, p.y);
         // Its bottom edge passes the third card's middle, not the fourth's.
         for (let dy = 5; dy <= Math.round(1.8 * h); dy += 5)
-            mouseMove(first, 100, h / 2 + dy);
+            mouseMove(view, p.x, p.y + dy);
         compare(view.cards.dragFrom, 0);
         compare(view.cards.dragTarget, 2);
-        mouseRelease(first, 100, h / 2 + Math.round(1.8 * h));
+        mouseRelease(view, p.x, p.y + Math.round(1.8 * h));
         compare(places.moves, [["a", 3]]);
         compare(places.places.map(p => p.id).join(""), "bcade");
         compare(hapticsRecorder.events.filter(e => e === "selectionClick").length, 2);
@@ -125,10 +139,11 @@ TestCase {
     function test_dragOneStepUpReportsIndexMinusOne() {
         const third = card(2);
         const h = third.height;
-        mousePress(third, 100, h / 2);
+        const p = third.mapToItem(view, 100, h / 2);
+        mousePress(view, p.x, p.y);
         for (let dy = 5; dy <= Math.round(0.7 * h); dy += 5)
-            mouseMove(third, 100, h / 2 - dy);
-        mouseRelease(third, 100, h / 2 - Math.round(0.7 * h));
+            mouseMove(view, p.x, p.y - dy);
+        mouseRelease(view, p.x, p.y - Math.round(0.7 * h));
         compare(places.moves, [["c", 1]]);
         compare(places.places.map(p => p.id).join(""), "acbde");
     }
@@ -331,6 +346,25 @@ TestCase {
         verify(focused() === view.addButton || focused() === view.dial.dial);
     }
 
+    // After a search opened from the keyboard, the focus comes back to "Add new place".
+    function test_focusComesBackAfterTheSearch() {
+        const sheet = fakeSheet.createObject(testCase);
+        view.openSearch = () => sheet;
+        view.addButton.forceActiveFocus();
+        keyClick(Qt.Key_Return);
+        // The sheet's field takes the focus and goes with the sheet.
+        const field = fieldComponent.createObject(testCase);
+        field.forceActiveFocus();
+        verify(field.activeFocus);
+        sheet.closing = true;
+        field.destroy();
+        wait(0);
+        sheet.completed(undefined);
+        wait(0);
+        verify(focused() === view.addButton);
+        sheet.destroy();
+    }
+
     // Delete on a focused card opens it as a slide would, with the focus on its action; Enter
     // there deletes, Escape closes again. The focus then goes to the next card.
     function test_deleteKeyAsksBeforeDeleting() {
@@ -459,6 +493,27 @@ TestCase {
         slide(card(1), 0.25);
         tryCompare(view.cards, "openId", "p1", 1000);
         compare(view.scrollBar.policy, ScrollBar.AlwaysOff);
+    }
+
+    // The lifted card follows the pointer (moves given in the view's own, fixed coordinates):
+    // it neither lags nor jumps back and forth as it moves and grows.
+    function test_liftedCardFollowsThePointer() {
+        const first = card(0);
+        const start = first.mapToItem(view, 100, first.height / 2);
+        mousePress(view, start.x, start.y);
+        const seen = [];
+        for (let dy = 6; dy <= 60; dy += 6) {
+            mouseMove(view, start.x, start.y + dy);
+            seen.push(view.cards.dragDy);
+            wait(20); // the lift grows meanwhile
+        }
+        mouseMove(view, start.x, start.y + 60);
+        wait(200);
+        mouseMove(view, start.x, start.y + 60);
+        compare(view.cards.dragDy, 60, "after " + seen);
+        for (let i = 1; i < seen.length; ++i)
+            verify(seen[i] >= seen[i - 1], "went back: " + seen);
+        mouseRelease(view, start.x, start.y + 60);
     }
 
     // Rolling minutes stay in the clock's line; the lifted card is opaque.

@@ -106,10 +106,8 @@ TestCase {
 
     function test_choosingAHitClosesAtOnceAndAddsItAtTheEnd() {
         const before = searchFixture.placeCount;
-        typeText("Lon");
-        tryVerify(() => shown("searchResults"), 2000);
-        const hits = findChild(screen, "searchResults");
-        const second = hits.contentItem.children[0].children[1];
+        showHits();
+        const second = hitItem(1);
         compare(second.title, "Londonderry");
         compare(second.Accessible.name, "Londonderry");
         mouseClick(second);
@@ -122,9 +120,15 @@ TestCase {
     function hitItem(i) {
         return screen.hits.itemAt(i);
     }
+    function laidOut(hits) {
+        return hits.count === 3 && hits.itemAt(1).y > 0 && hits.itemAt(2).y > hits.itemAt(1).y;
+    }
+    // Types "Lon" and waits for its three hits, laid out (a click before that finds the last
+    // one made on top of the others).
     function showHits() {
         typeText("Lon");
         tryVerify(() => shown("searchResults"), 2000);
+        tryVerify(() => laidOut(screen.hits), 1000);
     }
 
     // One action per intent: a double click, or a second tap before the sheet has gone, on a
@@ -148,6 +152,35 @@ TestCase {
             compare(searchFixture.placeNames[before], "Londonderry");
     }
 
+    SignalSpy {
+        id: listedSpy
+        target: searchFixture.placesBloc
+        signalName: "alreadyListed"
+    }
+
+    // The same city found again by a new search is not added a second time: the places state
+    // names the card that has it (the places tab scrolls to it and flashes it).
+    function test_aCityChosenAgainIsNotAddedTwice() {
+        const before = searchFixture.placeCount;
+        showHits();
+        mouseClick(hitItem(0));
+        tryCompare(searchFixture, "placeCount", before + 1, 2000);
+        const listedId = searchFixture.placesBloc.places[before].id;
+
+        listedSpy.clear();
+        screen = createTemporaryObject(screenComponent, testCase,
+                                       { placesBloc: searchFixture.placesBloc });
+        screen.controller.debounceMs = 60;
+        wait(0);
+        showHits();
+        verify(hitItem(0).modelData.id !== listedId); // a new id for the same city
+        mouseClick(hitItem(0));
+        tryCompare(listedSpy, "count", 1, 2000);
+        compare(listedSpy.signalArguments[0][0], listedId);
+        wait(50);
+        compare(searchFixture.placeCount, before + 1);
+    }
+
     // Five quick clicks at one spot while the sheet slides down: the later clicks find the hits
     // above under the pointer, and none may act.
     function test_fiveQuickClicksWhileTheSheetCloses() {
@@ -164,6 +197,7 @@ TestCase {
             wait(10);
         }
         tryVerify(() => findChild(sheetScreen, "searchResults").visible, 3000);
+        tryVerify(() => laidOut(sheetScreen.hits), 1000);
         wait(400); // the sheet is up
         const third = sheetScreen.hits.itemAt(2);
         const p = third.mapToItem(testCase, third.width / 2, third.height / 2);
@@ -218,11 +252,27 @@ TestCase {
         compare(searchFixture.placeNames[before], "Londonderry");
     }
 
+    // Enter typed before the hits of the text are in chooses the first of them on arrival.
+    function test_enterBeforeTheHitsChoosesTheFirst() {
+        const before = searchFixture.placeCount;
+        typeText("Lon");
+        keyClick(Qt.Key_Return);
+        keyClick(Qt.Key_Return);
+        compare(closes, 0);
+        tryCompare(testCase, "closes", 1, 2000);
+        tryCompare(searchFixture, "placeCount", before + 1, 2000);
+        wait(50);
+        compare(searchFixture.placeCount, before + 1);
+        compare(searchFixture.placeNames[before], "London");
+    }
+
     function test_enterWithNoHitsDoesNothing() {
         searchFixture.mode = "none";
         typeText("qwx");
+        keyClick(Qt.Key_Return); // still searching
         tryVerify(() => shown("noResults"), 2000);
         keyClick(Qt.Key_Return);
+        wait(50);
         compare(closes, 0);
     }
 

@@ -7,7 +7,7 @@ Rectangle {
     id: scene
 
     property bool dark: false
-    // "places", "dial", "search-results", "search-none", "search-error"
+    // "places", "dial", "focus", "lift", "search-results", "search-none", "search-error"
     property string page: "places"
     readonly property QtObject theme: dark ? darkTheme : lightTheme
     readonly property bool searching: page.indexOf("search") === 0
@@ -16,6 +16,10 @@ Rectangle {
         clock.apply(page === "dial" ? -2700 : 0);
         if (!searching) {
             const view = placesLoader.item;
+            view.cards.dragFrom = -1;
+            view.cards.dragTarget = -1;
+            view.cards.dragDy = 0;
+            view.cards.lift = 0;
             view.cards.closeOpen();
             for (let i = 0; i < view.cards.count; ++i)
                 view.cards.entry(i).wrapper.offset = 0;
@@ -24,6 +28,16 @@ Rectangle {
                 // Down to "Add new place", clear of the dial (scrolling closes slid cards).
                 view.scroll.contentY = view.scroll.contentHeight - view.scroll.height;
                 view.cards.entry(1).wrapper.open();
+            }
+            if (page === "focus") {
+                // The keyboard: one card asks to delete, with the focus on its action.
+                view.cards.entry(1).wrapper.forceActiveFocus();
+                view.cards.entry(3).wrapper.askToDelete();
+            }
+            if (page === "lift") {
+                // Kathmandu lifted and dragged half a card down, over St. John's.
+                view.cards.startReorder(1);
+                view.cards.moveReorder(40);
             }
             return;
         }

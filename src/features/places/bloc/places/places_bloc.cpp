@@ -207,8 +207,9 @@ void PlacesBloc::_onCreate(PlacesBlocEventCreate event, Emitter emit) {
     }
     change(emit, [place = std::move(event.place)](QList<PlaceEntity> &places, qsizetype) {
         // Replayed onto the stored list, which may already hold it.
-        const bool listed = std::any_of(places.begin(), places.end(),
-                                        [&place](const PlaceEntity &p) { return p.id == place.id; });
+        const bool listed =
+            std::any_of(places.begin(), places.end(),
+                        [&place](const PlaceEntity &p) { return p.id == place.id; });
         if (!listed)
             places.append(place);
     });
@@ -260,6 +261,15 @@ void PlacesBloc::deletePlace(const QString &id) {
 void PlacesBloc::movePlace(const QString &id, int newIndex) {
     if (const PlaceEntity *place = findById(id))
         add(PlacesBlocEventMove{*place, newIndex});
+}
+
+QString PlacesBloc::listedFromSameSource(const QString &id) const {
+    const QString source = id.section(QLatin1String(kIdSeparator), 0, 0);
+    for (const PlaceEntity &place : state().places) {
+        if (place.id.section(QLatin1String(kIdSeparator), 0, 0) == source)
+            return place.id;
+    }
+    return {};
 }
 
 QString PlacesBloc::freshId(const QString &id, const QSet<QString> &taken) {

@@ -5,8 +5,8 @@
 #include "features/places/domain/repository/place_storage_repository.h"
 #include "shared/bloc/bloc.h"
 
-#include <QVariantList>
 #include <QSet>
+#include <QVariantList>
 #include <QVariantMap>
 #include <chrono>
 #include <functional>
@@ -46,6 +46,9 @@ public:
 
     bool isLoaded() const { return m_loaded; }
     bool lists(const QString &id) const { return findById(id) != nullptr; }
+    // The id of a listed place found from the same source place as `id` (the part before the
+    // random suffix: the same city chosen again), or an empty text.
+    QString listedFromSameSource(const QString &id) const;
     // Wait before the first retry of a failed read; doubled after each failure up to a minute.
     void setReadRetryDelay(std::chrono::milliseconds delay) { m_readRetryDelay = delay; }
 

@@ -45,9 +45,11 @@ QCoro::Task<> runSearch(QPointer<SearchLocationsController> self, std::shared_pt
 QCoro::Task<> addChosen(std::shared_ptr<LocationsRepository> client, QPointer<PlacesBloc> bloc,
                         SearchLocationEntity hit, QPointer<SearchLocationsController> self) {
     bool added = false;
-    // Chosen again: no zone request; the places state shows the card it has.
-    if (bloc && bloc->lists(hit.id)) {
-        Q_EMIT bloc->alreadyListed(hit.id);
+    // A place already in the list (the same city chosen again): no zone request and no second
+    // card; the screen shows the card it has.
+    const QString listed = bloc ? bloc->listedFromSameSource(hit.id) : QString();
+    if (!listed.isEmpty()) {
+        Q_EMIT bloc->alreadyListed(listed);
         if (self)
             Q_EMIT self->selectionFinished(false);
         co_return;

@@ -19,7 +19,7 @@ class PlacesBloc;
 // The state of the place search screen: every text the field holds goes in through `input`;
 // after 300 ms without a newer one the newest is searched. Searches run one at a time, in
 // order. Choosing a hit asks the client for its zone and adds the place to the places state,
-// even when the screen has closed by then.
+// even when the screen has closed by then; a place already listed is shown instead of added.
 class SearchLocationsController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -53,6 +53,8 @@ public:
     QString query() const { return m_query; }
     int searchesStarted() const { return m_searchesStarted; }
 
+    // Text typed has not been searched yet, or its search runs.
+    Q_INVOKABLE bool searchPending() const { return m_debounce.isActive() || m_isLoading; }
     // Every change of the field: its text, and also a cursor or selection move.
     Q_INVOKABLE void input(const QString &text);
     // The hit at `index` of `results` was chosen. A screen chooses once: returns false when a

@@ -35,8 +35,18 @@ Item {
     function requestSearch() {
         if (searchSheet && !searchSheet.closing)
             return;
+        const focused = root.Window.activeFocusItem;
         const sheet = openSearch ? openSearch() : null;
         searchSheet = sheet && typeof sheet === "object" ? sheet : null;
+        // Opened from the keyboard here: once the sheet has gone, the focus comes back to
+        // where it was, unless a control took it meanwhile (it is left on a mere container).
+        if (searchSheet && searchSheet.completed && focused && contains(root, focused)) {
+            searchSheet.completed.connect(() => Qt.callLater(() => {
+                const now = root.Window.activeFocusItem;
+                if (focused && focused.visible && (!now || !now.activeFocusOnTab))
+                    focused.forceActiveFocus(Qt.OtherFocusReason);
+            }));
+        }
     }
 
     function contains(ancestor, item) {

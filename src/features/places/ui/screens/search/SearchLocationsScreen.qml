@@ -19,6 +19,8 @@ Item {
     property bool closing: false
     // The hit Enter chooses.
     property int highlighted: 0
+    // Enter came before the hits of the text typed: the first of them is chosen on arrival.
+    property bool chooseWhenReady: false
     readonly property alias controller: controller
     readonly property alias field: input.field
     readonly property alias cancelButton: cancel
@@ -44,6 +46,16 @@ Item {
             return;
         root.close();
         controller.select(index);
+    }
+    // Enter in the field: the highlighted hit, or, while the text typed is still being
+    // searched, the first of its hits once they are in.
+    function enter(event) {
+        if (event.isAutoRepeat || closing)
+            return;
+        if (controller.searchPending())
+            chooseWhenReady = controller.query !== "";
+        else if (resultsShown)
+            choose(highlighted);
     }
     function highlight(index) {
         if (!resultsShown)
@@ -71,11 +83,17 @@ Item {
         // New hits: the first one is the one Enter chooses again.
         onChanged: {
             const list = controller.results;
-            if (JSON.stringify(list) === JSON.stringify(root.hitList))
-                return;
-            root.hitList = list;
-            root.highlighted = 0;
-            results.contentY = 0;
+            if (JSON.stringify(list) !== JSON.stringify(root.hitList)) {
+                root.hitList = list;
+                root.highlighted = 0;
+                results.contentY = 0;
+            }
+            // (Read from the controller: bindings on this same signal may not have caught up.)
+            if (root.chooseWhenReady && !controller.searchPending()) {
+                root.chooseWhenReady = false;
+                if (!controller.hasError && root.hitList.length > 0 && controller.query !== "")
+                    root.choose(0);
+            }
         }
     }
 
@@ -116,14 +134,8 @@ Item {
             field.Keys.onEscapePressed: root.close()
             field.Keys.onDownPressed: root.highlight(root.highlighted + 1)
             field.Keys.onUpPressed: root.highlight(root.highlighted - 1)
-            field.Keys.onReturnPressed: event => {
-                if (!event.isAutoRepeat && root.resultsShown)
-                    root.choose(root.highlighted);
-            }
-            field.Keys.onEnterPressed: event => {
-                if (!event.isAutoRepeat && root.resultsShown)
-                    root.choose(root.highlighted);
-            }
+            field.Keys.onReturnPressed: event => root.enter(event)
+            field.Keys.onEnterPressed: event => root.enter(event)
             // Tab stays in the sheet: the field and "Cancel".
             field.KeyNavigation.tab: cancel
             field.KeyNavigation.backtab: cancel

@@ -227,8 +227,10 @@ Item {
         property bool moved: false
         preventStealing: mode !== ""
         cursorShape: mode === "reorder" ? Qt.ClosedHandCursor : Qt.ArrowCursor
+        // In window coordinates: a lifted card moves and grows under the pointer, so its own
+        // coordinates would shift with it and the card would jump back and forth.
         onPressed: mouse => {
-            const p = mapToItem(root, mouse.x, mouse.y);
+            const p = mapToItem(null, mouse.x, mouse.y);
             pressPoint = Qt.point(p.x, p.y);
             startOffset = root.offset;
             mode = "";
@@ -236,7 +238,7 @@ Item {
             root.pressedCard();
         }
         onPositionChanged: mouse => {
-            const p = mapToItem(root, mouse.x, mouse.y);
+            const p = mapToItem(null, mouse.x, mouse.y);
             const dx = p.x - pressPoint.x;
             const dy = p.y - pressPoint.y;
             if (mode === "" && Math.abs(dx) + Math.abs(dy) >= 4) {
