@@ -332,6 +332,8 @@ Item {
         }
         Tappable {
             anchors.fill: parent
+            // The action itself is the Tab stop and takes the keys.
+            focusable: false
             // After the click has been handled: the delete takes this card away.
             onTap: Qt.callLater(root.remove)
         }

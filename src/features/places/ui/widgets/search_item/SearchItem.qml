@@ -74,6 +74,8 @@ Item {
 
     Tappable {
         anchors.fill: parent
+        // Hits are walked with Up/Down from the field, not with Tab.
+        focusable: false
         onPressedChange: pressed => root.isPressed = pressed
         onTap: root.tap()
     }
