@@ -107,6 +107,8 @@ int runScenario(int friends, int requests) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     Backend backend;
     QString me;
+    QElapsedTimer seeding;
+    seeding.start();
     backend.run([&] {
         backend.server = new FakePocketBase;
         backend.server->start();
@@ -130,6 +132,7 @@ int runScenario(int friends, int requests) {
         }
         backend.server->setBrowserUser({.email = "me@example.com"});
     });
+    const double seedMs = double(seeding.nsecsElapsed()) / 1e6;
 
     StallProbe probe;
     ScreenPerson person(*backend.server, now, std::chrono::milliseconds(500));
@@ -162,6 +165,15 @@ int runScenario(int friends, int requests) {
     drawnMs = double(signIn.nsecsElapsed()) / 1e6;
     const double loadStall = probe.worst();
     waitUntil([] { return false; }, 1500);
+    // Pictures for a person to look at, light and dark.
+    const QString shots = qEnvironmentVariable("HOURLUNE_BENCH_SHOTS");
+    if (!shots.isEmpty()) {
+        person.view.grabWindow().save(shots + QStringLiteral("/friends-%1-light.png").arg(friends));
+        person.root()->setProperty("dark", true);
+        waitUntil([] { return false; }, 400);
+        person.view.grabWindow().save(shots + QStringLiteral("/friends-%1-dark.png").arg(friends));
+        person.root()->setProperty("dark", false);
+    }
 
     // Scrolling: a screenful per frame, down through the list and back.
     QQuickItem *list = person.item("friendsFlickable");
@@ -217,7 +229,7 @@ int runScenario(int friends, int requests) {
         << " load_stall_ms=" << loadStall << " scroll_stall_ms=" << scrollStall
         << " scroll_frame_median_ms=" << frameMs[frameMs.size() / 2]
         << " scroll_frame_p99_ms=" << frameMs[frameMs.size() * 99 / 100]
-        << " accept_ms=" << acceptMs << " accept_stall_ms=" << acceptStall
+        << " accept_ms=" << acceptMs << " accept_stall_ms=" << acceptStall << " seed_ms=" << seedMs
         << " rss_before_mib=" << rssBefore << " rss_mib=" << rss << " idle_cpu_pct=" << idleCpu
         << Qt::endl;
     return 0;

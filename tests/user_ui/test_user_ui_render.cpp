@@ -109,6 +109,44 @@ private Q_SLOTS:
         m_backend.addFriendRequest(ana, mia, "approved");
         m_backend.addFriendRequest(bo, ana);
         m_backend.addFriendRequest(ana, zed);
+
+        // Someone whose friends have hostile names, statuses and places.
+        const QString host =
+            m_backend.addUser({.email = "host@example.com", .name = "<b>Host</b>"});
+        const QStringList hostile = {
+            "<b>x</b><img src='http://127.0.0.1:9/t.png'>",
+            "<img src='file:///etc/passwd'>",
+            QString::fromUtf8("\u202Eevil\u200Bname\u202C"),
+            QString::fromUtf8("Пётр <i>Чайковский</i>\nline two"),
+            QString(400, QChar('W')),
+        };
+        for (int i = 0; i < hostile.size(); ++i) {
+            const QString id = m_backend.addUser(
+                {.email = QStringLiteral("hostile%1@example.com").arg(i),
+                 .name = hostile[i],
+                 .status = hostile[(i + 1) % hostile.size()],
+                 .place = placeJson(hostile[(i + 2) % hostile.size()], "Asia/Kathmandu")});
+            m_backend.addFriendRequest(id, host, i < 3 ? "approved" : "requested");
+        }
+    }
+
+    void hostileNames_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void hostileNames() {
+        QFETCH(bool, dark);
+        ScreenPerson person(m_backend, m_now);
+        QVERIFY(person.show(dark));
+        m_backend.setBrowserUser({.email = "host@example.com"});
+        person.click(person.item("signInButton"));
+        QTRY_COMPARE(person.device.opened.size(), 1);
+        QVERIFY(person.browse(person.device.opened.first()));
+        QTRY_COMPARE(person.device.userBloc->friends().size(), 3);
+        QTRY_COMPARE(person.visibleItems("friendName").size(), 3);
+        shot(person, QStringLiteral("hostile-%1").arg(dark ? "dark" : "light"));
+        saveSheet(QStringLiteral("hostile-%1").arg(dark ? "dark" : "light"));
     }
 
     void signedOut() {

@@ -162,6 +162,8 @@ Item {
                 RegularText {
                     id: failure
                     objectName: "loadFailure"
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.ignored: !visible
                     anchors.centerIn: parent
                     width: parent.width - 24
                     horizontalAlignment: Text.AlignHCenter

@@ -86,6 +86,7 @@ Item {
                 elide: Text.ElideRight
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
+                Accessible.ignored: !visible
                 font: Typography.font(16, Font.Bold)
                 color: root.theme.foreground
                 text: root.userData.name || ""
@@ -98,6 +99,7 @@ Item {
                 color: root.theme.danger
                 text: qsTranslate("AppLocalizations", "Status not saved")
                 Accessible.role: Accessible.AlertMessage
+                Accessible.ignored: !visible
             }
             TextField {
                 id: status
@@ -182,9 +184,11 @@ Item {
                 direction: root.direction
                 Accessible.role: Accessible.StaticText
                 Accessible.name: shown
+                Accessible.ignored: !visible
             }
             SmallText {
                 objectName: "meOffset"
+                Accessible.ignored: !visible
                 anchors.right: parent.right
                 theme: root.theme
                 color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,

@@ -106,6 +106,8 @@ Item {
         }
         SmallText {
             objectName: "actionFailure"
+            Accessible.role: Accessible.AlertMessage
+            Accessible.ignored: !visible
             visible: root.failureText !== ""
             width: parent.width
             wrapMode: Text.Wrap
@@ -123,6 +125,7 @@ Item {
         spacing: 4
         SmallText {
             objectName: "relation"
+            Accessible.ignored: !visible
             visible: root.relationText !== ""
             anchors.right: parent.right
             theme: root.theme

@@ -120,6 +120,10 @@ Item {
                     }
                     SmallText {
                         objectName: "actionFailure"
+                        Accessible.role: Accessible.AlertMessage
+                        Accessible.ignored: !visible
+            Accessible.role: Accessible.AlertMessage
+            Accessible.ignored: !visible
                         visible: root.failureText !== ""
                         width: parent.width
                         wrapMode: Text.Wrap

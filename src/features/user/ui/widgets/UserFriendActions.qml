@@ -177,6 +177,7 @@ Item {
                 }
             }
             Accessible.role: Accessible.Button
+            Accessible.ignored: !visible
             Accessible.name: qsTranslate("AppLocalizations", "Delete")
             Accessible.description: root.userName
             Accessible.onPressAction: root.confirmDelete(false)

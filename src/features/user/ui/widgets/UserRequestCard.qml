@@ -127,6 +127,8 @@ Item {
         }
         SmallText {
             objectName: "actionFailure"
+            Accessible.role: Accessible.AlertMessage
+            Accessible.ignored: !visible
             visible: root.failureText !== ""
             width: parent.width
             topPadding: 4
