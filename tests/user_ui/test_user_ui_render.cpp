@@ -213,9 +213,13 @@ private Q_SLOTS:
         QTest::keyClick(&person.view, Qt::Key_Escape);
 
         // Deleting Ravi asks first.
-        auto rows = person.visibleItems("deleteAction");
-        QCOMPARE(rows.size(), 2);
-        QQuickItem *row = rows.first()->parentItem()->parentItem();
+        QCOMPARE(person.visibleItems("friendName").size(), 2);
+        QQuickItem *entry = nullptr;
+        QMetaObject::invokeMethod(person.item("friendsFlickable"), "itemAtIndex",
+                                  Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, 0));
+        QVERIFY(entry);
+        auto *row = entry->property("row").value<QQuickItem *>();
+        QVERIFY(row);
         QMetaObject::invokeMethod(row, "open");
         QTest::qWait(250);
         QMetaObject::invokeMethod(row, "confirmDelete", Q_ARG(QVariant, false));

@@ -81,6 +81,8 @@ Item {
             spacing: 4
             Text {
                 objectName: "meName"
+                // One line: text from others may hold line breaks.
+                maximumLineCount: 1
                 width: parent.width
                 textFormat: Text.PlainText
                 elide: Text.ElideRight

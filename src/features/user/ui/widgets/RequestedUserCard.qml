@@ -88,6 +88,8 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         RegularText {
             objectName: "userName"
+            // One line: text from others may hold line breaks.
+            maximumLineCount: 1
             width: parent.width
             elide: Text.ElideRight
             theme: root.theme
@@ -96,6 +98,8 @@ Item {
         }
         SmallText {
             objectName: "userEmail"
+            // One line: text from others may hold line breaks.
+            maximumLineCount: 1
             width: parent.width
             elide: Text.ElideRight
             theme: root.theme
