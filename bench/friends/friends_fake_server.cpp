@@ -38,5 +38,10 @@ int main(int argc, char **argv) {
     }
     server.setBrowserUser({.email = "me@example.com"});
     QTextStream(stdout) << server.baseUrlText() << Qt::endl;
+    // One line per request, for counting what a run sent.
+    QObject::connect(&server, &FakePocketBase::requestReceived, &app,
+                     [](const QByteArray &method, const QString &path) {
+                         QTextStream(stdout) << method << ' ' << path << Qt::endl;
+                     });
     return app.exec();
 }

@@ -219,6 +219,7 @@ Item {
         visible: root.refreshPending || root.pulled > 8
         opacity: root.refreshPending ? 1 : Math.min(1, root.pulled / root.pullThreshold)
         Accessible.name: qsTranslate("AppLocalizations", "Refreshing")
+        Accessible.ignored: !visible
     }
 
     // The dial of the places tab, floating over the bottom edge.

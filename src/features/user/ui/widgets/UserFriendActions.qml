@@ -69,7 +69,7 @@ Item {
         else
             deleteConfirmed();
     }
-    // Back to a closed row showing the card (after a failed delete, or when reused for another
+    // Back to a closed row showing the card (after a failed delete, or when it shows another
     // friend).
     function reset() {
         dismissAnimation.stop();
