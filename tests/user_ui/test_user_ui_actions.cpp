@@ -147,7 +147,7 @@ private Q_SLOTS:
         auto *list = person.item("friendsFlickable");
         for (int i = 0; i < 20; ++i) {
             QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i),
-                                      Q_ARG(int, 1 /* ListView.Center... Beginning */));
+                                      Q_ARG(int, 1 /* ListView.Center */));
             QTest::qWait(20);
             for (const QString &value : values) {
                 QList<QQuickItem *> shown;
