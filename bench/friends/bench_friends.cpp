@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQuickWindow>
@@ -71,16 +72,24 @@ double cpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// Runs the event loop until `done` or `limitMs`; false on time-out.
+// Runs the event loop (sleeping while nothing happens) until `done` or `limitMs`; false on
+// time-out.
 bool waitUntil(const std::function<bool()> &done, int limitMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll, limit;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start();
+    limit.start(limitMs);
+    loop.exec();
+    return done();
 }
 
 // The fake server lives on its own thread: its work is not the UI's.
@@ -185,12 +194,16 @@ int runScenario(int friends, int requests) {
     for (int i = 0; i < 240; ++i) {
         const double y = top + std::fmod(i * 37.0 * 9, std::max(1.0, end - top - 600));
         frame.restart();
-        list->setProperty("contentY", y);
         const int before = frames;
+        if (qAbs(list->property("contentY").toDouble() - y) < 0.5)
+            continue; // nothing to scroll (a short list)
+        list->setProperty("contentY", y);
         waitUntil([&] { return frames > before; }, 1000);
         frameMs.push_back(double(frame.nsecsElapsed()) / 1e6);
     }
     const double scrollStall = probe.worst();
+    if (frameMs.empty())
+        frameMs.push_back(0);
     std::sort(frameMs.begin(), frameMs.end());
     list->setProperty("contentY", top);
     waitUntil([] { return false; }, 500);
