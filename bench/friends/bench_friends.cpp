@@ -388,7 +388,8 @@ int runScreenOnly(int friends, int requests) {
         acceptStall = probe.worst();
     }
     list->setProperty("contentY", top);
-    waitUntil([] { return false; }, 1000);
+    // Let fades, deferred deletes and the script heap's collection settle first.
+    waitUntil([] { return false; }, 4000);
     const double cpu0 = cpuSeconds();
     QElapsedTimer idle;
     idle.start();
