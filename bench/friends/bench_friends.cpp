@@ -366,7 +366,10 @@ int runScreenOnly(int friends, int requests) {
 
     const QString shots = qEnvironmentVariable("HOURLUNE_BENCH_SHOTS");
     if (!shots.isEmpty()) {
-        list->setProperty("contentY", top);
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 40), Q_ARG(int, 0));
+        waitUntil([] { return false; }, 500);
+        view.grabWindow().save(shots + QStringLiteral("/screen-%1-scrolled.png").arg(friends));
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
         waitUntil([] { return false; }, 500);
         view.grabWindow().save(shots + QStringLiteral("/screen-%1-light.png").arg(friends));
         view.rootObject()->setProperty("dark", true);

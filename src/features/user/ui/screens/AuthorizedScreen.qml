@@ -105,6 +105,13 @@ Item {
             radius: 20
             visible: root.scrolled > 0
         }
+        // The software renderer cannot blur: rows scrolled under my card are covered instead.
+        Rectangle {
+            anchors.fill: parent
+            visible: root.scrolled > 0 && GraphicsInfo.api === GraphicsInfo.Software
+            color: root.theme.background
+            opacity: 0.95
+        }
         MeCardController {
             id: meCard
             objectName: "meCard"
