@@ -1,15 +1,19 @@
 // Prints how the friends tab copes with many friends, against its goals:
-//   bench_friends [friends requests]     (default: 2000 500, and a 2-friend baseline run)
+//   bench_friends [friends requests] [--server]   (default: 2000 500; each against 2 friends)
+// The screen side runs over a stand-in state container that hands the lists over at once;
+// --server also runs the whole road over the loopback PocketBase.
 // A loopback PocketBase on its own thread holds the people; the tab signs in through it in a
 // 360x640 window drawn by the software renderer (offscreen). A timer on the UI thread fires
 // every 5 ms: the longest gap between two firings is the longest stall the user would feel.
 // Figures: sign-in -> list drawn, data arrival -> list drawn, the longest stall while loading,
 // scrolling and accepting, resident memory, idle CPU with the tab shown, and scroll frame times.
 #include "fake_pocketbase.h"
+#include "features/main/bloc/app/app_bloc.h"
 #include "user_ui/screen_host.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQuickWindow>
@@ -71,16 +75,24 @@ double cpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// Runs the event loop until `done` or `limitMs`; false on time-out.
+// Runs the event loop (sleeping while nothing happens) until `done` or `limitMs`; false on
+// time-out.
 bool waitUntil(const std::function<bool()> &done, int limitMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll, limit;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start();
+    limit.start(limitMs);
+    loop.exec();
+    return done();
 }
 
 // The fake server lives on its own thread: its work is not the UI's.
@@ -107,6 +119,8 @@ int runScenario(int friends, int requests) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     Backend backend;
     QString me;
+    QElapsedTimer seeding;
+    seeding.start();
     backend.run([&] {
         backend.server = new FakePocketBase;
         backend.server->start();
@@ -130,6 +144,7 @@ int runScenario(int friends, int requests) {
         }
         backend.server->setBrowserUser({.email = "me@example.com"});
     });
+    const double seedMs = double(seeding.nsecsElapsed()) / 1e6;
 
     StallProbe probe;
     ScreenPerson person(*backend.server, now, std::chrono::milliseconds(500));
@@ -162,6 +177,15 @@ int runScenario(int friends, int requests) {
     drawnMs = double(signIn.nsecsElapsed()) / 1e6;
     const double loadStall = probe.worst();
     waitUntil([] { return false; }, 1500);
+    // Pictures for a person to look at, light and dark.
+    const QString shots = qEnvironmentVariable("HOURLUNE_BENCH_SHOTS");
+    if (!shots.isEmpty()) {
+        person.view.grabWindow().save(shots + QStringLiteral("/friends-%1-light.png").arg(friends));
+        person.root()->setProperty("dark", true);
+        waitUntil([] { return false; }, 400);
+        person.view.grabWindow().save(shots + QStringLiteral("/friends-%1-dark.png").arg(friends));
+        person.root()->setProperty("dark", false);
+    }
 
     // Scrolling: a screenful per frame, down through the list and back.
     QQuickItem *list = person.item("friendsFlickable");
@@ -173,12 +197,16 @@ int runScenario(int friends, int requests) {
     for (int i = 0; i < 240; ++i) {
         const double y = top + std::fmod(i * 37.0 * 9, std::max(1.0, end - top - 600));
         frame.restart();
-        list->setProperty("contentY", y);
         const int before = frames;
+        if (qAbs(list->property("contentY").toDouble() - y) < 0.5)
+            continue; // nothing to scroll (a short list)
+        list->setProperty("contentY", y);
         waitUntil([&] { return frames > before; }, 1000);
         frameMs.push_back(double(frame.nsecsElapsed()) / 1e6);
     }
     const double scrollStall = probe.worst();
+    if (frameMs.empty())
+        frameMs.push_back(0);
     std::sort(frameMs.begin(), frameMs.end());
     list->setProperty("contentY", top);
     waitUntil([] { return false; }, 500);
@@ -217,9 +245,165 @@ int runScenario(int friends, int requests) {
         << " load_stall_ms=" << loadStall << " scroll_stall_ms=" << scrollStall
         << " scroll_frame_median_ms=" << frameMs[frameMs.size() / 2]
         << " scroll_frame_p99_ms=" << frameMs[frameMs.size() * 99 / 100]
-        << " accept_ms=" << acceptMs << " accept_stall_ms=" << acceptStall
+        << " accept_ms=" << acceptMs << " accept_stall_ms=" << acceptStall << " seed_ms=" << seedMs
         << " rss_before_mib=" << rssBefore << " rss_mib=" << rss << " idle_cpu_pct=" << idleCpu
         << Qt::endl;
+    return 0;
+}
+
+// The state containers' members the tab reads, holding `friends` friends and `requests`
+// requests at once: the screen side alone, without the server or the data layer.
+class StandInUserBloc : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isLoading MEMBER isLoading NOTIFY stateChanged)
+    Q_PROPERTY(bool isError MEMBER isError NOTIFY stateChanged)
+    Q_PROPERTY(bool listsLoaded MEMBER listsLoaded NOTIFY stateChanged)
+    Q_PROPERTY(bool statusNotSaved MEMBER statusNotSaved NOTIFY stateChanged)
+    Q_PROPERTY(QVariantMap userData MEMBER userData NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList friends MEMBER friends NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList requests MEMBER requests NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList myRequests MEMBER myRequests NOTIFY stateChanged)
+    Q_PROPERTY(QStringList busyIds MEMBER busyIds NOTIFY stateChanged)
+
+public:
+    bool isLoading = false, isError = false, listsLoaded = false, statusNotSaved = false;
+    QVariantMap userData{{"id", "me"}, {"name", "Me"}, {"status", ""}, {"avatar", ""}};
+    QVariantList friends, requests, myRequests;
+    QStringList busyIds;
+
+    Q_INVOKABLE void acceptFriend(const QString &id) {
+        busyIds << id;
+        Q_EMIT stateChanged();
+        QTimer::singleShot(50, this, [this, id] {
+            for (qsizetype i = 0; i < requests.size(); ++i)
+                if (requests[i].toMap().value("id") == id)
+                    friends.append(requests.takeAt(i));
+            busyIds.removeAll(id);
+            Q_EMIT stateChanged();
+            Q_EMIT actionSucceeded(id, QStringLiteral("accept"));
+        });
+    }
+    Q_INVOKABLE void rejectFriend(const QString &) {}
+    Q_INVOKABLE void removeFriend(const QString &) {}
+    Q_INVOKABLE void cancelFriendRequest(const QString &) {}
+    Q_INVOKABLE void requestFriend(const QVariantMap &) {}
+    Q_INVOKABLE void setStatus(const QString &) {}
+    Q_INVOKABLE void refresh() {}
+
+Q_SIGNALS:
+    void stateChanged();
+    void actionFailed(const QString &userId, const QString &action);
+    void actionSucceeded(const QString &userId, const QString &action);
+};
+
+class StandInAuthBloc : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool signedIn READ signedIn CONSTANT)
+    Q_PROPERTY(bool backendConfigured READ signedIn CONSTANT)
+
+public:
+    bool signedIn() const { return true; }
+    Q_INVOKABLE void logout() {}
+};
+
+int runScreenOnly(int friends, int requests) {
+    const QStringList zones = {"Europe/Berlin", "Asia/Kolkata", "America/New_York",
+                               "Asia/Kathmandu", "Australia/Sydney"};
+    StandInUserBloc users;
+    StandInAuthBloc auth;
+    AppBloc clock([] { return QDateTime::currentDateTimeUtc(); }, std::chrono::seconds(30));
+    StallProbe probe;
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.setInitialProperties({{"authBloc", QVariant::fromValue<QObject *>(&auth)},
+                               {"userBloc", QVariant::fromValue<QObject *>(&users)},
+                               {"appBloc", QVariant::fromValue<QObject *>(&clock)}});
+    view.setSource(QUrl::fromLocalFile(QStringLiteral(HOURLUNE_USER_UI_HOST)));
+    view.show();
+    int frames = 0;
+    QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { ++frames; });
+    waitUntil([] { return false; }, 1000);
+    const double rssBefore = residentMiB();
+
+    QVariantList friendList, requestList;
+    for (int i = 0; i < friends + requests; ++i) {
+        QVariantMap user{{"id", QStringLiteral("u%1").arg(i)},
+                         {"name", QStringLiteral("Friend number %1").arg(i)},
+                         {"email", QStringLiteral("f%1@example.com").arg(i)},
+                         {"status", i % 3 ? QStringLiteral("Status line %1").arg(i) : QString()},
+                         {"avatar", QString()},
+                         {"placeName", QStringLiteral("City %1").arg(i % 97)},
+                         {"timezone", zones[i % 5]}};
+        (i < friends ? friendList : requestList).append(user);
+    }
+    probe.reset();
+    QElapsedTimer t;
+    t.start();
+    users.friends = friendList;
+    users.requests = requestList;
+    users.listsLoaded = true;
+    Q_EMIT users.stateChanged();
+    const int before = frames;
+    waitUntil([&] { return frames > before; }, 10000);
+    const double drawnMs = double(t.nsecsElapsed()) / 1e6;
+    waitUntil([] { return false; }, 300);
+    const double loadStall = probe.worst();
+
+    QQuickItem *list = findItem(view.contentItem(), QStringLiteral("friendsFlickable"));
+    probe.reset();
+    std::vector<double> frameMs;
+    const double top = list->property("originY").toDouble();
+    for (int i = 1; i <= 300; ++i) {
+        QElapsedTimer frame;
+        frame.start();
+        const int seen = frames;
+        list->setProperty("contentY", top + i * 45.0); // ~ a row every frame
+        waitUntil([&] { return frames > seen; }, 1000);
+        frameMs.push_back(double(frame.nsecsElapsed()) / 1e6);
+    }
+    const double scrollStall = probe.worst();
+    std::sort(frameMs.begin(), frameMs.end());
+
+    const QString shots = qEnvironmentVariable("HOURLUNE_BENCH_SHOTS");
+    if (!shots.isEmpty()) {
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 40), Q_ARG(int, 0));
+        waitUntil([] { return false; }, 500);
+        view.grabWindow().save(shots + QStringLiteral("/screen-%1-scrolled.png").arg(friends));
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        waitUntil([] { return false; }, 500);
+        view.grabWindow().save(shots + QStringLiteral("/screen-%1-light.png").arg(friends));
+        view.rootObject()->setProperty("dark", true);
+        waitUntil([] { return false; }, 500);
+        view.grabWindow().save(shots + QStringLiteral("/screen-%1-dark.png").arg(friends));
+        view.rootObject()->setProperty("dark", false);
+    }
+
+    // Accept the last request.
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    waitUntil([] { return false; }, 500);
+    QList<QQuickItem *> accept;
+    findVisible(view.contentItem(), QStringLiteral("acceptButton"), accept);
+    double acceptStall = -1;
+    if (!accept.isEmpty()) {
+        probe.reset();
+        QMetaObject::invokeMethod(accept.last(), "tap");
+        waitUntil([] { return false; }, 500);
+        acceptStall = probe.worst();
+    }
+    list->setProperty("contentY", top);
+    // Let fades, deferred deletes and the script heap's collection settle first.
+    waitUntil([] { return false; }, 4000);
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer idle;
+    idle.start();
+    waitUntil([] { return false; }, 3000);
+    const double idleCpu = (cpuSeconds() - cpu0) / (double(idle.nsecsElapsed()) / 1e9) * 100;
+    out << "RESULT screen_drawn_ms=" << drawnMs << " screen_load_stall_ms=" << loadStall
+        << " screen_scroll_stall_ms=" << scrollStall
+        << " screen_frame_median_ms=" << frameMs[frameMs.size() / 2]
+        << " screen_frame_p99_ms=" << frameMs[frameMs.size() * 99 / 100]
+        << " screen_accept_stall_ms=" << acceptStall << " screen_rss_before_mib=" << rssBefore
+        << " screen_rss_mib=" << residentMiB() << " screen_idle_cpu_pct=" << idleCpu << Qt::endl;
     return 0;
 }
 
@@ -237,11 +421,11 @@ QMap<QString, double> parse(const QByteArray &output) {
     return values;
 }
 
-QMap<QString, double> runChild(const QString &self, int friends, int requests) {
+QMap<QString, double> runChild(const QString &self, int friends, int requests,
+                               const QString &mode = QStringLiteral("--run")) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(self,
-                {QStringLiteral("--run"), QString::number(friends), QString::number(requests)});
+    child.start(self, {mode, QString::number(friends), QString::number(requests)});
     child.waitForFinished(600000);
     return parse(child.readAllStandardOutput());
 }
@@ -263,9 +447,50 @@ int main(int argc, char **argv) {
     setLocalTimeZone(QTimeZone("Europe/Berlin"));
     if (args.value(1) == QLatin1String("--run"))
         return runScenario(args.value(2).toInt(), args.value(3).toInt());
+    if (args.value(1) == QLatin1String("--screen"))
+        return runScreenOnly(args.value(2).toInt(), args.value(3).toInt());
 
-    const int friends = args.size() > 2 ? args.value(1).toInt() : 2000;
-    const int requests = args.size() > 2 ? args.value(2).toInt() : 500;
+    const bool withServer = args.contains(QStringLiteral("--server"));
+    QStringList numbers = args.mid(1);
+    numbers.removeAll(QStringLiteral("--server"));
+    const int friends = numbers.size() >= 2 ? numbers.value(0).toInt() : 2000;
+    const int requests = numbers.size() >= 2 ? numbers.value(1).toInt() : 500;
+
+    // The screen side alone: the lists handed over at once by a stand-in state container.
+    const auto sBase = runChild(app.applicationFilePath(), 2, 0, QStringLiteral("--screen"));
+    const auto sBig =
+        runChild(app.applicationFilePath(), friends, requests, QStringLiteral("--screen"));
+    if (sBase.isEmpty() || sBig.isEmpty()) {
+        out << "a screen run failed" << Qt::endl;
+        return 1;
+    }
+    out << "screen side: " << friends << " friends + " << requests
+        << " requests handed over at once (software renderer; baseline 2 friends)" << Qt::endl;
+    line("lists in the state -> list drawn", sBig["screen_drawn_ms"], "ms", "<= 1000",
+         sBig["screen_drawn_ms"] <= 1000);
+    line("longest UI stall while loading", sBig["screen_load_stall_ms"], "ms", "<= 50",
+         sBig["screen_load_stall_ms"] <= 50);
+    line("longest UI stall while scrolling", sBig["screen_scroll_stall_ms"], "ms", "<= 50",
+         sBig["screen_scroll_stall_ms"] <= 50);
+    line("scroll frame, median", sBig["screen_frame_median_ms"], "ms", "<= 16.7",
+         sBig["screen_frame_median_ms"] <= 16.7);
+    line("scroll frame, p99", sBig["screen_frame_p99_ms"], "ms", "<= 16.7",
+         sBig["screen_frame_p99_ms"] <= 16.7);
+    line("longest UI stall while accepting", sBig["screen_accept_stall_ms"], "ms", "<= 50",
+         sBig["screen_accept_stall_ms"] <= 50);
+    const double sGoal = sBase["screen_rss_mib"] + 60;
+    line("resident memory", sBig["screen_rss_mib"], "MiB",
+         QStringLiteral("<= %1 (2 friends: %2 + 60)")
+             .arg(sGoal, 0, 'f', 0)
+             .arg(sBase["screen_rss_mib"], 0, 'f', 0),
+         sBig["screen_rss_mib"] <= sGoal);
+    line("idle CPU, tab shown", sBig["screen_idle_cpu_pct"], "%",
+         QStringLiteral("<= %1 (2 friends)").arg(sBase["screen_idle_cpu_pct"], 0, 'f', 1),
+         sBig["screen_idle_cpu_pct"] <= sBase["screen_idle_cpu_pct"] + 0.5);
+    if (!withServer)
+        return 0;
+
+    // The whole road over the loopback server (slow with many people: the fake's own cost).
     const auto base = runChild(app.applicationFilePath(), 2, 0);
     const auto big = runChild(app.applicationFilePath(), friends, requests);
     if (base.isEmpty() || big.isEmpty()) {
@@ -298,3 +523,5 @@ int main(int argc, char **argv) {
          big["idle_cpu_pct"] <= base["idle_cpu_pct"] + 0.5);
     return 0;
 }
+
+#include "bench_friends.moc"

@@ -9,6 +9,10 @@
 
 #include <QAccessible>
 #include <QGuiApplication>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -143,7 +147,7 @@ private Q_SLOTS:
         auto *list = person.item("friendsFlickable");
         for (int i = 0; i < 20; ++i) {
             QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i),
-                                      Q_ARG(int, 1 /* ListView.Center... Beginning */));
+                                      Q_ARG(int, 1 /* ListView.Center */));
             QTest::qWait(20);
             for (const QString &value : values) {
                 QList<QQuickItem *> shown;
@@ -259,6 +263,61 @@ private Q_SLOTS:
         QTRY_COMPARE(person.device.userBloc->friends().size(), 1);
         QTRY_COMPARE(person.visibleItems("actionFailure").size(), 0);
         m_backend.removeRecord("users", dee);
+    }
+
+    // Avatars load only from the backend's file API over http(s), never through a redirect.
+    void avatarAddresses_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("trusted");
+        const QString base = m_backend.baseUrlText();
+        QTest::newRow("file api") << base + "/api/files/_pb_users_auth_/id/a.png" << true;
+        QTest::newRow("other path") << base + "/etc/passwd" << false;
+        QTest::newRow("dot segments") << base + "/api/files/../../etc/passwd" << false;
+        QTest::newRow("other port") << "http://127.0.0.1:9/api/files/x/y/a.png" << false;
+        QTest::newRow("other host") << "http://example.com/api/files/x/y/a.png" << false;
+        QTest::newRow("user info")
+            << QString(base).replace("http://", "http://me@") + "/api/files/a/b.png" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("stdin") << "/dev/stdin" << false;
+        QTest::newRow("qrc") << "qrc:/Hourlune/icons/person.svg" << false;
+        QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << false;
+        QTest::newRow("ftp") << "ftp://127.0.0.1/api/files/a/b.png" << false;
+    }
+    void avatarAddresses() {
+        QFETCH(QString, address);
+        QFETCH(bool, trusted);
+        QCOMPARE(AvatarImage::isTrusted(QUrl(address)), trusted);
+    }
+
+    void avatarRedirectIsNotFollowed() {
+        // The backend's file API answers with a redirect to a picture elsewhere: nothing goes
+        // there and the placeholder stays.
+        QTcpServer elsewhere;
+        QVERIFY(elsewhere.listen(QHostAddress::LocalHost, 0));
+        int connections = 0;
+        connect(&elsewhere, &QTcpServer::newConnection, this, [&] { ++connections; });
+        const QByteArray target =
+            QStringLiteral("http://127.0.0.1:%1/a.png").arg(elsewhere.serverPort()).toUtf8();
+        QHttpServer redirecting;
+        redirecting.route("/api/files/x/y/a.png", [target] {
+            QHttpServerResponse response(QHttpServerResponder::StatusCode::Found);
+            response.setHeader("Location", QByteArray(target));
+            return response;
+        });
+        const quint16 port = redirecting.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        AvatarImage::setTrustedBase(base);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Hourlune\nAvatarImage {}", QUrl());
+        std::unique_ptr<QObject> image(component.create());
+        QVERIFY2(image, qPrintable(component.errorString()));
+        image->setProperty("source", base + "/api/files/x/y/a.png");
+        QTRY_COMPARE(image->property("status").toInt(), int(AvatarImage::Error));
+        QTest::qWait(100);
+        QCOMPARE(connections, 0);
+        AvatarImage::setTrustedBase(m_backend.baseUrlText());
     }
 
     void meCardMenuWorksThroughAccessibility() {

@@ -109,6 +109,44 @@ private Q_SLOTS:
         m_backend.addFriendRequest(ana, mia, "approved");
         m_backend.addFriendRequest(bo, ana);
         m_backend.addFriendRequest(ana, zed);
+
+        // Someone whose friends have hostile names, statuses and places.
+        const QString host =
+            m_backend.addUser({.email = "host@example.com", .name = "<b>Host</b>"});
+        const QStringList hostile = {
+            "<b>x</b><img src='http://127.0.0.1:9/t.png'>",
+            "<img src='file:///etc/passwd'>",
+            QString::fromUtf8("\u202Eevil\u200Bname\u202C"),
+            QString::fromUtf8("Пётр <i>Чайковский</i>\nline two"),
+            QString(400, QChar('W')),
+        };
+        for (int i = 0; i < hostile.size(); ++i) {
+            const QString id = m_backend.addUser(
+                {.email = QStringLiteral("hostile%1@example.com").arg(i),
+                 .name = hostile[i],
+                 .status = hostile[(i + 1) % hostile.size()],
+                 .place = placeJson(hostile[(i + 2) % hostile.size()], "Asia/Kathmandu")});
+            m_backend.addFriendRequest(id, host, i < 3 ? "approved" : "requested");
+        }
+    }
+
+    void hostileNames_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void hostileNames() {
+        QFETCH(bool, dark);
+        ScreenPerson person(m_backend, m_now);
+        QVERIFY(person.show(dark));
+        m_backend.setBrowserUser({.email = "host@example.com"});
+        person.click(person.item("signInButton"));
+        QTRY_COMPARE(person.device.opened.size(), 1);
+        QVERIFY(person.browse(person.device.opened.first()));
+        QTRY_COMPARE(person.device.userBloc->friends().size(), 3);
+        QTRY_COMPARE(person.visibleItems("friendName").size(), 3);
+        shot(person, QStringLiteral("hostile-%1").arg(dark ? "dark" : "light"));
+        saveSheet(QStringLiteral("hostile-%1").arg(dark ? "dark" : "light"));
     }
 
     void signedOut() {
@@ -175,9 +213,13 @@ private Q_SLOTS:
         QTest::keyClick(&person.view, Qt::Key_Escape);
 
         // Deleting Ravi asks first.
-        auto rows = person.visibleItems("deleteAction");
-        QCOMPARE(rows.size(), 2);
-        QQuickItem *row = rows.first()->parentItem()->parentItem();
+        QCOMPARE(person.visibleItems("friendName").size(), 2);
+        QQuickItem *entry = nullptr;
+        QMetaObject::invokeMethod(person.item("friendsFlickable"), "itemAtIndex",
+                                  Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, 0));
+        QVERIFY(entry);
+        auto *row = entry->property("row").value<QQuickItem *>();
+        QVERIFY(row);
         QMetaObject::invokeMethod(row, "open");
         QTest::qWait(250);
         QMetaObject::invokeMethod(row, "confirmDelete", Q_ARG(QVariant, false));

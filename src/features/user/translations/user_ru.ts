@@ -83,5 +83,45 @@
         <source>Your sign-in has expired. Please sign in again.</source>
         <translation>Вход устарел. Войдите снова.</translation>
     </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Обновить</translation>
+    </message>
+    <message>
+        <source>Friend</source>
+        <translation>Друг</translation>
+    </message>
+    <message>
+        <source>Requested</source>
+        <translation>Запрос отправлен</translation>
+    </message>
+    <message>
+        <source>Asked you</source>
+        <translation>Хочет дружить</translation>
+    </message>
+    <message>
+        <source>Could not send the request. Try again.</source>
+        <translation>Не удалось отправить заявку. Попробуйте ещё раз.</translation>
+    </message>
+    <message>
+        <source>Could not accept. Try again.</source>
+        <translation>Не удалось принять. Попробуйте ещё раз.</translation>
+    </message>
+    <message>
+        <source>Could not decline. Try again.</source>
+        <translation>Не удалось отклонить. Попробуйте ещё раз.</translation>
+    </message>
+    <message>
+        <source>Could not cancel. Try again.</source>
+        <translation>Не удалось отменить. Попробуйте ещё раз.</translation>
+    </message>
+    <message>
+        <source>Could not delete. Try again.</source>
+        <translation>Не удалось удалить. Попробуйте ещё раз.</translation>
+    </message>
+    <message>
+        <source>Something went wrong. Try again.</source>
+        <translation>Что-то пошло не так. Попробуйте ещё раз.</translation>
+    </message>
 </context>
 </TS>

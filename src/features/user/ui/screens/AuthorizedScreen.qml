@@ -105,6 +105,13 @@ Item {
             radius: 20
             visible: root.scrolled > 0
         }
+        // The software renderer cannot blur: rows scrolled under my card are covered instead.
+        Rectangle {
+            anchors.fill: parent
+            visible: root.scrolled > 0 && GraphicsInfo.api === GraphicsInfo.Software
+            color: root.theme.background
+            opacity: 0.95
+        }
         MeCardController {
             id: meCard
             objectName: "meCard"
@@ -162,6 +169,8 @@ Item {
                 RegularText {
                     id: failure
                     objectName: "loadFailure"
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.ignored: !visible
                     anchors.centerIn: parent
                     width: parent.width - 24
                     horizontalAlignment: Text.AlignHCenter
@@ -217,6 +226,7 @@ Item {
         visible: root.refreshPending || root.pulled > 8
         opacity: root.refreshPending ? 1 : Math.min(1, root.pulled / root.pullThreshold)
         Accessible.name: qsTranslate("AppLocalizations", "Refreshing")
+        Accessible.ignored: !visible
     }
 
     // The dial of the places tab, floating over the bottom edge.

@@ -49,6 +49,7 @@ Item {
 
         RegularText {
             objectName: "noRequests"
+            Accessible.ignored: !visible
             visible: root.myRequests.length === 0
             anchors.centerIn: parent
             theme: root.theme

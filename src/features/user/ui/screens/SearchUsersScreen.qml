@@ -173,6 +173,7 @@ Item {
         }
         RegularText {
             objectName: "noResults"
+            Accessible.ignored: !visible
             visible: !root.isLoading && root.results.length === 0 && input.text !== ""
             anchors.centerIn: parent
             theme: root.theme

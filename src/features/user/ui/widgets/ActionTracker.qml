@@ -67,6 +67,8 @@ QtObject {
     // A state container that does not report ends: an action is over once the user has moved
     // to the list it leads to.
     function prune() {
+        if (Object.keys(pending).length === 0)
+            return;
         const ids = list => (list || []).map(u => u.id);
         const friends = ids(userBloc.friends), requests = ids(userBloc.requests);
         const mine = ids(userBloc.myRequests);

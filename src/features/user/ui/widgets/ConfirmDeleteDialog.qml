@@ -13,7 +13,7 @@ Popup {
     property string userId
     property bool dismiss: false
     signal answered(bool yes)
-    // "Yes" for a friend whose row went away meanwhile (scrolled off and reused).
+    // "Yes" for a friend whose row went away meanwhile (scrolled off).
     signal confirmedFor(string userId)
 
     function ask(askingRow, id, slidOut) {

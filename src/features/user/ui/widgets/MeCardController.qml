@@ -81,11 +81,14 @@ Item {
             spacing: 4
             Text {
                 objectName: "meName"
+                // One line: text from others may hold line breaks.
+                maximumLineCount: 1
                 width: parent.width
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
+                Accessible.ignored: !visible
                 font: Typography.font(16, Font.Bold)
                 color: root.theme.foreground
                 text: root.userData.name || ""
@@ -98,6 +101,7 @@ Item {
                 color: root.theme.danger
                 text: qsTranslate("AppLocalizations", "Status not saved")
                 Accessible.role: Accessible.AlertMessage
+                Accessible.ignored: !visible
             }
             TextField {
                 id: status
@@ -182,9 +186,11 @@ Item {
                 direction: root.direction
                 Accessible.role: Accessible.StaticText
                 Accessible.name: shown
+                Accessible.ignored: !visible
             }
             SmallText {
                 objectName: "meOffset"
+                Accessible.ignored: !visible
                 anchors.right: parent.right
                 theme: root.theme
                 color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,

@@ -25,6 +25,8 @@ Row {
     }
     SmallText {
         id: label
+        // One line: text from others may hold line breaks.
+        maximumLineCount: 1
         anchors.verticalCenter: parent.verticalCenter
         width: Math.min(implicitWidth, root.width - 20)
         elide: Text.ElideRight

@@ -88,6 +88,8 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         RegularText {
             objectName: "userName"
+            // One line: text from others may hold line breaks.
+            maximumLineCount: 1
             width: parent.width
             elide: Text.ElideRight
             theme: root.theme
@@ -96,6 +98,8 @@ Item {
         }
         SmallText {
             objectName: "userEmail"
+            // One line: text from others may hold line breaks.
+            maximumLineCount: 1
             width: parent.width
             elide: Text.ElideRight
             theme: root.theme
@@ -106,6 +110,8 @@ Item {
         }
         SmallText {
             objectName: "actionFailure"
+            Accessible.role: Accessible.AlertMessage
+            Accessible.ignored: !visible
             visible: root.failureText !== ""
             width: parent.width
             wrapMode: Text.Wrap
@@ -123,6 +129,7 @@ Item {
         spacing: 4
         SmallText {
             objectName: "relation"
+            Accessible.ignored: !visible
             visible: root.relationText !== ""
             anchors.right: parent.right
             theme: root.theme

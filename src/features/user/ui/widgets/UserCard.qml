@@ -61,6 +61,8 @@ Item {
                 RegularText {
                     id: nameText
                     objectName: "friendName"
+                    // One line: text from others may hold line breaks.
+                    maximumLineCount: 1
                     y: 4
                     width: parent.width - (offsetText.visible ? offsetText.width + 8 : 0)
                     theme: root.theme
@@ -103,6 +105,8 @@ Item {
                         SmallText {
                             id: statusText
                             objectName: "friendStatus"
+                            // One line: text from others may hold line breaks.
+                            maximumLineCount: 1
                             x: 4
                             y: 2
                             width: parent.width - 8
@@ -120,6 +124,8 @@ Item {
                     }
                     SmallText {
                         objectName: "actionFailure"
+                        Accessible.role: Accessible.AlertMessage
+                        Accessible.ignored: !visible
                         visible: root.failureText !== ""
                         width: parent.width
                         wrapMode: Text.Wrap

@@ -69,7 +69,7 @@ Item {
         else
             deleteConfirmed();
     }
-    // Back to a closed row showing the card (after a failed delete, or when reused for another
+    // Back to a closed row showing the card (after a failed delete, or when it shows another
     // friend).
     function reset() {
         dismissAnimation.stop();
@@ -177,6 +177,7 @@ Item {
                 }
             }
             Accessible.role: Accessible.Button
+            Accessible.ignored: !visible
             Accessible.name: qsTranslate("AppLocalizations", "Delete")
             Accessible.description: root.userName
             Accessible.onPressAction: root.confirmDelete(false)

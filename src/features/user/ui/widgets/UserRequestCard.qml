@@ -62,6 +62,8 @@ Item {
 
         RegularText {
             objectName: "requesterName"
+            // One line: text from others may hold line breaks.
+            maximumLineCount: 1
             width: parent.width
             elide: Text.ElideRight
             theme: root.theme
@@ -82,6 +84,8 @@ Item {
             }
             SmallText {
                 objectName: "requesterPlace"
+                // One line: text from others may hold line breaks.
+                maximumLineCount: 1
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 20
                 elide: Text.ElideRight
@@ -127,6 +131,8 @@ Item {
         }
         SmallText {
             objectName: "actionFailure"
+            Accessible.role: Accessible.AlertMessage
+            Accessible.ignored: !visible
             visible: root.failureText !== ""
             width: parent.width
             topPadding: 4

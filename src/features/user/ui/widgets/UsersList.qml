@@ -52,8 +52,9 @@ ListView {
         id: rowsModel
         userBloc: root.userBloc
     }
-    reuseItems: true
-    cacheBuffer: 400
+    // Rows exist only while on screen: one for each visible friend, made as it scrolls in and
+    // gone (also from the accessibility tree) as it leaves.
+    cacheBuffer: 0
     boundsBehavior: Flickable.DragOverBounds
     // Pulling down works also when the rows fit.
     flickableDirection: Flickable.VerticalFlick
@@ -66,6 +67,7 @@ ListView {
         policy: root.contentHeight > root.height + 1 ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
         implicitWidth: 6
         padding: 1
+        Accessible.ignored: !visible || policy === ScrollBar.AlwaysOff
     }
 
     ConfirmDeleteDialog {
@@ -87,15 +89,6 @@ ListView {
         width: root.width
         height: loader.item ? loader.item.height : 0
 
-        // A pooled row waits off screen for reuse: hidden, so readers are not offered it.
-        property bool pooled: false
-        visible: !pooled
-        ListView.onPooled: pooled = true
-        ListView.onReused: {
-            pooled = false;
-            if (row)
-                row.reset();
-        }
         // A row reached by keyboard scrolls into view.
         onActiveFocusChanged: if (activeFocus) root.positionViewAtIndex(index, ListView.Contain)
 
