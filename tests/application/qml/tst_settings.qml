@@ -170,6 +170,8 @@ Item {
         }
         function test_doubleClickOnLinks(data) {
             opened = [];
+            // Apart from the click of the test before, or its press would pair up with this one.
+            wait(Qt.styleHints.mouseDoubleClickInterval + 20);
             const item = row(data.row);
             screen.flickable.contentY = screen.flickable.contentHeight - screen.flickable.height;
             tryVerify(() => !screen.flickable.moving);
