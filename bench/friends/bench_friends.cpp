@@ -226,7 +226,15 @@ int runScenario(int friends, int requests) {
         QMetaObject::invokeMethod(list, "positionViewAtIndex",
                                   Q_ARG(int, list->property("count").toInt() - 1), Q_ARG(int, 2));
         waitUntil([] { return false; }, 300);
-        QList<QQuickItem *> accept = person.visibleItems("acceptButton");
+        // A button the pointer can reach: made rows outside the viewport and rows under the dial
+        // at the bottom take no click.
+        QList<QQuickItem *> accept;
+        for (QQuickItem *button : person.visibleItems("acceptButton")) {
+            const QPointF centre =
+                button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+            if (centre.y() > 80 && centre.y() < person.view.height() * 0.6)
+                accept.push_back(button);
+        }
         if (!accept.isEmpty()) {
             const auto friendsBefore = bloc->state().friends.size();
             probe.reset();
