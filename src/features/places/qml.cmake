@@ -14,7 +14,6 @@ hourlune_add_qml(
   ${_places}/ui/widgets/place_card/PlaceCard.qml
   ${_places}/ui/widgets/search_item/SearchItem.qml
   ${_places}/ui/widgets/timescroller_wrapper/TimeScrollerWrapper.qml
-  ${_places}/ui/widgets/focus/PlacesFocusRing.qml
 )
 qt_add_resources(App hourlune_places_icons
   PREFIX /Hourlune/icons

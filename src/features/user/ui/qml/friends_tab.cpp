@@ -31,14 +31,6 @@ void FriendsTab::copyToClipboard(const QString &text) {
         clipboard->setText(text);
 }
 
-bool FriendsTab::activate(QObject *item, int key) {
-    if (!item || (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space))
-        return false;
-    if (item->metaObject()->indexOfSignal("tap()") < 0 || item->property("disabled").toBool())
-        return false;
-    return QMetaObject::invokeMethod(item, "tap");
-}
-
 void FriendsTab::log(const QString &message) {
     Log::instance().log(message);
 }

@@ -23,9 +23,6 @@ public:
     Q_INVOKABLE static QString utcLabelFor(int offsetSeconds);
     // Puts `text` on the system clipboard ("" too).
     Q_INVOKABLE static void copyToClipboard(const QString &text);
-    // Runs the `tap` of a focused button-like item (one with a `tap` signal) that is not
-    // `disabled`, for Enter, Return and Space; false when `key` is another key or nothing ran.
-    Q_INVOKABLE static bool activate(QObject *item, int key);
     // A line in the in-app log.
     Q_INVOKABLE static void log(const QString &message);
 };

@@ -62,12 +62,6 @@ Item {
         enabled: root.visible
         onActivated: root.refresh()
     }
-    // Enter or Space on a focused button runs it.
-    Keys.onPressed: event => {
-        if (FriendsTab.activate(Window.activeFocusItem, event.key))
-            event.accepted = true;
-    }
-
     Component {
         id: searchComponent
         SearchUsersScreen {

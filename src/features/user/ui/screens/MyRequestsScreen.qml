@@ -19,11 +19,6 @@ Item {
         id: requestTracker
         userBloc: root.userBloc
     }
-    Keys.onPressed: event => {
-        if (FriendsTab.activate(Window.activeFocusItem, event.key))
-            event.accepted = true;
-    }
-
     implicitWidth: 360
     implicitHeight: 500
     Accessible.role: Accessible.Pane

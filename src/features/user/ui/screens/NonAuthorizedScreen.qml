@@ -26,11 +26,6 @@ Item {
 
     Accessible.role: Accessible.Pane
     Accessible.name: qsTranslate("AppLocalizations", "Friends")
-    Keys.onPressed: event => {
-        if (FriendsTab.activate(Window.activeFocusItem, event.key))
-            event.accepted = true;
-    }
-
     // A sign-in that ended without a token (its connection to the server broke) ends the wait.
     Connections {
         target: root.authBloc

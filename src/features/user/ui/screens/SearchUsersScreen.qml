@@ -90,8 +90,6 @@ Item {
             move(-1);
         } else if (event.key === Qt.Key_Escape) {
             close();
-        } else if (FriendsTab.activate(Window.activeFocusItem, event.key)) {
-            // a focused button ran
         } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
                    && input.field.activeFocus) {
             choose();

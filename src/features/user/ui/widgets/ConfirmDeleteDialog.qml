@@ -56,12 +56,10 @@ Popup {
         spacing: 6
         Accessible.role: Accessible.AlertMessage
         Accessible.name: qsTranslate("AppLocalizations", "Are you sure?")
-        // Enter or Space runs the focused button (Tab moves between them); Return otherwise
-        // answers no.
+        // A focused button takes Enter and Space itself (Tab moves between them); Return
+        // otherwise answers no.
         Keys.onPressed: event => {
-            if (FriendsTab.activate(Window.activeFocusItem, event.key)) {
-                event.accepted = true;
-            } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                 root.answer(false);
                 event.accepted = true;
             }

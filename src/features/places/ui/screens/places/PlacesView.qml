@@ -87,21 +87,6 @@ Item {
     implicitWidth: 360
     implicitHeight: 640
 
-    // Enter and Space press the focused button; a control that handles them itself takes them
-    // first. A key held down presses once.
-    Keys.onPressed: event => {
-        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter
-                && event.key !== Qt.Key_Space)
-            return;
-        const item = root.Window.activeFocusItem;
-        if (!item || !contains(root, item) || typeof item.tap !== "function"
-                || item.disabled === true)
-            return;
-        if (!event.isAutoRepeat)
-            item.tap();
-        event.accepted = true;
-    }
-
     Connections {
         target: root.Window.window
         function onActiveFocusItemChanged() {
@@ -197,11 +182,6 @@ Item {
                         if (cards.count > 0)
                             cards.focusEntry(cards.count - 1);
                     }
-                }
-                PlacesFocusRing {
-                    parent: addButton
-                    theme: root.theme
-                    targetRadius: 12
                 }
             }
             Item {

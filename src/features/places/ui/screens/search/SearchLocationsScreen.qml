@@ -99,17 +99,6 @@ Item {
 
     Component.onCompleted: input.field.forceActiveFocus()
 
-    // Enter or Space on a focused button presses it (the field's own keys come first).
-    Keys.onPressed: event => {
-        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter
-                && event.key !== Qt.Key_Space)
-            return;
-        if (cancel.activeFocus && !event.isAutoRepeat)
-            cancel.tap();
-        if (cancel.activeFocus)
-            event.accepted = true;
-    }
-
     Row {
         id: bar
         x: 8
@@ -158,10 +147,6 @@ Item {
             Accessible.name: text
             Accessible.onPressAction: tap()
         }
-    }
-    PlacesFocusRing {
-        parent: cancel
-        theme: root.theme
     }
 
     Item {

@@ -166,11 +166,6 @@ Item {
                 Accessible.name: text
                 Accessible.onPressAction: tap()
             }
-            PlacesFocusRing {
-                parent: request
-                theme: root.theme
-                targetRadius: request.height / 2
-            }
         }
     }
 
@@ -210,12 +205,6 @@ Item {
                         Accessible.role: Accessible.Button
                         Accessible.name: text
                         Accessible.onPressAction: tap()
-
-                        PlacesFocusRing {
-                            parent: openSettings
-                            theme: root.theme
-                            targetRadius: openSettings.height / 2
-                        }
                     }
                 }
             }

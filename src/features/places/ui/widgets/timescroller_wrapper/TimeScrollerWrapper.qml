@@ -128,12 +128,6 @@ Item {
                     Accessible.ignored: true
                 }
             }
-            PlacesFocusRing {
-                parent: resetButton
-                theme: root.theme
-                targetRadius: resetButton.height / 2
-                border.color: root.theme.background
-            }
         }
     }
 }
