@@ -12,6 +12,7 @@
 #include "features/user/data/repositories/pocketbase_user_repository.h"
 
 #include <QList>
+#include <QStringList>
 #include <QUrl>
 #include <memory>
 
@@ -71,5 +72,13 @@ struct FriendsDevice {
     std::unique_ptr<UserBloc> userBloc;
     std::unique_ptr<SearchUsersBloc> searchBloc;
 };
+
+// The ids of a list of records, in order.
+template <typename List> QStringList idsOf(const List &list) {
+    QStringList ids;
+    for (const auto &entry : list)
+        ids << entry.id;
+    return ids;
+}
 
 } // namespace hourlune::test

@@ -20,17 +20,6 @@ using namespace hourlune;
 using namespace hourlune::test;
 using namespace std::chrono_literals;
 
-namespace {
-
-template <typename List> QStringList idsOf(const List &list) {
-    QStringList ids;
-    for (const auto &entry : list)
-        ids << entry.id;
-    return ids;
-}
-
-} // namespace
-
 class TestFriendsState : public QObject {
     Q_OBJECT
 
