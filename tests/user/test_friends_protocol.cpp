@@ -24,13 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template <typename List> QStringList idsOf(const List &list) {
-    QStringList ids;
-    for (const auto &entry : list)
-        ids << entry.id;
-    return ids;
-}
-
 Place tokyoPlace() {
     return Place(
         QStringLiteral("ChIJ51cu8IcbXWARiRtXIothAS4___1"), QStringLiteral("Tokyo"),
@@ -420,9 +413,18 @@ private Q_SLOTS:
                             .name = QStringLiteral("Olle")};
         signIn(device, olle);
         const QString id = device.userBloc->state().userData->id;
+        // The sign-in publishes the record's place and status: that write lands first.
+        const auto published = [&] {
+            const QList<ReceivedRequest> received = m_backend.requests();
+            return std::any_of(received.begin(), received.end(), [&](const auto &request) {
+                return request.method == "PATCH" && request.path.endsWith(QLatin1String("/") + id);
+            });
+        };
+        QTRY_VERIFY(published());
         m_backend.patchRecord("users", id, {{"status", "Stored"}});
         refresh(device);
-        QCOMPARE(device.userBloc->state().userData->status, QStringLiteral("Stored"));
+        // The user record and the lists load apart: the record may land after the lists.
+        QTRY_COMPARE(device.userBloc->state().userData->status, QStringLiteral("Stored"));
         const quint16 port = m_backend.port();
         m_backend.stop();
         device.userBloc->setStatus(QStringLiteral("Never sent"));
