@@ -335,6 +335,31 @@ private Q_SLOTS:
         QVERIFY(anaBloc.state().friends.isEmpty() && anaBloc.state().requests.isEmpty());
     }
 
+    // A load answered from data older than a live change does not undo it: the change goes back
+    // over the lists that arrive after it.
+    void aLiveChangeOutlivesAnOlderLoad() {
+        const QString ana = newUser("Ana"), bo = newUser("Bo");
+        m_backend.addFriendRequest(ana, bo);
+        auto anaDevice = deviceFor(ana);
+        auto boDevice = deviceFor(bo);
+        UserBloc &anaBloc = *anaDevice->userBloc;
+        UserBloc &boBloc = *boDevice->userBloc;
+        QTRY_COMPARE(idsOf(anaBloc.state().myRequests), QStringList{bo});
+        QTRY_COMPARE(idsOf(boBloc.state().requests), QStringList{ana});
+        QTRY_VERIFY(m_backend.realtimeUsers().contains(ana));
+
+        m_backend.holdAnswers(QStringLiteral("/api/collections/friends_requests/records"), "GET",
+                              ana);
+        anaBloc.refresh();
+        QTRY_COMPARE(m_backend.heldCount(), 3); // friends, requests, my requests: all before
+        boBloc.acceptFriend(ana);
+        QTRY_COMPARE(idsOf(anaBloc.state().friends), QStringList{bo});
+        m_backend.releaseHeld();
+        QTRY_VERIFY(!anaBloc.state().isLoading);
+        QCOMPARE(idsOf(anaBloc.state().friends), QStringList{bo});
+        QVERIFY(anaBloc.state().myRequests.isEmpty());
+    }
+
     // Lists longer than a page are read page after page, with no request per record.
     void longListsArePaged() {
         FakePocketBase backend;

@@ -91,6 +91,8 @@ bool FakePocketBase::start(quint16 port) {
 void FakePocketBase::stop() {
     m_clients.clear();
     m_stalled.clear();
+    m_held.clear();
+    m_hold.reset();
     m_server->close();
 }
 
@@ -344,6 +346,20 @@ void FakePocketBase::stallNext(const QString &path, const QByteArray &method) {
     m_injected.append({method, path, 0, {}});
 }
 
+void FakePocketBase::holdAnswers(const QString &path, const QByteArray &method,
+                                 const QString &user) {
+    m_hold = Hold{method, path, user};
+}
+
+void FakePocketBase::releaseHeld() {
+    m_hold.reset();
+    std::vector<Held> held;
+    held.swap(m_held);
+    for (const Held &h : held)
+        HttpResponder::answerLater(h.socket, h.reply.status, h.reply.body, h.reply.contentType,
+                                   h.reply.headers);
+}
+
 // --- dispatch --------------------------------------------------------------------------------
 
 FakePocketBase::Reply FakePocketBase::error(int status, const QString &message,
@@ -393,7 +409,15 @@ void FakePocketBase::handle(const HttpRequest &request, HttpResponder &responder
         openRealtime(responder);
         return;
     }
-    const Reply reply = route(received, authFromRequest(request));
+    const QString authId = authFromRequest(request);
+    const Reply reply = route(received, authId);
+    if (m_hold && (m_hold->method.isEmpty() || m_hold->method == request.method) &&
+        (m_hold->user.isEmpty() || m_hold->user == authId) &&
+        (m_hold->path.endsWith('*') ? request.path.startsWith(m_hold->path.chopped(1))
+                                    : request.path == m_hold->path)) {
+        m_held.push_back({responder.defer(), reply});
+        return;
+    }
     responder.respond(reply.status, reply.body, reply.contentType, reply.headers);
 }
 

@@ -37,13 +37,17 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTcpSocket>
 #include <QUrl>
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace hourlune::test {
 
@@ -146,6 +150,13 @@ public:
     // The next request to `path` (same matching) gets response headers and then nothing more,
     // as from a stalled server, until stop().
     void stallNext(const QString &path, const QByteArray &method = {});
+    // Until releaseHeld(), requests to `path` (same matching) are answered as they arrive but the
+    // answers are held back, as from a slow link: they show the data of that moment. `user`
+    // limits it to requests that user makes.
+    void holdAnswers(const QString &path, const QByteArray &method = {}, const QString &user = {});
+    int heldCount() const { return int(m_held.size()); }
+    // Sends the held answers, oldest first, and stops holding.
+    void releaseHeld();
 
     // --- realtime and OAuth2 ------------------------------------------------------------------
     QStringList realtimeClients() const;
@@ -276,6 +287,17 @@ private:
     bool m_legacyFilterEscapes = false;
     QHash<QString, std::optional<QString>> m_ruleOverrides; // "collection/ruleName" -> rule
     std::vector<std::unique_ptr<HttpStream>> m_stalled;
+    struct Held {
+        QPointer<QTcpSocket> socket;
+        Reply reply;
+    };
+    struct Hold {
+        QByteArray method;
+        QString path;
+        QString user;
+    };
+    std::optional<Hold> m_hold;
+    std::vector<Held> m_held;
     // Caches of the data, valid while m_generation is unchanged.
     quint64 m_generation = 1;
     mutable QHash<QString, QPair<quint64, QHash<QString, qsizetype>>> m_idIndex;

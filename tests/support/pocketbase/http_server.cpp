@@ -94,6 +94,33 @@ void HttpResponder::respond(int status, const QByteArray &body, const QByteArray
     m_socket->flush();
 }
 
+QPointer<QTcpSocket> HttpResponder::defer() {
+    m_answered = true;
+    m_socket->setProperty(kStreamingProperty, true);
+    return m_socket;
+}
+
+void HttpResponder::answerLater(const QPointer<QTcpSocket> &socket, int status,
+                                const QByteArray &body, const QByteArray &contentType,
+                                const QList<QPair<QByteArray, QByteArray>> &extraHeaders) {
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(status) + ' ' + httpReasonPhrase(status) + "\r\n";
+    if (status != 204 && !contentType.isEmpty())
+        out += "Content-Type: " + contentType + "\r\n";
+    for (const auto &[name, value] : extraHeaders)
+        out += name + ": " + value + "\r\n";
+    if (status != 204)
+        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n";
+    if (status != 204)
+        out += body;
+    socket->write(out);
+    socket->flush();
+    socket->disconnectFromHost();
+}
+
 HttpStream *HttpResponder::startStream(const QList<QPair<QByteArray, QByteArray>> &headers) {
     m_answered = true;
     QByteArray out = "HTTP/1.1 200 OK\r\n";

@@ -53,6 +53,12 @@ public:
     // Sends the status line and headers of an open-ended chunked response; the connection then
     // serves nothing else.
     HttpStream *startStream(const QList<QPair<QByteArray, QByteArray>> &headers);
+    // Takes the connection out of the server's hands: the caller answers later with
+    // answerLater() (the connection then closes). Null once the peer is gone.
+    QPointer<QTcpSocket> defer();
+    static void answerLater(const QPointer<QTcpSocket> &socket, int status, const QByteArray &body,
+                            const QByteArray &contentType,
+                            const QList<QPair<QByteArray, QByteArray>> &extraHeaders);
     bool answered() const { return m_answered; }
 
 private:

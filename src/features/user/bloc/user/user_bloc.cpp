@@ -17,6 +17,8 @@ namespace hourlune {
 
 namespace {
 
+constexpr std::size_t kLiveLogSize = 256;
+
 template <typename T> QList<T> without(QList<T> list, const QString &id) {
     list.removeIf([&](const T &entry) { return entry.id == id; });
     return list;
@@ -54,6 +56,60 @@ QSet<QString> plus(QSet<QString> set, const QString &id) {
 QSet<QString> minus(QSet<QString> set, const QString &id) {
     set.remove(id);
     return set;
+}
+
+// What a live change makes of the lists, or nothing when they stay as they are; `reload` says
+// the change names someone the lists cannot show without a load.
+std::optional<UserBlocState> applyLiveChange(const UserBlocState &state,
+                                             const FriendsChange &change, bool &reload) {
+    if (!state.userData)
+        return std::nullopt;
+    const QString me = state.userData->id;
+
+    if (change.kind == FriendsChange::Kind::User) {
+        if (!change.user || change.user->id == me)
+            return std::nullopt; // the own record is ours to change; a reload shows the rest
+        const UserEntity &user = *change.user;
+        if (change.action == QLatin1String("delete"))
+            return state.copyWith({.friends = without(state.friends, user.id),
+                                   .requests = without(state.requests, user.id),
+                                   .myRequests = without(state.myRequests, user.id)});
+        if (holds(state.friends, user.id) || holds(state.requests, user.id))
+            return state.copyWith({.friends = replaced(state.friends, user),
+                                   .requests = replaced(state.requests, user)});
+        return std::nullopt;
+    }
+
+    if (change.from != me && change.to != me)
+        return std::nullopt;
+    const bool outgoing = change.from == me;
+    const QString other = outgoing ? change.to : change.from;
+    const std::optional<UserEntity> &otherUser = outgoing ? change.toUser : change.fromUser;
+    const bool approved = change.status == QLatin1String("approved");
+    if (change.action == QLatin1String("delete")) {
+        if (approved)
+            return state.copyWith({.friends = without(state.friends, other)});
+        if (outgoing)
+            return state.copyWith({.myRequests = without(state.myRequests, other)});
+        return state.copyWith({.requests = without(state.requests, other)});
+    }
+    if (approved) {
+        if (otherUser)
+            return state.copyWith({.friends = with(state.friends, *otherUser),
+                                   .requests = without(state.requests, other),
+                                   .myRequests = without(state.myRequests, other)});
+        reload = !holds(state.friends, other);
+        return std::nullopt;
+    }
+    if (outgoing) {
+        // Only the directory has the user I asked: the next load brings them.
+        reload = !holds(state.myRequests, other);
+        return std::nullopt;
+    }
+    if (otherUser)
+        return state.copyWith({.requests = with(state.requests, *otherUser)});
+    reload = !holds(state.requests, other);
+    return std::nullopt;
 }
 
 } // namespace
@@ -274,6 +330,7 @@ QCoro::Task<> UserBloc::_onGetUserData(UserBlocEventGetUserData, Emitter emit) {
 QCoro::Task<> UserBloc::_onGetFriends(UserBlocEventGetFriends, Emitter emit) {
     emit(emit.state().copyWith({.isLoading = true}));
     const quint64 actionsBefore = m_actionsDone;
+    const quint64 liveBefore = m_liveSeq;
     try {
         // Independent loads go out together, under one deadline.
         auto loading = allWithin(m_loadDeadline, m_userRepository.getFriends(),
@@ -281,14 +338,26 @@ QCoro::Task<> UserBloc::_onGetFriends(UserBlocEventGetFriends, Emitter emit) {
         auto [friends, requests, myRequests] = co_await std::move(loading);
         if (emit.isDone())
             co_return;
-        emit(emit.state().copyWith({.isLoading = false,
-                                    .listsFailed = false,
-                                    .friends = std::move(friends),
-                                    .requests = std::move(requests),
-                                    .myRequests = std::move(myRequests),
-                                    .listsLoaded = true}));
+        UserBlocState next = emit.state().copyWith({.isLoading = false,
+                                                    .listsFailed = false,
+                                                    .friends = std::move(friends),
+                                                    .requests = std::move(requests),
+                                                    .myRequests = std::move(myRequests),
+                                                    .listsLoaded = true});
+        // Live changes heard while the lists were on their way may be newer than the lists:
+        // they go back over them, in order (each is idempotent, and a later event corrects an
+        // older one the lists already held).
+        bool reload = m_actionsDone != actionsBefore;
+        if (m_liveSeq != liveBefore &&
+            (m_liveLog.empty() || m_liveLog.front().first > liveBefore + 1))
+            reload = true; // more came than the log keeps
+        for (const auto &[seq, change] : m_liveLog)
+            if (seq > liveBefore)
+                if (auto applied = applyLiveChange(next, change, reload))
+                    next = std::move(*applied);
+        emit(std::move(next));
         // An action that finished while the lists were on their way may be missing from them.
-        if (m_actionsDone != actionsBefore)
+        if (reload)
             m_liveReload.start();
         if (m_unsavedStatus && emit.state().statusNotSaved)
             add(UserBlocEventRetryStatus{});
@@ -511,60 +580,13 @@ void UserBloc::_statusSent(const QString &status, bool saved) {
 }
 
 void UserBloc::_onLiveChange(UserBlocEventLiveChange event, Emitter emit) {
-    const FriendsChange &change = event.change;
-    const auto state = emit.state();
-    if (!state.userData)
-        return;
-    const QString me = state.userData->id;
-
-    if (change.kind == FriendsChange::Kind::User) {
-        if (!change.user || change.user->id == me)
-            return; // the own record is ours to change; a reload shows the rest
-        const UserEntity &user = *change.user;
-        if (change.action == QLatin1String("delete")) {
-            emit(state.copyWith({.friends = without(state.friends, user.id),
-                                 .requests = without(state.requests, user.id),
-                                 .myRequests = without(state.myRequests, user.id)}));
-        } else if (holds(state.friends, user.id) || holds(state.requests, user.id)) {
-            emit(state.copyWith({.friends = replaced(state.friends, user),
-                                 .requests = replaced(state.requests, user)}));
-        }
-        return;
-    }
-
-    if (change.from != me && change.to != me)
-        return;
-    const bool outgoing = change.from == me;
-    const QString other = outgoing ? change.to : change.from;
-    const std::optional<UserEntity> &otherUser = outgoing ? change.toUser : change.fromUser;
-    const bool approved = change.status == QLatin1String("approved");
-    if (change.action == QLatin1String("delete")) {
-        if (approved)
-            emit(state.copyWith({.friends = without(state.friends, other)}));
-        else if (outgoing)
-            emit(state.copyWith({.myRequests = without(state.myRequests, other)}));
-        else
-            emit(state.copyWith({.requests = without(state.requests, other)}));
-        return;
-    }
-    if (approved) {
-        if (otherUser)
-            emit(state.copyWith({.friends = with(state.friends, *otherUser),
-                                 .requests = without(state.requests, other),
-                                 .myRequests = without(state.myRequests, other)}));
-        else if (!holds(state.friends, other))
-            m_liveReload.start();
-        return;
-    }
-    if (outgoing) {
-        // Only the directory has the user I asked: the next load brings them.
-        if (!holds(state.myRequests, other))
-            m_liveReload.start();
-        return;
-    }
-    if (otherUser)
-        emit(state.copyWith({.requests = with(state.requests, *otherUser)}));
-    else if (!holds(state.requests, other))
+    m_liveLog.emplace_back(++m_liveSeq, event.change);
+    while (m_liveLog.size() > kLiveLogSize)
+        m_liveLog.pop_front();
+    bool reload = false;
+    if (auto next = applyLiveChange(emit.state(), event.change, reload))
+        emit(std::move(*next));
+    if (reload)
         m_liveReload.start();
 }
 

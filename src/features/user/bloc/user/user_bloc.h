@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -138,6 +139,10 @@ private:
     // after a fresh load, and a list load that overlapped an action is done again.
     quint64 m_userDataLoads = 0;
     quint64 m_actionsDone = 0;
+    // Live changes lately applied, numbered: a load that was on its way while they came puts
+    // them back over its (possibly older) lists.
+    std::deque<std::pair<quint64, FriendsChange>> m_liveLog;
+    quint64 m_liveSeq = 0;
     std::unique_ptr<FriendsFeed> m_feed;
     QString m_feedUser;
 };
