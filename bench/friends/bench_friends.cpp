@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
@@ -112,6 +113,16 @@ struct Backend {
     }
     void run(const std::function<void()> &f) {
         QMetaObject::invokeMethod(&context, f, Qt::BlockingQueuedConnection);
+    }
+    // CPU time the server's thread used: not the app's.
+    double cpuSeconds() {
+        double seconds = 0;
+        run([&] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            seconds = double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+        });
+        return seconds;
     }
 };
 
@@ -213,11 +224,12 @@ int runScenario(int friends, int requests) {
 
     // Idle: nothing happens for three seconds.
     waitUntil([] { return false; }, 500);
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = cpuSeconds() - backend.cpuSeconds();
     QElapsedTimer idle;
     idle.start();
     waitUntil([] { return false; }, 3000);
-    const double idleCpu = (cpuSeconds() - cpu0) / (double(idle.nsecsElapsed()) / 1e9) * 100;
+    const double idleCpu =
+        (cpuSeconds() - backend.cpuSeconds() - cpu0) / (double(idle.nsecsElapsed()) / 1e9) * 100;
     const double rss = residentMiB();
 
     // Accept the first request.
@@ -444,13 +456,48 @@ void line(const QString &what, double value, const QString &unit, const QString 
         << (met ? "met" : "MISSED") << Qt::endl;
 }
 
+// With HOURLUNE_BENCH_TRACE set, every event the UI thread spends over 15 ms on is printed on
+// standard error (receiver class, object name, event type): where a stall comes from.
+class TracingApplication : public QGuiApplication {
+public:
+    using QGuiApplication::QGuiApplication;
+    bool notify(QObject *receiver, QEvent *event) override {
+        if (!m_trace || m_depth > 0 || QThread::currentThread() != thread())
+            return QGuiApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer clock;
+        clock.start();
+        timespec cpu0{}, cpu1{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+        const int type = event->type();
+        const QByteArray cls = receiver->metaObject()->className();
+        QString name = receiver->objectName();
+        for (QObject *p = receiver->parent(); p; p = p->parent())
+            name += QLatin1Char('<') + QString::fromLatin1(p->metaObject()->className());
+        const bool result = QGuiApplication::notify(receiver, event);
+        --m_depth;
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+        const double cpuMs =
+            double(cpu1.tv_sec - cpu0.tv_sec) * 1e3 + double(cpu1.tv_nsec - cpu0.tv_nsec) / 1e6;
+        if (ms > 15)
+            QTextStream(stderr) << "TRACE " << ms << " ms (cpu " << cpuMs << ") " << cls << " '"
+                                << name << "' event " << type << Qt::endl;
+        return result;
+    }
+
+private:
+    const bool m_trace = qEnvironmentVariableIsSet("HOURLUNE_BENCH_TRACE");
+    int m_depth = 0;
+};
+
 } // namespace
 
 int main(int argc, char **argv) {
     qputenv("QT_QUICK_BACKEND", "software");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    TracingApplication app(argc, argv);
     const QStringList args = app.arguments();
     setLocalTimeZone(QTimeZone("Europe/Berlin"));
     if (args.value(1) == QLatin1String("--run"))

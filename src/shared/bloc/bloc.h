@@ -152,6 +152,8 @@ private:
                 if (!timer) {
                     timer = std::make_unique<QTimer>();
                     timer->setSingleShot(true);
+                    // A coarse timer may fire up to 5 % early: the quiet period is a promise.
+                    timer->setTimerType(Qt::PreciseTimer);
                     QObject::connect(timer.get(), &QTimer::timeout, bloc,
                                      [this] { start(std::exchange(pending, nullptr)); });
                 }

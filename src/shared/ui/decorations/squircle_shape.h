@@ -56,6 +56,7 @@ Q_SIGNALS:
     void dashPatternChanged();
 
 private:
+    void paintShape(QPainter *painter);
     template <typename T> void set(T &field, const T &value, void (SquircleShape::*changed)()) {
         if (field == value)
             return;

@@ -4,12 +4,15 @@
 #include <QQuickPaintedItem>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 
 class QSvgRenderer;
 
 namespace hourlune {
 
 // A vector icon painted in one colour (the artwork's own colours are replaced), without shaders.
+// The artwork is parsed once per file and each painted size and colour is kept: rows of long
+// lists are made and remade as they scroll.
 class SvgIcon : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -34,7 +37,8 @@ Q_SIGNALS:
 private:
     QUrl m_source;
     QColor m_color = Qt::black;
-    QSvgRenderer *m_renderer;
+    QString m_path;
+    std::shared_ptr<QSvgRenderer> m_renderer;
 };
 
 } // namespace hourlune

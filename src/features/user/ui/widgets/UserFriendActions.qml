@@ -182,30 +182,37 @@ Item {
             Accessible.description: root.userName
             Accessible.onPressAction: root.confirmDelete(false)
 
-            FilledDecoration {
-                x: 8
-                width: Math.max(0, parent.width - 16)
-                height: parent.height
-                theme: root.theme
-                radius: 16
-                color: root.theme.danger
-            }
-            Column {
-                anchors.centerIn: parent
-                spacing: 2
-                SvgIcon {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: 20
-                    height: 20
-                    source: "qrc:/Hourlune/icons/trash.svg"
-                    color: "white"
-                }
-                SmallText {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    theme: root.theme
-                    color: "white"
-                    text: qsTranslate("AppLocalizations", "Delete")
-                    Accessible.ignored: true
+            // Made only while uncovered: a long list makes a row per friend it shows.
+            Loader {
+                anchors.fill: parent
+                active: root.position > 0
+                sourceComponent: Item {
+                    FilledDecoration {
+                        x: 8
+                        width: Math.max(0, parent.width - 16)
+                        height: parent.height
+                        theme: root.theme
+                        radius: 16
+                        color: root.theme.danger
+                    }
+                    Column {
+                        anchors.centerIn: parent
+                        spacing: 2
+                        SvgIcon {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 20
+                            height: 20
+                            source: "qrc:/Hourlune/icons/trash.svg"
+                            color: "white"
+                        }
+                        SmallText {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            theme: root.theme
+                            color: "white"
+                            text: qsTranslate("AppLocalizations", "Delete")
+                            Accessible.ignored: true
+                        }
+                    }
                 }
             }
             TapHandler {
