@@ -62,7 +62,7 @@ Item {
             compare(row("themeSelector").selectedTitle, "Default");
             compare(row("feedbackButton").title, "Feedback");
             compare(row("featuresButton").title, "Request & Vote features");
-            compare(row("versionText").text, Providers.versionText);
+            compare(row("versionText").text, "Version: " + Providers.version);
             verify(/^Version: \d+\.\d+\.\d+\+\d+$/.test(row("versionText").text),
                    row("versionText").text);
             // The theme options in the table's order, by name.
@@ -258,9 +258,9 @@ Item {
             compare(row("themeSelector").title, "Тема");
             compare(row("feedbackButton").title, "Обратная связь");
             compare(row("featuresButton").title, "Сообщить о неисправности");
-            // Theme names and the version line do not change with the language.
+            // Theme names do not change with the language.
             compare(row("themeSelector").selectedTitle, "Default");
-            verify(row("versionText").text.indexOf("Version: ") === 0);
+            compare(row("versionText").text, "Версия: " + Providers.version);
             compare(app.mainScreen.tabNames, ["Друзья", "Места", "Настройки"]);
             Providers.language = "en";
             tryCompare(row("hapticSwitch"), "title", "Haptic feedback");
