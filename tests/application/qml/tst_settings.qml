@@ -198,7 +198,7 @@ Item {
         function test_darkSystem_data() {
             return [
                 { tag: "default", theme: "default", light: "#F4EBDF", dark: "#100F13" },
-                { tag: "matrix", theme: "matrix", light: "#010600", dark: "#010600" },
+                { tag: "matrix", theme: "matrix", light: "#E4F2E0", dark: "#010600" },
             ];
         }
         function test_darkSystem(data) {

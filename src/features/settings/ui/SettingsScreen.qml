@@ -177,8 +177,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     text: screen.version !== ""
                           ? qsTranslate("AppLocalizations", "Version: %1").arg(screen.version) : ""
-                    color: Qt.rgba(AppTheme.foreground.r, AppTheme.foreground.g,
-                                   AppTheme.foreground.b, 0.5)
+                    color: AppTheme.secondary
                 }
             }
         }

@@ -55,7 +55,7 @@ Rectangle {
             root.change(entry.position);
             Haptics.softPulse();
         }
-        opacity: hovered ? 0.8 : (selected ? 1 : 0.5)
+        opacity: selected ? 1 : Math.max(root.theme.inactiveOpacity, hovered ? 0.8 : 0)
         scale: pressed ? 0.95 : 1
 
         Behavior on opacity {
