@@ -65,6 +65,9 @@ Item {
             compare(row("versionText").text, "Version: " + Providers.version);
             verify(/^Version: \d+\.\d+\.\d+\+\d+$/.test(row("versionText").text),
                    row("versionText").text);
+            // Secondary text in the variant's secondary colour, not a faint foreground.
+            verify(Qt.colorEqual(row("versionText").color, AppTheme.secondary),
+                   row("versionText").color);
             // The theme options in the table's order, by name.
             const titles = row("themeSelector").options.map(o => o.title);
             compare(titles[0], "Default");
