@@ -55,7 +55,8 @@ Rectangle {
             root.change(entry.position);
             Haptics.softPulse();
         }
-        opacity: selected ? 1 : Math.max(root.theme.inactiveOpacity, hovered ? 0.8 : 0)
+        // Unselected at the variant's opacity: 3:1 against the bar in every theme.
+        opacity: hovered ? 0.8 : (selected ? 1 : root.theme.inactiveOpacity)
         scale: pressed ? 0.95 : 1
 
         Behavior on opacity {
