@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# Hourlune against GNOME Clocks, side by side under guibench (a private Xvfb, a tray, rounds
-# interleaved A B A B): hourlune with its popover opened at start and twenty stored places,
-# gnome-clocks with four world clocks. Prints guibench's tables, then the paired ratios of
-#   start -> first frame, memory (PSS, anonymous PSS), CPU shown idle, and the hidden minute.
+# Hourlune against GNOME Clocks, side by side under bench/measure_gui.py (a private Xvfb, a tray,
+# rounds interleaved A B A B): hourlune with its popover opened at start and twenty stored places,
+# gnome-clocks with four world clocks. Prints the measurer's medians, then the paired ratios of
+#   start -> first paint, memory (PSS, anonymous PSS), CPU shown idle, and the hidden minute.
 #   bench/compare_gnome_clocks.sh [--runs N] [--idle S] [--json PATH] [--hourlune PATH]
 # --hourlune measures an already built program instead of building a release.
-# GUIBENCH names the harness (default: ../shared/tools/guibench beside the repository).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=15 idle=60 json="" program=""
@@ -18,14 +17,12 @@ while [[ $# -gt 0 ]]; do
     *) echo "usage: $0 [--runs N] [--idle S] [--json PATH] [--hourlune PATH]" >&2; exit 2 ;;
   esac
 done
-guibench=${GUIBENCH:-$root/../shared/tools/guibench}
-[[ -x "$guibench" ]] || { echo "guibench not found at $guibench (set GUIBENCH)" >&2; exit 1; }
-
 "$root/scripts/install-deps.sh" --test
-if ! command -v gnome-clocks >/dev/null; then
-  sudo=""; [[ $(id -u) -ne 0 ]] && sudo="sudo"
+sudo=""; [[ $(id -u) -ne 0 ]] && sudo="sudo"
+command -v gnome-clocks >/dev/null ||
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends gnome-clocks
-fi
+command -v dbus-run-session >/dev/null ||
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends dbus-daemon
 
 if [[ -z "$program" ]]; then
   build="$root/build-release"
@@ -39,17 +36,18 @@ fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 printf 'GOOGLE_MAP_API_KEY=\nUPDATER_STATIC_URL=\n' >"$scratch/env"
-[[ -n "$json" ]] || json="$scratch/guibench.json"
+[[ -n "$json" ]] || json="$scratch/measure.json"
 
-echo "== guibench: $runs rounds, idle ${idle} s (shown and hidden)"
-# The machine may be shared: only ratios from one interleaved run mean anything.
-"$guibench" --runs "$runs" --warmup 1 --idle "$idle" --settle 3 --tray --expect toplevel \
+echo "== measure_gui: $runs rounds, idle ${idle} s (shown, and hidden for hourlune)"
+# The machine may be shared: only ratios from one interleaved run mean anything. A second start
+# of hourlune toggles its popover: that hides it.
+python3 "$root/bench/measure_gui.py" --runs "$runs" --warmup 1 --idle "$idle" --settle 3 --tray \
   --json "$json" \
   --label hourlune --setup "sh $root/bench/compare/hourlune-20-places.sh" \
+  --hide "env HOURLUNE_ENV_FILE=$scratch/env $program" \
   "env HOURLUNE_BENCH=1 HOURLUNE_ENV_FILE=$scratch/env $program" \
   --label gnome-clocks --setup "sh $root/bench/compare/gnome-clocks-world-clocks.sh" \
-  "gnome-clocks" || status=$?
-[[ ${status:-0} -le 2 ]] || exit "$status"
+  "gnome-clocks"
 
 echo "== hourlune against gnome-clocks (paired by round; goal in brackets)"
 python3 - "$json" <<'PY'
@@ -75,7 +73,7 @@ def line(title, ratios, goal):
     med = statistics.median(ratios)
     print("%-44s %.3f (min %.3f, max %.3f, n %d)  [<= %.2f: %s]" % (
         title, med, min(ratios), max(ratios), len(ratios), goal, "met" if med <= goal else "NOT met"))
-line("start -> first frame / clocks start -> window", paired("paint_ms", "map_ms"), 0.5)
+line("start -> first paint / clocks start -> window", paired("paint_ms", "map_ms"), 0.5)
 line("  (first paint / clocks first paint)", paired("paint_ms"), 0.5)
 line("memory: PSS", paired("pss_mib"), 0.65)
 line("memory: anonymous PSS", paired("pss_anon_mib"), 0.4)
@@ -83,13 +81,12 @@ line("CPU, a minute shown and idle (schedstat)", paired("shown_sched_ms"), 0.5)
 line("  (utime+stime)", paired("shown_cpu_ms"), 0.5)
 def own(key):
     return [r["metrics"][key] for r in runs if r["label"] == "hourlune" and r["metrics"].get(key) is not None]
-paints, wakeups = own("hidden_paints"), own("hidden_ctxsw")
+wakeups = own("hidden_ctxsw")
 scale = 60.0 / doc["settings"]["idle"]
-if paints and wakeups:
-    print("%-44s paints max %d; main-thread wake-ups per minute median %.1f, max %.1f  [0 and <= 2: %s]" % (
-        "hourlune hidden a minute", max(paints), statistics.median(wakeups) * scale,
-        max(wakeups) * scale,
-        "met" if max(paints) == 0 and statistics.median(wakeups) * scale <= 2 else "NOT met"))
+if wakeups:
+    print("%-44s main-thread wake-ups per minute median %.1f, max %.1f  [<= 2: %s]" % (
+        "hourlune hidden a minute", statistics.median(wakeups) * scale, max(wakeups) * scale,
+        "met" if statistics.median(wakeups) * scale <= 2 else "NOT met"))
 else:
     print("hourlune hidden a minute: not measured")
 for label in ("hourlune", "gnome-clocks"):
@@ -97,5 +94,5 @@ for label in ("hourlune", "gnome-clocks"):
     print("%s medians: paint %.0f ms, map %.0f ms, PSS %.1f MiB, anon %.1f MiB, shown CPU %.1f ms, "
           "hidden CPU %.1f ms, hidden wake-ups %.0f" % (label, m("paint_ms"), m("map_ms"), m("pss_mib"),
           m("pss_anon_mib"), m("shown_sched_ms"), m("hidden_sched_ms"), m("hidden_ctxsw")))
-print("load at start: %s (nproc %s)" % (" ".join(doc["machine"].get("loadavg_at_start", [])), doc["machine"].get("nproc")))
+print("load at the end: %s (nproc %s)" % (" ".join(doc["machine"].get("loadavg_at_end", [])), doc["machine"].get("nproc")))
 PY

@@ -1,7 +1,9 @@
 // The mask of the API key in logged URLs, and of registered secrets in logged text.
 // Properties: the masked URL does not depend on the key's value at all (no piece of the key,
-// not even a tail after a space or '%', reaches the log); text holding a registered secret comes
-// out without it.
+// not even a tail after a space or '%', reaches the log); Qt's own error text for a request
+// carrying the registered key, worded and written out as QNetworkReply does (the URL in its
+// readable form: spaces decoded, "," kept, "/" encoded), comes out with the whole key value
+// masked; text holding a registered secret comes out without it.
 #include "features/diagnostics/redact.h"
 #include "support/fuzz_support.h"
 
@@ -21,6 +23,11 @@ QUrl requestUrl(const QString &path, const QList<QPair<QString, QString>> &query
     url.setPath(path);
     url.setQuery(parts.join(QLatin1Char('&')), QUrl::StrictMode);
     return url;
+}
+
+// QNetworkReply's text for an HTTP error status: the request's URL as QUrl::toString() gives it.
+QString qtErrorText(const QUrl &url, const QString &reason) {
+    return QStringLiteral("Error transferring %1 - server replied: %2").arg(url.toString(), reason);
 }
 } // namespace
 
@@ -42,6 +49,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QString reference = maskedUrl(url(QStringLiteral("KEY")));
     fuzz::check(masked == reference, "the masked URL does not depend on the key",
                 masked + QStringLiteral("\n") + reference);
+
+    // Qt's error text: between "&key=" and "&language=" only the mask is left. Keys that are
+    // part of the text around them would mask that too and move the markers: left out.
+    const auto errorText = [](const QString &keyValue) {
+        return qtErrorText(requestUrl(QStringLiteral("/maps/api/geocode/json"),
+                                      {{QStringLiteral("address"), QStringLiteral("x")},
+                                       {QStringLiteral("key"), keyValue},
+                                       {QStringLiteral("language"), QStringLiteral("en")}}),
+                           QStringLiteral("Forbidden"));
+    };
+    if (key.size() >= 4 && !key.contains(QLatin1Char('*')) &&
+        !errorText(QStringLiteral("KEY")).contains(key)) {
+        registerSecret(key);
+        const QString logged = redact(errorText(key));
+        forgetSecret(key);
+        const qsizetype start = logged.indexOf(QLatin1String("&key="));
+        const qsizetype end = logged.indexOf(QLatin1String("&language=en"), start);
+        fuzz::check(start >= 0 && end > start &&
+                        logged.mid(start + 5, end - start - 5) == QLatin1String(kSecretMask),
+                    "Qt's error text keeps nothing of the key", logged);
+    }
 
     // Free text: a secret is masked wherever it stands. Secrets with the mask's own character
     // could be re-formed by the masks around them.

@@ -123,5 +123,36 @@
         <source>Select All</source>
         <translation>Выделить всё</translation>
     </message>
+    <message>
+        <source>Back</source>
+        <translation>Назад</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Журнал</translation>
+    </message>
+    <message>
+        <source>Copy all</source>
+        <translation>Скопировать всё</translation>
+    </message>
+    <message>
+        <source>Copied</source>
+        <translation>Скопировано</translation>
+    </message>
+    <message>
+        <source>No entries</source>
+        <translation>Нет записей</translation>
+    </message>
+    <message>
+        <source>Version: %1</source>
+        <translation>Версия: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsItemSelect</name>
+    <message>
+        <source>No</source>
+        <translation>Нет</translation>
+    </message>
 </context>
 </TS>

@@ -82,7 +82,8 @@ FocusScope {
         objectName: "popoverMaterial"
         anchors.fill: parent
         visible: root.transparentBackground && Qt.platform.os !== "osx"
-        color: Qt.rgba(AppTheme.background.r, AppTheme.background.g, AppTheme.background.b, 0.9)
+        color: Qt.rgba(AppTheme.background.r, AppTheme.background.g, AppTheme.background.b,
+                       AppTheme.backgroundOpacity)
     }
 
     Rectangle {

@@ -176,12 +176,12 @@ private Q_SLOTS:
         QCOMPARE(bad.feedbackBoardUrl(), QString());
     }
 
-    void versionText() {
+    void version() {
         Providers providers(options(QStringLiteral("version.ini")));
-        QVERIFY2(QRegularExpression(QStringLiteral("^Version: \\d+\\.\\d+\\.\\d+\\+\\d+$"))
-                     .match(providers.versionText())
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\+\\d+$"))
+                     .match(providers.version())
                      .hasMatch(),
-                 qPrintable(providers.versionText()));
+                 qPrintable(providers.version()));
     }
 
     // A first run with default settings registers the autostart entry through the host.

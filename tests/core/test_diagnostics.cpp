@@ -190,6 +190,47 @@ private Q_SLOTS:
         QCOMPARE(redact(key), key); // forgotten
     }
 
+    // A malformed key with an inner space and a "," or "/" is in Qt's own error text in the
+    // form Qt shows a URL (space decoded, "," kept, "/" encoded): taken from a real request.
+    void keyInQtsOwnErrorTextIsMaskedWhole_data() {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("space and comma") << "AIzaHEAD TAIL,xyz";
+        QTest::newRow("space and slash") << "AIzaHEAD TAIL/xyz";
+        QTest::newRow("all three") << "AIzaHEAD,TAIL /xyz";
+        QTest::newRow("percent and comma") << "AIzaHEAD%TAIL, xyz";
+    }
+    void keyInQtsOwnErrorTextIsMaskedWhole() {
+        QFETCH(QString, key);
+        LoopbackServer server;
+        server.answer.status = 403;
+        server.answer.body = R"({"status":"REQUEST_DENIED"})";
+        registerSecret(key);
+        NetworkAccessManager network;
+        network.addInterceptor(&httpLogger());
+        // Built as the Google client builds it: every value encoded but ",".
+        QUrl url(server.base() + QStringLiteral("/maps/api/geocode/json"));
+        url.setQuery(QStringLiteral("address=x&key=") +
+                         QString::fromLatin1(QUrl::toPercentEncoding(key, ",")) +
+                         QStringLiteral("&language=en"),
+                     QUrl::StrictMode);
+        QNetworkReply *reply = network.get(QNetworkRequest(url));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        const QString qtText = reply->errorString();
+        delete reply;
+        // The case is real: Qt's text carries the key's tail.
+        QVERIFY2(qtText.contains(QLatin1String("xyz")), qPrintable(qtText));
+        const QString masked = redact(qtText);
+        const LogEntry *error = findEntry(QStringLiteral("Error: GET "));
+        forgetSecret(key);
+        QVERIFY(error);
+        for (const QString &text : {masked, error->message}) {
+            QVERIFY2(!text.contains(QLatin1String("TAIL")), qPrintable(text));
+            QVERIFY2(!text.contains(QLatin1String("xyz")), qPrintable(text));
+            QVERIFY2(text.contains(QLatin1String("key=*****")), qPrintable(text));
+        }
+    }
+
     void blocObserverWritesTheTexts() {
         setupBlocObserver();
         int uncaught = 0;

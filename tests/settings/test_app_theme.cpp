@@ -106,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(appearance.isDark());
         QCOMPARE(changed.count(), 1);
         QCOMPARE(theme.background().rgba(), 0xFF2E3440);
-        QCOMPARE(theme.primary().rgba(), 0xFF88C0D0);
+        QCOMPARE(theme.primary().rgba(), 0xFF8CC2D2);
         QVERIFY(theme.dark());
         QCOMPARE(theme.material().value(QStringLiteral("theme")).toInt(), 1);
         QCOMPARE(blocStates.count(), 0);
@@ -122,7 +122,10 @@ private Q_SLOTS:
         QSignalSpy changed(&theme, &AppTheme::changed);
         bloc->change(QStringLiteral("matrix"));
         QCOMPARE(changed.count(), 1);
-        // Matrix is dark in either appearance.
+        // The palette of these tests is light: Matrix's light variant.
+        QVERIFY(!theme.dark());
+        QCOMPARE(theme.background().rgba(), 0xFFE4F2E0);
+        QGuiApplication::setPalette(paletteOf(true));
         QVERIFY(theme.dark());
         QCOMPARE(theme.background().rgba(), 0xFF010600);
         const QVariantMap material = theme.material();

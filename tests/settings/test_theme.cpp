@@ -35,23 +35,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("id");
         QTest::addColumn<bool>("darkVariant");
         QTest::addColumn<bool>("darkBrightness");
-        QTest::addColumn<QList<QRgb>>("colours"); // primary, foreground, background, danger
+        // primary, foreground, background, danger, secondary: tuned for contrast (see
+        // test_contrast); "matrix" has a light variant of its own.
+        QTest::addColumn<QList<QRgb>>("colours");
         const auto row = [](const char *id, bool dark, bool brightness, QList<QRgb> colours) {
             QTest::addRow("%s %s", id, dark ? "dark" : "light")
                 << QString::fromLatin1(id) << dark << brightness << colours;
         };
-        row("default", true, true, {0xFFF4EBDF, 0xFFF4EBDF, 0xFF100F13, 0xFFFF6868});
-        row("default", false, false, {0xFF100F13, 0xFF100F13, 0xFFF4EBDF, 0xFFFF6868});
-        row("nules", true, true, {0xFF9DE7B3, 0xFFFFFFFF, 0xFF1B1B1B, 0xFFFF6868});
-        row("nules", false, false, {0xFF00A137, 0xFF161616, 0xFFFDFDFC, 0xFFE25D56});
-        row("catppuccin", true, true, {0xFFD7C6E5, 0xFFF3E3C8, 0xFF303446, 0xFFE78284});
-        row("catppuccin", false, false, {0xFF8839EF, 0xFF5D5F77, 0xFFEFF1F5, 0xFFE64554});
-        row("nord", true, true, {0xFF88C0D0, 0xFFBABDC3, 0xFF2E3440, 0xFFBF616A});
-        row("nord", false, false, {0xFF5E81AC, 0xFF3B4252, 0xFFEFF1F5, 0xFFFA826C});
-        row("disco", true, true, {0xFFEB76CC, 0xFF3DFFD2, 0xFF252335, 0xFFB24172});
-        row("disco", false, false, {0xFF86316F, 0xFF035C47, 0xFFD1CCF4, 0xFFB24172});
-        row("matrix", true, true, {0xFF5BC746, 0xFF40E740, 0xFF010600, 0xFF337027});
-        row("matrix", false, true, {0xFF5BC746, 0xFF40E740, 0xFF010600, 0xFF337027});
+        row("default", true, true, {0xFFF4EBDF, 0xFFF4EBDF, 0xFF100F13, 0xFFFF6868, 0xFF9B9794});
+        row("default", false, false, {0xFF100F13, 0xFF100F13, 0xFFF4EBDF, 0xFFB10000, 0xFF595552});
+        row("nules", true, true, {0xFF9DE7B3, 0xFFFFFFFF, 0xFF1B1B1B, 0xFFFF8080, 0xFFA6A6A6});
+        row("nules", false, false, {0xFF006F26, 0xFF161616, 0xFFFDFDFC, 0xFFB82720, 0xFF606060});
+        row("catppuccin", true, true, {0xFFD7C6E5, 0xFFF3E3C8, 0xFF303446, 0xFFF0B1B2, 0xFFC3C0BD});
+        row("catppuccin", false, false,
+            {0xFF761BED, 0xFF585A70, 0xFFEFF1F5, 0xFFB51827, 0xFF585A70});
+        row("nord", true, true, {0xFF8CC2D2, 0xFFBABDC3, 0xFF2E3440, 0xFFDEAEB2, 0xFFB8BBBF});
+        row("nord", false, false, {0xFF425E80, 0xFF3B4252, 0xFFEFF1F5, 0xFFB22106, 0xFF575C65});
+        row("disco", true, true, {0xFFEE8BD4, 0xFF3DFFD2, 0xFF252335, 0xFFDA99B5, 0xFF41BFAD});
+        row("disco", false, false, {0xFF792C64, 0xFF035441, 0xFFD1CCF4, 0xFF7C2D4F, 0xFF035441});
+        row("matrix", true, true, {0xFF5BC746, 0xFF40E740, 0xFF010600, 0xFF479B36, 0xFF2B9E2B});
+        row("matrix", false, false, {0xFF1F6614, 0xFF0B3B06, 0xFFE4F2E0, 0xFF7A2E12, 0xFF4A5F47});
     }
 
     void coreThemes() {
@@ -63,7 +66,7 @@ private Q_SLOTS:
         QVERIFY(theme);
         const AppThemeData &data = theme->variant(darkVariant);
         QCOMPARE(QList<QRgb>({argb(data.primary), argb(data.foreground), argb(data.background),
-                              argb(data.danger)}),
+                              argb(data.danger), argb(data.secondary)}),
                  colours);
         QCOMPARE(data.brightness == Brightness::dark, darkBrightness);
         QCOMPARE(data.radius, 8.0);
@@ -108,7 +111,7 @@ private Q_SLOTS:
         QTest::newRow("default light") << "default" << false << false << QRgb(0xFF827D79);
         QTest::newRow("nules dark") << "nules" << true << true << QRgb(0xFF5C8167);
         // Odd differences truncate.
-        QTest::newRow("matrix light stays dark") << "matrix" << false << true << QRgb(0xFF2E6623);
+        QTest::newRow("matrix light") << "matrix" << false << false << QRgb(0xFF81AC7A);
     }
 
     void toMaterial() {

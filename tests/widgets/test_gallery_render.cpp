@@ -45,7 +45,7 @@ private Q_SLOTS:
 
     void everyVariant() {
         const QVariantList variants = m_root->property("variants").toList();
-        QCOMPARE(variants.size(), 11);
+        QCOMPARE(variants.size(), 12);
         for (int i = 0; i < variants.size(); ++i) {
             auto *theme = variants[i].value<QObject *>();
             const QString name = theme->property("name").toString();

@@ -116,33 +116,50 @@ private Q_SLOTS:
         }
     }
 
-    // The "on" thumb stands out from the track by at least 3:1 (the contrast asked of controls)
-    // in every variant of every theme.
+    // On and off, the thumb stands out from the track, and the track from the row under it,
+    // by at least 3:1 (the contrast asked of controls) in every variant of every theme.
     void switchThumbIsReadableInEveryVariant() {
         for (const HourluneTheme &theme : kCoreThemes()) {
             for (const bool dark : {false, true}) {
-                const AppThemeData &data = theme.variant(dark);
-                const QString qml =
-                    QStringLiteral("import QtQuick\nimport Hourlune\nAppSwitch { checked: true; "
-                                   "theme: QtObject { property color primary: \"%1\"; property "
-                                   "color foreground: \"%2\"; property color background: "
-                                   "\"%3\"; property real radius: 8; property int duration: 0 "
-                                   "} }")
-                        .arg(data.primary.name(), data.foreground.name(), data.background.name());
-                auto control = make(qml.toUtf8());
-                QVERIFY(control);
-                auto *track = control->findChild<QObject *>(QStringLiteral("track"));
-                auto *thumb = control->findChild<QObject *>(QStringLiteral("thumb"));
-                QVERIFY(track && thumb);
-                QCOMPARE(track->property("color").value<QColor>(), data.primary);
-                const QColor thumbColor = thumb->property("color").value<QColor>();
-                const double ratio = contrast(thumbColor, data.primary);
-                const QString variant =
-                    theme.name + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"));
-                QVERIFY2(ratio >= 3.0,
-                         qPrintable(QStringLiteral("%1: thumb %2 on %3 is %4:1")
-                                        .arg(variant, thumbColor.name(), data.primary.name())
-                                        .arg(ratio, 0, 'f', 2)));
+                for (const bool checked : {true, false}) {
+                    const AppThemeData &data = theme.variant(dark);
+                    const QString qml =
+                        QStringLiteral(
+                            "import QtQuick\nimport Hourlune\nAppSwitch { checked: %5; theme: "
+                            "QtObject { property color primary: \"%1\"; property color "
+                            "foreground: \"%2\"; property color background: \"%3\"; property "
+                            "color secondary: \"%4\"; property real radius: 8; property int "
+                            "duration: 0 } }")
+                            .arg(data.primary.name(), data.foreground.name(),
+                                 data.background.name(), data.secondary.name(),
+                                 checked ? QStringLiteral("true") : QStringLiteral("false"));
+                    auto control = make(qml.toUtf8());
+                    QVERIFY(control);
+                    auto *track = control->findChild<QObject *>(QStringLiteral("track"));
+                    auto *thumb = control->findChild<QObject *>(QStringLiteral("thumb"));
+                    QVERIFY(track && thumb);
+                    const QColor trackColor = track->property("color").value<QColor>();
+                    QCOMPARE(trackColor, checked ? data.primary : data.secondary);
+                    const QColor thumbColor = thumb->property("color").value<QColor>();
+                    // The settings row: a 10 % foreground over the background.
+                    const QColor row = QColor::fromRgbF(
+                        data.foreground.redF() * 0.1 + data.background.redF() * 0.9,
+                        data.foreground.greenF() * 0.1 + data.background.greenF() * 0.9,
+                        data.foreground.blueF() * 0.1 + data.background.blueF() * 0.9);
+                    const QString variant =
+                        theme.name + (dark ? QStringLiteral(" dark") : QStringLiteral(" light")) +
+                        (checked ? QStringLiteral(" on") : QStringLiteral(" off"));
+                    const double thumbRatio = contrast(thumbColor, trackColor);
+                    QVERIFY2(thumbRatio >= 3.0,
+                             qPrintable(QStringLiteral("%1: thumb %2 on %3 is %4:1")
+                                            .arg(variant, thumbColor.name(), trackColor.name())
+                                            .arg(thumbRatio, 0, 'f', 2)));
+                    const double trackRatio = contrast(trackColor, row);
+                    QVERIFY2(trackRatio >= 3.0,
+                             qPrintable(QStringLiteral("%1: track %2 on row %3 is %4:1")
+                                            .arg(variant, trackColor.name(), row.name())
+                                            .arg(trackRatio, 0, 'f', 2)));
+                }
             }
         }
     }

@@ -333,11 +333,11 @@ void Providers::closeAll() {
         m_placesBloc->close();
 }
 
-QString Providers::versionText() const {
+QString Providers::version() const {
     const PackageInfo info = AppService::packageInfo();
     if (info.version.isEmpty())
         return {};
-    QString text = QStringLiteral("Version: ") + info.version;
+    QString text = info.version;
     if (!info.buildNumber.isEmpty())
         text += QLatin1Char('+') + info.buildNumber;
     return text;

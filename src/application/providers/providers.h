@@ -69,8 +69,8 @@ class Providers : public QObject, private QAccessible::ActivationObserver {
     Q_PROPERTY(QObject *searchUsersBloc READ searchUsersBlocObject CONSTANT)
     // "en" or "ru": the UI language. Setting it (tests) swaps the message catalogues.
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
-    // "Version: 1.4.0+12".
-    Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    // "1.4.0+12": the version and the build number; the screen words it in the UI language.
+    Q_PROPERTY(QString version READ version CONSTANT)
     // The help links, empty when the build has no address for them.
     Q_PROPERTY(QString feedbackBoardUrl READ feedbackBoardUrl CONSTANT)
     Q_PROPERTY(QString supportMailUrl READ supportMailUrl CONSTANT)
@@ -124,7 +124,7 @@ public:
     // "en" (the country is ignored; English is the fallback).
     static QString resolveLanguage(const QStringList &preferred);
 
-    QString versionText() const;
+    QString version() const;
     QString feedbackBoardUrl() const;
     QString supportMailUrl() const;
     bool isDesktop() const;

@@ -46,18 +46,27 @@ QString redact(const QString &text) {
     return result;
 }
 
-// Every form a secret takes in logged text: as is, and as a URL value fully encoded, as Qt
-// shows it (spaces decoded, "%" encoded) and form-encoded ("+" for spaces).
+// Every form a secret takes in logged text: as is, form-encoded ("+" for spaces), and as a URL
+// value however the request encoded it (all of it, or all but ",") in each way Qt writes a URL
+// out: encoded (the request line), and readable as in QNetworkReply's own error text (spaces
+// decoded, "," as the request had it, "/" and "%" encoded).
 static QStringList shownForms(const QString &value) {
     QStringList forms{value};
-    QUrl url(QStringLiteral("http://h/"));
-    url.setQuery(QStringLiteral("k=") + QString::fromLatin1(QUrl::toPercentEncoding(value)),
-                 QUrl::StrictMode);
-    for (const auto format : {QUrl::FullyEncoded, QUrl::PrettyDecoded})
-        forms.append(url.query(format).mid(2));
-    forms.append(QString::fromLatin1(QUrl::toPercentEncoding(value, ",")));
     forms.append(QString::fromLatin1(QUrl::toPercentEncoding(value, " "))
                      .replace(QLatin1Char(' '), QLatin1Char('+')));
+    for (const QByteArray &kept : {QByteArray(), QByteArray(",")}) {
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(value, kept));
+        forms.append(encoded);
+        QUrl url(QStringLiteral("http://h/"));
+        url.setQuery(QStringLiteral("k=") + encoded, QUrl::StrictMode);
+        for (const auto format : {QUrl::FullyEncoded, QUrl::PrettyDecoded}) {
+            forms.append(url.query(format).mid(2));
+            const QString whole = url.toString(format);
+            forms.append(whole.mid(whole.indexOf(QLatin1String("?k=")) + 3));
+        }
+        forms.append(QUrl::fromPercentEncoding(encoded.toLatin1()));
+    }
+    forms.removeAll(QString());
     forms.removeDuplicates();
     return forms;
 }

@@ -50,7 +50,8 @@ void AppTheme::refresh() {
     const AppThemeData target = theme.variant(systemDark());
     const bool colours = target.primary != m_data.primary ||
                          target.foreground != m_data.foreground ||
-                         target.background != m_data.background || target.danger != m_data.danger;
+                         target.background != m_data.background || target.danger != m_data.danger ||
+                         target.secondary != m_data.secondary;
     if (m_transitionDuration <= 0 || !colours) {
         if (m_transition)
             m_transition->stop();
@@ -68,6 +69,7 @@ void AppTheme::refresh() {
     m_data.foreground = m_from.foreground;
     m_data.background = m_from.background;
     m_data.danger = m_from.danger;
+    m_data.secondary = m_from.secondary;
     if (!m_transition) {
         m_transition = new QVariantAnimation(this);
         m_transition->setStartValue(0.0);
@@ -87,6 +89,7 @@ void AppTheme::step(double progress) {
     m_data.foreground = lerpColor(m_from.foreground, m_target.foreground, progress);
     m_data.background = lerpColor(m_from.background, m_target.background, progress);
     m_data.danger = lerpColor(m_from.danger, m_target.danger, progress);
+    m_data.secondary = lerpColor(m_from.secondary, m_target.secondary, progress);
     if (progress >= 1.0)
         m_data = m_target;
     Q_EMIT changed();
@@ -106,6 +109,30 @@ QVariantMap AppTheme::material() const {
         {QStringLiteral("divider"), theme.divider},
         {QStringLiteral("fontFamily"), theme.fontFamily},
     };
+}
+
+QVariantList AppTheme::variants() const {
+    QVariantList list;
+    for (const HourluneTheme &theme : kCoreThemes()) {
+        for (const bool dark : {true, false}) {
+            const AppThemeData &v = theme.variant(dark);
+            list.append(QVariantMap{
+                {QStringLiteral("name"),
+                 theme.name + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"))},
+                {QStringLiteral("dark"), v.brightness == Brightness::dark},
+                {QStringLiteral("primary"), v.primary},
+                {QStringLiteral("foreground"), v.foreground},
+                {QStringLiteral("background"), v.background},
+                {QStringLiteral("danger"), v.danger},
+                {QStringLiteral("secondary"), v.secondary},
+                {QStringLiteral("backgroundOpacity"), v.backgroundOpacity},
+                {QStringLiteral("inactiveOpacity"), v.inactiveOpacity},
+                {QStringLiteral("radius"), v.radius},
+                {QStringLiteral("duration"), int(v.duration.count())},
+            });
+        }
+    }
+    return list;
 }
 
 } // namespace hourlune

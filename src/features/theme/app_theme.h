@@ -25,6 +25,9 @@ class AppTheme : public QObject {
     Q_PROPERTY(QColor foreground READ foreground NOTIFY changed)
     Q_PROPERTY(QColor background READ background NOTIFY changed)
     Q_PROPERTY(QColor danger READ danger NOTIFY changed)
+    Q_PROPERTY(QColor secondary READ secondary NOTIFY changed)
+    Q_PROPERTY(double backgroundOpacity READ backgroundOpacity NOTIFY changed)
+    Q_PROPERTY(double inactiveOpacity READ inactiveOpacity NOTIFY changed)
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
     Q_PROPERTY(double radius READ radius NOTIFY changed)
     Q_PROPERTY(int duration READ duration NOTIFY changed)
@@ -51,6 +54,9 @@ public:
     QColor foreground() const { return m_data.foreground; }
     QColor background() const { return m_data.background; }
     QColor danger() const { return m_data.danger; }
+    QColor secondary() const { return m_data.secondary; }
+    double backgroundOpacity() const { return m_data.backgroundOpacity; }
+    double inactiveOpacity() const { return m_data.inactiveOpacity; }
     bool dark() const { return m_data.brightness == Brightness::dark; }
     double radius() const { return m_data.radius; }
     int duration() const { return int(m_data.duration.count()); }
@@ -58,6 +64,9 @@ public:
     bool systemDark() const;
     QString fontFamily() const { return QString::fromLatin1(kFontFamily); }
     QVariantMap material() const;
+    // Every built-in variant with the members above and its `name` ("Nord light"); the widget
+    // gallery shows them side by side.
+    Q_INVOKABLE QVariantList variants() const;
 
     ThemeBloc *bloc() const { return m_bloc; }
     void setBloc(ThemeBloc *bloc);

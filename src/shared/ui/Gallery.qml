@@ -13,27 +13,10 @@ Rectangle {
     property string rollDirection: "forward"
 
     // The built-in themes' variants, with the same members as AppTheme.
-    readonly property var variants: [
-        variant("Default dark", true, "#F4EBDF", "#F4EBDF", "#100F13", "#FF6868"),
-        variant("Default light", false, "#100F13", "#100F13", "#F4EBDF", "#FF6868"),
-        variant("Nules dark", true, "#9DE7B3", "#FFFFFF", "#1B1B1B", "#FF6868"),
-        variant("Nules light", false, "#00A137", "#161616", "#FDFDFC", "#E25D56"),
-        variant("Catppuccin dark", true, "#D7C6E5", "#F3E3C8", "#303446", "#E78284"),
-        variant("Catppuccin light", false, "#8839EF", "#5D5F77", "#EFF1F5", "#E64554"),
-        variant("Nord dark", true, "#88C0D0", "#BABDC3", "#2E3440", "#BF616A"),
-        variant("Nord light", false, "#5E81AC", "#3B4252", "#EFF1F5", "#FA826C"),
-        variant("Disco dark", true, "#EB76CC", "#3DFFD2", "#252335", "#B24172"),
-        variant("Disco light", false, "#86316F", "#035C47", "#D1CCF4", "#B24172"),
-        variant("Matrix", true, "#5BC746", "#40E740", "#010600", "#337027")
-    ]
+    readonly property var variants: AppTheme.variants().map(
+        v => themeComponent.createObject(gallery, v))
     readonly property var shownVariants: variantIndex < 0 ? variants : [variants[variantIndex]]
 
-    function variant(name, dark, primary, foreground, background, danger) {
-        return themeComponent.createObject(gallery, {
-            name: name, dark: dark, primary: primary, foreground: foreground,
-            background: background, danger: danger
-        });
-    }
     function clockText(minutes) {
         const m = ((minutes % 1440) + 1440) % 1440;
         const pad = n => (n < 10 ? "0" : "") + n;
@@ -53,6 +36,9 @@ Rectangle {
             property color foreground
             property color background
             property color danger
+            property color secondary
+            property real backgroundOpacity: 0.95
+            property real inactiveOpacity: 0.5
             property real radius: 8
             property int duration: 100
         }

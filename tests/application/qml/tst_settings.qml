@@ -62,9 +62,12 @@ Item {
             compare(row("themeSelector").selectedTitle, "Default");
             compare(row("feedbackButton").title, "Feedback");
             compare(row("featuresButton").title, "Request & Vote features");
-            compare(row("versionText").text, Providers.versionText);
+            compare(row("versionText").text, "Version: " + Providers.version);
             verify(/^Version: \d+\.\d+\.\d+\+\d+$/.test(row("versionText").text),
                    row("versionText").text);
+            // Secondary text in the variant's secondary colour, not a faint foreground.
+            verify(Qt.colorEqual(row("versionText").color, AppTheme.secondary),
+                   row("versionText").color);
             // The theme options in the table's order, by name.
             const titles = row("themeSelector").options.map(o => o.title);
             compare(titles[0], "Default");
@@ -198,7 +201,7 @@ Item {
         function test_darkSystem_data() {
             return [
                 { tag: "default", theme: "default", light: "#F4EBDF", dark: "#100F13" },
-                { tag: "matrix", theme: "matrix", light: "#010600", dark: "#010600" },
+                { tag: "matrix", theme: "matrix", light: "#E4F2E0", dark: "#010600" },
             ];
         }
         function test_darkSystem(data) {
@@ -258,9 +261,9 @@ Item {
             compare(row("themeSelector").title, "Тема");
             compare(row("feedbackButton").title, "Обратная связь");
             compare(row("featuresButton").title, "Сообщить о неисправности");
-            // Theme names and the version line do not change with the language.
+            // Theme names do not change with the language.
             compare(row("themeSelector").selectedTitle, "Default");
-            verify(row("versionText").text.indexOf("Version: ") === 0);
+            compare(row("versionText").text, "Версия: " + Providers.version);
             compare(app.mainScreen.tabNames, ["Друзья", "Места", "Настройки"]);
             Providers.language = "en";
             tryCompare(row("hapticSwitch"), "title", "Haptic feedback");

@@ -60,7 +60,10 @@ Rectangle {
         property color primary: "#100F13"
         property color foreground: "#100F13"
         property color background: "#F4EBDF"
-        property color danger: "#FF6868"
+        property color danger: "#B10000"
+        property color secondary: "#595552"
+        property real backgroundOpacity: 0.95
+        property real inactiveOpacity: 0.5
         property real radius: 10
         property int duration: 100
     }
@@ -72,6 +75,9 @@ Rectangle {
         property color foreground: "#F4EBDF"
         property color background: "#100F13"
         property color danger: "#FF6868"
+        property color secondary: "#9B9794"
+        property real backgroundOpacity: 0.95
+        property real inactiveOpacity: 0.5
         property real radius: 10
         property int duration: 100
     }

@@ -20,9 +20,10 @@ Item {
     function levelColor(level) {
         if (level === "error" || level === "critical")
             return AppTheme.danger;
+        // Warnings in the accent: a fixed amber would not read on the light themes.
         if (level === "warning")
-            return Qt.rgba(0.85, 0.6, 0.1, 1);
-        return Qt.rgba(AppTheme.foreground.r, AppTheme.foreground.g, AppTheme.foreground.b, 0.5);
+            return AppTheme.primary;
+        return AppTheme.secondary;
     }
 
 
@@ -153,8 +154,7 @@ Item {
                     spacing: 8
                     SmallText {
                         text: row.timeText
-                        color: Qt.rgba(AppTheme.foreground.r, AppTheme.foreground.g,
-                                       AppTheme.foreground.b, 0.5)
+                        color: AppTheme.secondary
                     }
                     SmallText {
                         text: row.level.toUpperCase()
@@ -180,8 +180,7 @@ Item {
                     text: row.more
                     wrapMode: Text.WrapAnywhere
                     font.family: "monospace"
-                    color: Qt.rgba(AppTheme.foreground.r, AppTheme.foreground.g,
-                                   AppTheme.foreground.b, 0.7)
+                    color: AppTheme.secondary
                 }
             }
             Rectangle {
@@ -198,7 +197,7 @@ Item {
             anchors.centerIn: parent
             visible: list.count === 0
             text: qsTranslate("AppLocalizations", "No entries")
-            color: Qt.rgba(AppTheme.foreground.r, AppTheme.foreground.g, AppTheme.foreground.b, 0.5)
+            color: AppTheme.secondary
         }
     }
 }

@@ -11,7 +11,7 @@
     <message><source>No results</source><translation>Нет результатов</translation></message>
     <message><source>Location services denied</source><translation>Доступ к местоположению запрещен</translation></message>
     <message><source>Open settings</source><translation>Открыть настройки</translation></message>
-    <message><source>Request location permission</source><translation>Request location permission</translation></message>
+    <message><source>Request location permission</source><translation>Запросить доступ к местоположению</translation></message>
     <message><source>Current place</source><translation>Текущее место</translation></message>
     <message><source>Time dial</source><translation>Шкала времени</translation></message>
     <message><source>Back to now</source><translation>Вернуться к текущему времени</translation></message>

@@ -12,8 +12,8 @@ Item {
     readonly property QtObject settingsBloc: Providers.settingsBloc
     readonly property QtObject themeBloc: Providers.themeBloc
     readonly property bool desktop: Providers.isDesktop
-    // Empty until the application information is known.
-    property string versionText: ""
+    // "1.4.0+12"; empty until the application information is known.
+    property string version: ""
     readonly property string feedbackBoardUrl: Providers.feedbackBoardUrl
     readonly property string supportMailUrl: Providers.supportMailUrl
     readonly property alias flickable: flick
@@ -68,7 +68,7 @@ Item {
         settingsBloc.change(key, value);
     }
 
-    Component.onCompleted: versionText = Providers.versionText
+    Component.onCompleted: version = Providers.version
 
     // The content shows below the header; the header shows the same content blurred.
     Item {
@@ -172,12 +172,12 @@ Item {
 
                 SmallText {
                     objectName: "versionText"
-                    visible: text !== ""
+                    visible: screen.version !== ""
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: screen.versionText
-                    color: Qt.rgba(AppTheme.foreground.r, AppTheme.foreground.g,
-                                   AppTheme.foreground.b, 0.5)
+                    text: screen.version !== ""
+                          ? qsTranslate("AppLocalizations", "Version: %1").arg(screen.version) : ""
+                    color: AppTheme.secondary
                 }
             }
         }

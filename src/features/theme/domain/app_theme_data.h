@@ -17,6 +17,14 @@ struct AppThemeData {
     Brightness brightness = Brightness::light;
     double radius = 8;
     std::chrono::milliseconds duration{100};
+    // Secondary text (captions, offsets, hints, the version line) and the off-state of
+    // switches: readable at 4.5:1 on every surface of the variant, unlike a faint foreground.
+    QColor secondary;
+    // Opacity of the background laid under the content when the window is see-through: high
+    // enough that the colours above keep their contrast over a black or a white desktop.
+    double backgroundOpacity = 0.95;
+    // Opacity of the unselected tabs' icons (background over primary): at least 3:1.
+    double inactiveOpacity = 0.5;
 
     bool operator==(const AppThemeData &) const = default;
 };

@@ -123,5 +123,61 @@
         <source>Something went wrong. Try again.</source>
         <translation>Что-то пошло не так. Попробуйте ещё раз.</translation>
     </message>
+    <message>
+        <source>Load data failed, please try later</source>
+        <translation>Не удалось загрузить данные, попробуйте позже</translation>
+    </message>
+    <message>
+        <source>No requests</source>
+        <translation>Нет заявок</translation>
+    </message>
+    <message>
+        <source>Welcome to HourLune!</source>
+        <translation>Добро пожаловать в HourLune!</translation>
+    </message>
+    <message>
+        <source>Sign in to add friends</source>
+        <translation>Войдите, чтобы добавлять друзей</translation>
+    </message>
+    <message>
+        <source>Login by google</source>
+        <translation>Войти через Google</translation>
+    </message>
+    <message>
+        <source>Are you sure?</source>
+        <translation>Вы уверены?</translation>
+    </message>
+    <message>
+        <source>You&apos;re going to delete this user</source>
+        <translation>Вы собираетесь удалить этого пользователя</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Да</translation>
+    </message>
+    <message>
+        <source>Enter your status</source>
+        <translation>Введите свой статус</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Добавить</translation>
+    </message>
+    <message>
+        <source>Accept</source>
+        <translation>Принять</translation>
+    </message>
+    <message>
+        <source>Decline</source>
+        <translation>Отклонить</translation>
+    </message>
+    <message>
+        <source>No friends yet</source>
+        <translation>Пока нет друзей</translation>
+    </message>
 </context>
 </TS>

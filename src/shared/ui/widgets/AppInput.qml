@@ -47,8 +47,7 @@ FilledDecoration {
                                 root.theme.primary.b, 0.4)
         selectedTextColor: root.theme.foreground
         placeholderText: root.hint
-        placeholderTextColor: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
-                                      root.theme.foreground.b, 0.5)
+        placeholderTextColor: root.theme.secondary
         activeFocusOnTab: true
         Accessible.name: root.hint
 

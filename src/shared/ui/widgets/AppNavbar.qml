@@ -55,7 +55,8 @@ Rectangle {
             root.change(entry.position);
             Haptics.softPulse();
         }
-        opacity: hovered ? 0.8 : (selected ? 1 : 0.5)
+        // Unselected at the variant's opacity: 3:1 against the bar in every theme.
+        opacity: hovered ? 0.8 : (selected ? 1 : root.theme.inactiveOpacity)
         scale: pressed ? 0.95 : 1
 
         Behavior on opacity {

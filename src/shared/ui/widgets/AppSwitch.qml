@@ -40,20 +40,22 @@ Item {
         const lb = luminance(b)
         return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
     }
-    // On a light accent (dark variants) a white thumb would all but vanish: the thumb takes
-    // white or the theme's background, whichever stands out more from the track.
-    readonly property color onThumb: contrast(Qt.color("white"), theme.primary)
-                                     >= contrast(theme.background, theme.primary)
-                                     ? "white" : theme.background
+    // On a light track a white thumb would all but vanish: the thumb takes white or the
+    // theme's background, whichever stands out more from the track.
+    function thumbOn(track) {
+        return contrast(Qt.color("white"), track) >= contrast(theme.background, track)
+               ? "white" : theme.background
+    }
+    readonly property color onThumb: thumbOn(theme.primary)
+    readonly property color offThumb: thumbOn(theme.secondary)
 
     FilledDecoration {
         objectName: "track"
         anchors.fill: parent
         theme: root.theme
         isRounded: true
-        color: root.checked ? root.theme.primary
-                            : Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
-                                      root.theme.foreground.b, 0.2)
+        // The off track in the secondary colour: 3:1 against its row, as a faint tint was not.
+        color: root.checked ? root.theme.primary : root.theme.secondary
         Behavior on color {
             ColorAnimation { duration: root.theme.duration }
         }
@@ -65,7 +67,7 @@ Item {
         radius: width / 2
         y: 2
         x: root.checked ? root.width - width - 2 : 2
-        color: root.checked ? root.onThumb : "white"
+        color: root.checked ? root.onThumb : root.offThumb
         border.color: Qt.rgba(0, 0, 0, 0.08)
         Behavior on color {
             ColorAnimation { duration: root.theme.duration }

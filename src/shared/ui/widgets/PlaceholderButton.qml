@@ -54,8 +54,7 @@ Item {
             anchors.centerIn: parent
             theme: root.theme
             font: Typography.font(14.4, Font.Bold)
-            color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
-                           root.theme.foreground.b, 0.7)
+            color: root.theme.secondary
         }
     }
 

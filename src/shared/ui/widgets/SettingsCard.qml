@@ -27,8 +27,7 @@ Column {
     RegularText {
         theme: root.theme
         text: root.title.toUpperCase()
-        color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g, root.theme.foreground.b,
-                       0.5)
+        color: root.theme.secondary
     }
 
     CupertinoRRectClipper {

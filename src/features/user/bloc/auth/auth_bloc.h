@@ -21,9 +21,11 @@ public:
     AuthBloc(AuthRepository &authRepository, PocketBaseRepository &pocketBase,
              QObject *parent = nullptr);
 
+    // Translated where shown; the markers keep them in the Russian catalogue's checks.
     static constexpr const char *kSessionExpiredNotice =
-        "Your sign-in has expired. Please sign in again.";
-    static constexpr const char *kLoginFailedNotice = "Sign-in did not finish. Please try again.";
+        QT_TRANSLATE_NOOP("AppLocalizations", "Your sign-in has expired. Please sign in again.");
+    static constexpr const char *kLoginFailedNotice =
+        QT_TRANSLATE_NOOP("AppLocalizations", "Sign-in did not finish. Please try again.");
 
     bool signedIn() const { return !state().token.isEmpty(); }
     QString notice() const;

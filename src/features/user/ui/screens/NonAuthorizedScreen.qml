@@ -69,8 +69,7 @@ Item {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
             font: Typography.font(root.backendConfigured ? 18 : 13, root.backendConfigured ? Font.Bold : Font.Normal)
-            color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
-                           root.theme.foreground.b, root.backendConfigured ? 0.4 : 0.6)
+            color: root.theme.secondary
             text: root.backendConfigured
                   ? qsTranslate("AppLocalizations", "Sign in to add friends")
                   : qsTranslate("AppLocalizations",

@@ -32,8 +32,7 @@ Item {
             width: root.size * 0.55
             height: width
             source: "qrc:/Hourlune/icons/person.svg"
-            color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
-                           root.theme.foreground.b, 0.5)
+            color: root.theme.secondary
         }
     }
     AvatarImage {

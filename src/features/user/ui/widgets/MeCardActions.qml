@@ -55,8 +55,7 @@ AppButton {
                 visible: entry.detail !== ""
                 theme: root.theme
                 font: Typography.font(12, Font.Normal)
-                color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
-                               root.theme.foreground.b, 0.6)
+                color: root.theme.secondary
                 text: entry.detail
                 Accessible.ignored: true
             }

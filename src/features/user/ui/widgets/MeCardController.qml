@@ -114,13 +114,11 @@ Item {
                 maximumLength: 200
                 selectByMouse: true
                 font: Typography.font(12.6, Font.Normal)
-                color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
-                               root.theme.foreground.b, 0.8)
+                color: root.theme.secondary
                 selectionColor: Qt.rgba(root.theme.primary.r, root.theme.primary.g,
                                         root.theme.primary.b, 0.4)
                 placeholderText: qsTranslate("AppLocalizations", "Enter your status")
-                placeholderTextColor: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
-                                              root.theme.foreground.b, 0.5)
+                placeholderTextColor: root.theme.secondary
                 activeFocusOnTab: true
                 Accessible.name: placeholderText
                 Accessible.description: root.userBloc && root.userBloc.statusNotSaved === true
@@ -193,8 +191,7 @@ Item {
                 Accessible.ignored: !visible
                 anchors.right: parent.right
                 theme: root.theme
-                color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
-                               root.theme.foreground.b, 0.6)
+                color: root.theme.secondary
                 text: FriendsTab.utcLabel(root.moment)
             }
         }

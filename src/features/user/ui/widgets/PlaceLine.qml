@@ -32,8 +32,7 @@ Row {
         elide: Text.ElideRight
         theme: root.theme
         font: Typography.font(12.6, Font.Normal)
-        color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
-                       root.theme.foreground.b, 0.7)
+        color: root.theme.secondary
         text: root.named ? root.user.placeName : (root.user.timezone || "")
     }
 }

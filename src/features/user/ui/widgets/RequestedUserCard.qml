@@ -104,8 +104,7 @@ Item {
             elide: Text.ElideRight
             theme: root.theme
             font: Typography.font(12.6, Font.Normal)
-            color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
-                           root.theme.foreground.b, 0.7)
+            color: root.theme.secondary
             text: root.user.email || ""
         }
         SmallText {
@@ -134,8 +133,7 @@ Item {
             anchors.right: parent.right
             theme: root.theme
             font: Typography.font(12, Font.DemiBold)
-            color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
-                           root.theme.foreground.b, 0.6)
+            color: root.theme.secondary
             text: root.relationText
         }
         AppButton {

@@ -78,7 +78,7 @@ Item {
                     y: 4
                     visible: root.hasPlace
                     theme: root.theme
-                    color: root.alpha(root.theme.foreground, 0.5)
+                    color: root.theme.secondary
                     text: root.hasPlace
                           ? Offsets.shownText(root.user.timezone, root.moment, root.relativeOffset)
                           : ""

@@ -74,13 +74,12 @@ Item {
         Row {
             width: parent.width
             spacing: 2
-            opacity: 0.5
             SvgIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 18
                 height: 18
                 source: "qrc:/Hourlune/icons/map_pin.svg"
-                color: root.theme.foreground
+                color: root.theme.secondary
             }
             SmallText {
                 objectName: "requesterPlace"
@@ -91,6 +90,7 @@ Item {
                 elide: Text.ElideRight
                 theme: root.theme
                 font: Typography.font(12.6, Font.Normal)
+                color: root.theme.secondary
                 text: root.user.placeName || ""
             }
         }

@@ -164,8 +164,7 @@ ListView {
                     x: 10
                     y: 10
                     theme: root.theme
-                    color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
-                                   root.theme.foreground.b, 0.6)
+                    color: root.theme.secondary
                     text: qsTranslate("AppLocalizations", "Requests")
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
@@ -183,8 +182,7 @@ ListView {
                     anchors.centerIn: parent
                     theme: root.theme
                     font: Typography.font(14.4, Font.Bold)
-                    color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
-                                   root.theme.foreground.b, 0.7)
+                    color: root.theme.secondary
                     text: qsTranslate("AppLocalizations", "No friends yet")
                 }
             }

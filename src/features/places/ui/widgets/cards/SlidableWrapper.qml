@@ -309,7 +309,7 @@ Item {
             theme: root.theme
             spread: -4
             targetRadius: 6
-            border.color: "white"
+            border.color: root.theme.background
         }
 
         Column {
@@ -320,13 +320,14 @@ Item {
                 width: 20
                 height: 20
                 source: "qrc:/Hourlune/icons/trash.svg"
-                color: "white"
+                // The background's colour reads on danger in every variant; white does not.
+                color: root.theme.background
             }
             SmallText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 theme: root.theme
                 text: qsTranslate("AppLocalizations", "Delete")
-                color: "white"
+                color: root.theme.background
                 Accessible.ignored: true
             }
         }

@@ -183,7 +183,7 @@ Item {
                     width: parent.width
                     theme: root.theme
                     text: qsTranslate("AppLocalizations", "Location services denied")
-                    color: root.tint(root.theme.foreground, 0.6)
+                    color: root.theme.secondary
                     wrapMode: Text.Wrap
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -236,7 +236,7 @@ Item {
                     theme: root.theme
                     text: root.userPlace && root.userPlace.description ? root.userPlace.description
                                                                        : ""
-                    opacity: 0.7
+                    color: root.theme.secondary
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     Accessible.role: Accessible.StaticText

@@ -66,8 +66,7 @@ Item {
             theme: root.theme
             text: root.description
             font.weight: Font.Normal
-            color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
-                           root.theme.foreground.b, 0.6)
+            color: root.theme.secondary
             elide: Text.ElideRight
             Accessible.ignored: true
         }
@@ -83,8 +82,7 @@ Item {
             anchors.right: parent.right
             theme: root.theme
             text: root.offsetText
-            color: root.theme.foreground
-            opacity: 0.5
+            color: root.theme.secondary
             Accessible.ignored: true
         }
         // Rolling digits stay inside the clock's own line: never over the offset above it.
