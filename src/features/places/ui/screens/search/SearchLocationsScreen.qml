@@ -107,64 +107,28 @@ Item {
 
     Component.onCompleted: input.field.forceActiveFocus()
 
-    // The sheet's title and the way back to the device's place; only when setting one's own.
-    Item {
-        id: homeBar
+    // The sheet's title; only when setting one's own place.
+    TitleText {
+        id: title
+        objectName: "searchTitle"
         visible: root.settingHome
         x: 8
         y: 10
         width: parent.width - 16
-        height: visible ? Math.max(title.implicitHeight, useLocation.height) : 0
-        enabled: !root.closing
-
-        TitleText {
-            id: title
-            objectName: "searchTitle"
-            anchors.left: parent.left
-            anchors.right: useLocation.left
-            anchors.rightMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
-            theme: root.theme
-            text: qsTranslate("AppLocalizations", "Set my place")
-            elide: Text.ElideRight
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-            Accessible.ignored: !homeBar.visible
-        }
-        AppButton {
-            id: useLocation
-            objectName: "useMyLocation"
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            visible: root.settingHome
-            theme: root.theme
-            size: "small"
-            kind: "rounded"
-            color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.1)
-            textColor: root.theme.foreground
-            text: qsTranslate("AppLocalizations", "Use my location")
-            activeFocusOnTab: visible
-            KeyNavigation.tab: input.field
-            KeyNavigation.backtab: cancel
-            Keys.onEscapePressed: root.close()
-            onTap: {
-                if (root.closing)
-                    return;
-                if (root.placesBloc)
-                    root.placesBloc.useDeviceLocation();
-                root.close();
-            }
-            Accessible.role: Accessible.Button
-            Accessible.name: text
-            Accessible.ignored: !visible
-            Accessible.onPressAction: tap()
-        }
+        height: visible ? implicitHeight : 0
+        theme: root.theme
+        text: qsTranslate("AppLocalizations", "Set my place")
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+        Accessible.ignored: !visible
     }
 
     Row {
         id: bar
         x: 8
-        y: homeBar.visible ? homeBar.y + homeBar.height + 10 : 10
+        y: title.visible ? title.y + title.height + 8 : 10
         width: parent.width - 16
         spacing: 10
         enabled: !root.closing
@@ -211,9 +175,40 @@ Item {
         }
     }
 
+    // Back to the device's place (or the system zone's city): clears the place set before.
+    AppButton {
+        id: useLocation
+        objectName: "useMyLocation"
+        x: 8
+        y: bar.y + bar.height + 8
+        visible: root.settingHome
+        enabled: !root.closing
+        theme: root.theme
+        size: "small"
+        kind: "rounded"
+        color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.1)
+        textColor: root.theme.foreground
+        text: qsTranslate("AppLocalizations", "Use my location")
+        activeFocusOnTab: visible
+        KeyNavigation.tab: input.field
+        KeyNavigation.backtab: cancel
+        Keys.onEscapePressed: root.close()
+        onTap: {
+            if (root.closing)
+                return;
+            if (root.placesBloc)
+                root.placesBloc.useDeviceLocation();
+            root.close();
+        }
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        Accessible.ignored: !visible
+        Accessible.onPressAction: tap()
+    }
+
     Item {
         id: body
-        anchors.top: bar.bottom
+        anchors.top: useLocation.visible ? useLocation.bottom : bar.bottom
         anchors.topMargin: 8
         anchors.left: parent.left
         anchors.right: parent.right
