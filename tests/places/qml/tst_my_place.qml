@@ -26,6 +26,13 @@ TestCase {
         }
     }
 
+    Component {
+        id: cardComponent
+        PlaceCard {
+            width: 360
+        }
+    }
+
     FakeAppBloc { id: clock }
     FakeSettingsBloc { id: settings }
 
@@ -168,6 +175,39 @@ TestCase {
         compare(findChild(screen, "searchTitle").text, "Выбрать своё место");
         compare(findChild(screen, "useMyLocation").text, "Использовать геопозицию");
         compare(placeButton().Accessible.description, "Выбрать своё место");
+        searchFixture.useRussian(false);
+    }
+
+    // The day words and the clock change line in both languages (the device is in Berlin).
+    function test_dayAndClockChangeWords_data() {
+        return [
+            { tag: "tomorrow", zone: "Pacific/Apia",
+              utc: Date.UTC(2026, 9, 21, 12, 0), en: ["Tomorrow", ""], ru: ["Завтра", ""] },
+            { tag: "yesterday", zone: "Pacific/Pago_Pago", utc: Date.UTC(2026, 11, 15, 9, 0),
+              en: ["Yesterday", ""], ru: ["Вчера", ""] },
+            { tag: "back on Sunday", zone: "Europe/London", utc: Date.UTC(2026, 9, 21, 12, 0),
+              en: ["", "Clocks go back 1 h on Sun"],
+              ru: ["", "Часы переведут назад на 1 ч в воскресенье"] },
+            { tag: "forward tomorrow", zone: "Europe/Berlin", utc: Date.UTC(2026, 2, 28, 12, 0),
+              en: ["", "Clocks go forward 1 h tomorrow"],
+              ru: ["", "Часы переведут вперёд на 1 ч завтра"] },
+            { tag: "half an hour back today", zone: "Australia/Lord_Howe",
+              utc: Date.UTC(2026, 3, 4, 14, 0),
+              en: ["Tomorrow", "Clocks go back 30 min today"],
+              ru: ["Завтра", "Часы переведут назад на 30 мин сегодня"] }
+        ];
+    }
+    function test_dayAndClockChangeWords(data) {
+        const c = createTemporaryObject(cardComponent, testCase, {
+            place: { id: "x", name: "X", description: "", timezone: data.zone },
+            time: new Date(data.utc) });
+        for (const language of ["en", "ru"]) {
+            searchFixture.useRussian(language === "ru");
+            const expected = data[language];
+            compare(findChild(c, "dayWord").text, expected[0], language);
+            compare(findChild(c, "clockChange").text, expected[1], language);
+            compare(findChild(c, "clockChange").visible, expected[1] !== "");
+        }
         searchFixture.useRussian(false);
     }
 }
