@@ -27,7 +27,7 @@ TestCase {
         tryCompare(findChild(header, "userPlaceName"), "text", "London", 20000);
         compare(findChild(header, "userPlaceName").text, "London");
         compare(findChild(header, "userPlaceDescription").text, "England, United Kingdom");
-        compare(findChild(header, "userPlaceOffset").text, "0");
+        compare(findChild(header, "userPlaceOffset").text, "UTC");
         compare(deviceBloc.permission, "granted");
     }
 }

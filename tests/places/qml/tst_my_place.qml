@@ -73,11 +73,11 @@ TestCase {
 
     // 12:00 UTC on 15 January: 21:00 in Tokyo.
     function test_headerShowsTheZonesCityWithItsOffset() {
-        compare(findChild(view.header, "userPlaceOffset").text, "+9");
+        compare(findChild(view.header, "userPlaceOffset").text, "UTC+9");
         compare(findChild(view.header, "headerClock").shown, "21:00");
         const button = placeButton();
         compare(button.Accessible.role, Accessible.Button);
-        compare(button.Accessible.name, "Tokyo, +9");
+        compare(button.Accessible.name, "Tokyo, UTC+9");
         compare(button.Accessible.description, "Set my place");
         // The first stop of the keyboard, with its ring.
         view.forceActiveFocus();
@@ -123,7 +123,7 @@ TestCase {
         tryCompare(findChild(view.header, "userPlaceName"), "text", "London", 2000);
         verify(bloc.isUserPlaceChosen);
         compare(findChild(view.header, "userPlaceDescription").text, "England, United Kingdom");
-        compare(findChild(view.header, "userPlaceOffset").text, "0");
+        compare(findChild(view.header, "userPlaceOffset").text, "UTC");
         // The header's clock shows the time there.
         compare(findChild(view.header, "headerClock").shown, "12:00");
         tryCompare(searchFixture, "storedChoice", "London");

@@ -649,4 +649,33 @@ TestCase {
         if (data.text !== "")
             verify(c.Accessible.description.endsWith(data.text), c.Accessible.description);
     }
+
+    // The header's offset, after "UTC"; a place named after its zone's offset does not say it
+    // twice.
+    function test_headerOffset_data() {
+        return [
+            { tag: "Berlin in winter", place: { id: "me", name: "Berlin", description: "Germany",
+                                                 timezone: "Europe/Berlin" },
+              offset: "UTC+1", spoken: "Berlin, Germany, UTC+1" },
+            { tag: "Kathmandu", place: { id: "k", name: "Kathmandu", description: "",
+                                          timezone: "Asia/Kathmandu" },
+              offset: "UTC+5:45", spoken: "Kathmandu, UTC+5:45" },
+            { tag: "London", place: { id: "l", name: "London", description: "England",
+                                       timezone: "Europe/London" },
+              offset: "UTC", spoken: "London, England, UTC" },
+            { tag: "Etc/UTC", place: { id: "zone___Etc/UTC", name: "UTC", timezone: "Etc/UTC" },
+              offset: "", spoken: "UTC" },
+            { tag: "Etc/GMT-5", place: { id: "zone___Etc/GMT-5", name: "UTC+5",
+                                          timezone: "Etc/GMT-5" },
+              offset: "", spoken: "UTC+5" }
+        ];
+    }
+    function test_headerOffset(data) {
+        places.hasPermissionFlow = false;
+        places.currentUserPlace = data.place;
+        const offset = headerItem("userPlaceOffset");
+        compare(offset.text, data.offset);
+        compare(offset.visible, data.offset !== "");
+        compare(headerItem("userPlaceButton").Accessible.name, data.spoken);
+    }
 }

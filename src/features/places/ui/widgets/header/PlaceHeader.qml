@@ -36,9 +36,15 @@ Item {
                                  : permission === "deniedForever" ? "deniedForever"
                                  : "place"
     readonly property bool hasSettingsPage: hasPermissionFlow
-    // The place's UTC offset ("+9", "-3:30", "0") at the time shown.
-    readonly property string offsetText: zone !== "" ? Offsets.shownText(zone, shownTime, false)
-                                                     : ""
+    // The place's UTC offset at the time shown ("UTC+9", "UTC-3:30", "UTC"); nothing when the
+    // place is named after it already (a zone such as Etc/UTC names no city).
+    readonly property string offsetText: {
+        if (zone === "")
+            return "";
+        const shift = Offsets.shownText(zone, shownTime, false);
+        const text = shift === "0" ? "UTC" : "UTC" + shift;
+        return text === (userPlace.name || "") ? "" : text;
+    }
 
     // The place was activated: the screen opens "Set my place".
     signal setPlaceRequested
