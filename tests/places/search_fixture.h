@@ -13,12 +13,25 @@ using namespace hourlune;
 
 class MemoryStorage final : public PlaceStorageRepository {
 public:
+    std::optional<PlaceEntity> chosen;
+
     QCoro::Task<QList<PlaceEntity>> getPlaces() override { co_return {}; }
     QCoro::Task<> savePlaces(QList<PlaceEntity>) override { co_return; }
     QCoro::Task<std::optional<PlaceEntity>> getCurrentUserPlace() override {
         co_return std::nullopt;
     }
     QCoro::Task<> saveCurrentUserPlace(PlaceEntity) override { co_return; }
+    QCoro::Task<std::optional<PlaceEntity>> getChosenUserPlace() override {
+        co_return std::optional<PlaceEntity>(chosen);
+    }
+    QCoro::Task<> saveChosenUserPlace(PlaceEntity place) override {
+        chosen = std::move(place);
+        co_return;
+    }
+    QCoro::Task<> clearChosenUserPlace() override {
+        chosen.reset();
+        co_return;
+    }
 };
 
 // The place client the search screen tests drive: `mode` is "hits", "none" or "fail".
@@ -31,10 +44,17 @@ class SearchFixture : public QObject, public LocationsRepository {
     Q_PROPERTY(QStringList placeNames READ placeNames)
     // Zone requests made: one per hit chosen.
     Q_PROPERTY(int gets MEMBER m_gets)
+    // The name of the user's own place in the store ("" when none is stored).
+    Q_PROPERTY(QString storedChoice READ storedChoice)
 
 public:
     std::shared_ptr<PlacesBloc> bloc;
+    std::shared_ptr<MemoryStorage> storage;
     QQmlEngine *engine = nullptr;
+
+    QString storedChoice() const {
+        return storage && storage->chosen ? storage->chosen->name.value_or(QString()) : QString();
+    }
 
     QObject *placesBloc() const { return bloc.get(); }
     QStringList searched() const { return m_searched; }
@@ -99,7 +119,14 @@ private:
 // A places state over memory storage whose place client is the fixture itself.
 inline std::shared_ptr<SearchFixture> makeSearchFixture(QQmlEngine *engine) {
     auto fixture = std::make_shared<SearchFixture>();
-    fixture->bloc = std::make_shared<PlacesBloc>(std::make_shared<MemoryStorage>());
+    fixture->storage = std::make_shared<MemoryStorage>();
+    // No location service, as on most Linux desktops: the system zone's city stands in.
+    fixture->bloc =
+        std::make_shared<PlacesBloc>(fixture->storage, []() -> QCoro::Task<LocationReading> {
+            throw GeolocationPermissionDeniedForeverException();
+            co_return LocationReading{};
+        });
+    fixture->bloc->setSystemZoneSource([] { return QStringLiteral("Asia/Tokyo"); });
     fixture->bloc->setLocationsRepository(
         std::shared_ptr<LocationsRepository>(fixture, fixture.get()));
     fixture->engine = engine;

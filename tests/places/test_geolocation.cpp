@@ -178,6 +178,17 @@ private Q_SLOTS:
             QCOMPARE(test::await(platform->checkPermission()), PlatformPermission::denied);
     }
 
+    // Only macOS asks for the permission and has a page to grant it later: elsewhere the header
+    // offers neither and shows the system zone's city instead.
+    void permissionFlowOnlyOnMacOS() {
+        const QtLocationPlatform platform([] { return nullptr; });
+#ifdef Q_OS_MACOS
+        QVERIFY(platform.hasPermissionFlow());
+#else
+        QVERIFY(!platform.hasPermissionFlow());
+#endif
+    }
+
     void permissionTexts() {
         QCOMPARE(locationPermissionText(LocationPermission::denied),
                  QStringLiteral("LocationPermission.denied"));

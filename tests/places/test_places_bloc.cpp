@@ -6,6 +6,7 @@
 #include "features/places/data/repository/google_location_repository.h"
 #include "features/places/data/repository/place_local_storage.h"
 #include "nmea_replay.h"
+#include "shared/domain/entities/timezone.h"
 #include "shared/errors/failure.h"
 
 #include <QSettings>
@@ -102,6 +103,26 @@ public:
     QCoro::Task<Place> get(SearchLocationEntity candidate) override {
         co_return Place(candidate.id, candidate.address.name, candidate.address,
                         Timezone(QStringLiteral("Europe/London")), candidate.location);
+    }
+};
+
+// The fake's device lookup with the offline database's zone cities.
+class ZoneLocations final : public LocationsRepository {
+public:
+    FakeLocations device;
+    GeonamesLocationsRepository offline{QStringLiteral("en")};
+
+    QCoro::Task<QList<SearchLocationEntity>> search(QString text) override {
+        return device.search(std::move(text));
+    }
+    QCoro::Task<QList<SearchLocationEntity>> searchByLocation(double lat, double lon) override {
+        return device.searchByLocation(lat, lon);
+    }
+    QCoro::Task<Place> get(SearchLocationEntity candidate) override {
+        return device.get(std::move(candidate));
+    }
+    QCoro::Task<std::optional<Place>> placeOfZone(QString zone) override {
+        return offline.placeOfZone(std::move(zone));
     }
 };
 
@@ -529,6 +550,179 @@ private Q_SLOTS:
         QCOMPARE(bloc.state().currentUserPlace->timezone.location(),
                  QStringLiteral("Europe/London"));
         QCOMPARE(storage->current->name, std::optional<QString>("London"));
+    }
+
+    // Where the platform has no permission dialogue, a lookup that ends without a place leaves
+    // the header with the city of the system's zone; where it has one, the header keeps the
+    // lookup's own state (and shows nothing as the place).
+    void systemZoneStandsIn_data() {
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<bool>("permissionFlow");
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no service") << "deniedForever" << false << "Asia/Tokyo"
+                                    << "Tokyo";
+        QTest::newRow("refused") << "denied" << false << "America/Los_Angeles"
+                                 << "Los Angeles";
+        QTest::newRow("service fails") << "failure" << false << "Europe/Berlin"
+                                       << "Berlin";
+        QTest::newRow("no answer in time") << "never" << false << "Asia/Tokyo"
+                                           << "Tokyo";
+        QTest::newRow("zone named after no city") << "deniedForever" << false << "Etc/UTC"
+                                                  << "UTC";
+        QTest::newRow("found: the device's place") << "reading" << false << "Asia/Tokyo"
+                                                   << "Device City";
+        QTest::newRow("with a permission dialogue") << "deniedForever" << true << "Asia/Tokyo"
+                                                    << "";
+    }
+    void systemZoneStandsIn() {
+        QFETCH(QString, position);
+        QFETCH(bool, permissionFlow);
+        QFETCH(QString, zone);
+        QFETCH(QString, shown);
+        m_position = position;
+        auto storage = std::make_shared<FakeStorage>();
+        auto locations = std::make_shared<ZoneLocations>();
+        PlacesBloc bloc(storage, scriptedPosition(), 50ms);
+        bloc.setPermissionFlow(permissionFlow);
+        bloc.setSystemZoneSource([zone] { return zone; });
+        bloc.setLocationsRepository(locations);
+        bloc.add(PlacesBlocEventLoad{});
+        QTRY_VERIFY(bloc.isLoaded() && !bloc.state().isUserLocationLoading);
+        QTRY_COMPARE(bloc.currentUserPlaceForQml().value("name").toString(), shown);
+        QCOMPARE(bloc.state().systemZone, zone);
+        if (!shown.isEmpty())
+            QVERIFY(!bloc.currentUserPlaceForQml().value("timezone").toString().isEmpty());
+        // Never stored as the device's place: it is only the zone's.
+        QCOMPARE(storage->current.has_value(), position == QLatin1String("reading"));
+    }
+
+    // A device place stored earlier still shows when it lies in the system's zone; one from
+    // another zone (the user has travelled) gives way to the zone's city.
+    void storedPlaceAgainstSystemZone_data() {
+        QTest::addColumn<QString>("storedZone");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("same zone") << "Asia/Tokyo"
+                                   << "Shibuya";
+        QTest::newRow("another zone") << "Europe/London"
+                                      << "Tokyo";
+    }
+    void storedPlaceAgainstSystemZone() {
+        QFETCH(QString, storedZone);
+        QFETCH(QString, shown);
+        m_position = QStringLiteral("deniedForever");
+        auto storage = std::make_shared<FakeStorage>();
+        storage->current = place(QStringLiteral("Shibuya"), storedZone);
+        PlacesBloc bloc(storage, scriptedPosition(), 50ms);
+        bloc.setSystemZoneSource([] { return QStringLiteral("Asia/Tokyo"); });
+        bloc.setLocationsRepository(std::make_shared<ZoneLocations>());
+        bloc.add(PlacesBlocEventLoad{});
+        QTRY_VERIFY(bloc.isLoaded() && !bloc.state().isUserLocationLoading);
+        QTRY_COMPARE(bloc.currentUserPlaceForQml().value("name").toString(), shown);
+        QCOMPARE(storage->current->name, std::optional<QString>("Shibuya"));
+    }
+
+    // The system's zone is read again on every tick: a change shows at once, also in the zone
+    // the clocks take as the device's own.
+    void followsASystemZoneChange() {
+        const QTimeZone before = localTimeZone();
+        m_position = QStringLiteral("deniedForever");
+        auto storage = std::make_shared<FakeStorage>();
+        auto zone = std::make_shared<QString>(QStringLiteral("Asia/Tokyo"));
+        PlacesBloc bloc(storage, scriptedPosition(), 50ms);
+        bloc.setSystemZoneSource([zone] { return *zone; }, 20ms);
+        bloc.setLocationsRepository(std::make_shared<ZoneLocations>());
+        bloc.add(PlacesBlocEventLoad{});
+        QTRY_COMPARE(bloc.currentUserPlaceForQml().value("name").toString(),
+                     QStringLiteral("Tokyo"));
+        *zone = QStringLiteral("America/Argentina/Buenos_Aires");
+        QTRY_COMPARE(bloc.currentUserPlaceForQml().value("name").toString(),
+                     QStringLiteral("Buenos Aires"));
+        QCOMPARE(bloc.currentUserPlaceForQml().value("timezone").toString(), *zone);
+        QCOMPARE(QString::fromUtf8(localTimeZone().id()), *zone);
+        // A zone the system names wrongly (empty) changes nothing.
+        *zone = QString();
+        QTest::qWait(60);
+        QCOMPARE(bloc.currentUserPlaceForQml().value("name").toString(),
+                 QStringLiteral("Buenos Aires"));
+        setLocalTimeZone(before);
+    }
+
+    // The place the user sets wins over the device's and the zone's, is stored and read back
+    // by the next run, and "Use my location" clears it (in the store too).
+    void chosenPlaceWinsUntilCleared() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("places.ini"));
+        const auto store = [&] {
+            return std::make_shared<PlaceLocalStorageRepository>(
+                std::make_unique<QSettings>(file, QSettings::IniFormat));
+        };
+        const auto start = [&](std::shared_ptr<PlaceStorageRepository> storage) {
+            auto bloc = std::make_unique<PlacesBloc>(storage, scriptedPosition(), 50ms);
+            bloc->setSystemZoneSource([] { return QStringLiteral("Asia/Tokyo"); });
+            bloc->setLocationsRepository(std::make_shared<ZoneLocations>());
+            bloc->add(PlacesBlocEventLoad{});
+            [&] { QTRY_VERIFY(bloc->isLoaded() && !bloc->state().isUserLocationLoading); }();
+            return bloc;
+        };
+        const auto shown = [](const PlacesBloc &bloc) {
+            return bloc.currentUserPlaceForQml().value("name").toString();
+        };
+        {
+            auto bloc = start(store());
+            QCOMPARE(shown(*bloc), QStringLiteral("Device City"));
+            QVERIFY(!bloc->isUserPlaceChosen());
+            bloc->add(PlacesBlocEventSetUserPlace{
+                place(QStringLiteral("Paris"), QStringLiteral("Europe/Paris"))});
+            QCOMPARE(shown(*bloc), QStringLiteral("Paris"));
+            QVERIFY(bloc->isUserPlaceChosen());
+        }
+        {
+            // The next run: the device's place is found again, the user's own still wins.
+            auto bloc = start(store());
+            QCOMPARE(bloc->state().permission, LocationPermission::granted);
+            QCOMPARE(shown(*bloc), QStringLiteral("Paris"));
+            QCOMPARE(bloc->currentUserPlaceForQml().value("timezone").toString(),
+                     QStringLiteral("Europe/Paris"));
+            m_position = QStringLiteral("deniedForever");
+            bloc->useDeviceLocation();
+            QVERIFY(!bloc->isUserPlaceChosen());
+            QTRY_VERIFY(!bloc->state().isUserLocationLoading);
+            // The device place found earlier lies in another zone: the zone's city shows.
+            QCOMPARE(shown(*bloc), QStringLiteral("Tokyo"));
+        }
+        QSettings settings(file, QSettings::IniFormat);
+        QVERIFY(!settings.contains(PlaceLocalStorageRepository::kChosenUserPlaceKey));
+        QVERIFY(settings.contains(PlaceLocalStorageRepository::kCurrentUserPlaceKey));
+        auto bloc = start(store());
+        QVERIFY(!bloc->isUserPlaceChosen());
+        QCOMPARE(shown(*bloc), QStringLiteral("Tokyo"));
+    }
+
+    // A stored choice that cannot be read is not shown, and is not written over until the user
+    // sets a place again.
+    void damagedChoiceIsKept() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("places.ini"));
+        {
+            QSettings settings(file, QSettings::IniFormat);
+            settings.setValue(PlaceLocalStorageRepository::kChosenUserPlaceKey,
+                              QStringLiteral("{\"id\": 5"));
+        }
+        m_position = QStringLiteral("deniedForever");
+        auto storage = std::make_shared<PlaceLocalStorageRepository>(
+            std::make_unique<QSettings>(file, QSettings::IniFormat));
+        PlacesBloc bloc(storage, scriptedPosition(), 50ms);
+        bloc.setSystemZoneSource([] { return QStringLiteral("Asia/Tokyo"); });
+        bloc.setLocationsRepository(std::make_shared<ZoneLocations>());
+        bloc.add(PlacesBlocEventLoad{});
+        QTRY_VERIFY(bloc.isLoaded() && !bloc.state().isUserLocationLoading);
+        QVERIFY(!bloc.isUserPlaceChosen());
+        QTRY_COMPARE(bloc.currentUserPlaceForQml().value("name").toString(),
+                     QStringLiteral("Tokyo"));
+        QSettings settings(file, QSettings::IniFormat);
+        QCOMPARE(settings.value(PlaceLocalStorageRepository::kChosenUserPlaceKey).toString(),
+                 QStringLiteral("{\"id\": 5"));
     }
 };
 

@@ -51,9 +51,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         for (const QString &language : {u"en"_qs, u"ru"_qs})
             for (const bool dark : {false, true})
-                for (const QString &page :
-                     {u"places"_qs, u"dial"_qs, u"focus"_qs, u"lift"_qs, u"search-results"_qs,
-                      u"search-none"_qs, u"search-error"_qs})
+                for (const QString &page : {u"places"_qs, u"dial"_qs, u"focus"_qs, u"lift"_qs,
+                                            u"days"_qs, u"set-my-place"_qs, u"search-results"_qs,
+                                            u"search-none"_qs, u"search-error"_qs})
                     QTest::addRow("%s-%s-%s", qPrintable(language), dark ? "dark" : "light",
                                   qPrintable(page))
                         << language << dark << page;
@@ -69,8 +69,10 @@ private Q_SLOTS:
         // Debounce, search, skeleton fade, digit rolls, the reset button's fade and the slide.
         QTest::qWait(900);
         auto *root = qobject_cast<QQuickItem *>(m_root);
-        if (page == QLatin1String("search-results"))
+        if (page == QLatin1String("search-results") || page == QLatin1String("set-my-place"))
             QVERIFY(findItem(root, u"searchResults"_qs)->isVisible());
+        if (page == QLatin1String("set-my-place"))
+            QVERIFY(findItem(root, u"useMyLocation"_qs)->isVisible());
         if (page == QLatin1String("search-none"))
             QVERIFY(findItem(root, u"noResults"_qs)->isVisible());
         if (page == QLatin1String("search-error"))

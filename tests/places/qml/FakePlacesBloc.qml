@@ -6,6 +6,9 @@ QtObject {
     property var currentUserPlace: ({})
     property string permission: "granted"
     property bool isUserLocationLoading: false
+    // The permission dialogue of macOS: the header shows the lookup's states.
+    property bool hasPermissionFlow: true
+    property bool isUserPlaceChosen: false
     property var moves: []
     property var deletes: []
     property int locationRequests: 0

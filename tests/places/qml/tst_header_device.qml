@@ -23,10 +23,11 @@ TestCase {
 
     function test_showsTheDevicesCity() {
         deviceBloc.load();
-        tryCompare(header, "mode", "place", 20000);
-        const place = findChild(header, "userPlace");
-        compare(place.children[0].text, "London");
-        compare(place.children[1].text, "England, United Kingdom");
+        // The system zone's city stands in until the device's own is found.
+        tryCompare(findChild(header, "userPlaceName"), "text", "London", 20000);
+        compare(findChild(header, "userPlaceName").text, "London");
+        compare(findChild(header, "userPlaceDescription").text, "England, United Kingdom");
+        compare(findChild(header, "userPlaceOffset").text, "UTC");
         compare(deviceBloc.permission, "granted");
     }
 }

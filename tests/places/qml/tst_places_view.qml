@@ -55,6 +55,8 @@ TestCase {
         places.locationRequests = 0;
         places.permission = "granted";
         places.isUserLocationLoading = false;
+        places.hasPermissionFlow = true;
+        places.isUserPlaceChosen = false;
         places.currentUserPlace = { id: "me", name: "Berlin", description: "Germany",
                                     timezone: "Europe/Berlin" };
         settings.enabledHapticFeedback = true;
@@ -246,8 +248,31 @@ TestCase {
         compare(headerItem("requestPermission"), null);
         compare(headerItem("headerSkeleton"), null);
         compare(headerItem("userPlace"), null);
-        // No settings page to open on this platform.
-        compare(headerItem("openSettings").item !== null, Qt.platform.os === "osx");
+        // The platform's settings page for the permission.
+        verify(headerItem("openSettings").item !== null);
+
+        // The place the user set shows whatever the lookup did.
+        places.isUserPlaceChosen = true;
+        compare(headerItem("userPlace").children[0].text, "Berlin");
+        compare(headerItem("deniedForever"), null);
+        places.isUserPlaceChosen = false;
+
+        // Without a permission dialogue (Linux) there is nothing to ask for or open: the place
+        // (the system zone's city where no other is known) shows in every state, the lookup's too.
+        places.hasPermissionFlow = false;
+        for (const state of ["denied", "deniedForever"]) {
+            places.permission = state;
+            compare(headerItem("userPlace").children[0].text, "Berlin");
+            compare(headerItem("deniedForever"), null);
+            compare(headerItem("requestPermission"), null);
+            compare(headerItem("openSettings"), null);
+        }
+        places.isUserLocationLoading = true;
+        compare(headerItem("userPlace").children[0].text, "Berlin");
+        compare(headerItem("headerSkeleton"), null);
+        // Nothing known at all yet: the skeleton.
+        places.currentUserPlace = {};
+        verify(headerItem("headerSkeleton").visible);
     }
 
     function test_headerClockGrowsWhenPulled() {
@@ -429,6 +454,9 @@ TestCase {
         places.places = manyPlaces(14);
         wait(50);
         const steps = [];
+        // The header's place comes first; it is pinned, always in view.
+        keyClick(Qt.Key_Tab);
+        verify(focused() === findChild(view.header, "userPlaceButton"));
         for (let i = 0; i < 15; ++i) {
             keyClick(Qt.Key_Tab);
             const span = spanInView(focused());
@@ -538,9 +566,9 @@ TestCase {
             { tag: "same day", utcHour: 12, utcMinute: 0, index: 0,
               details: "15:00, +3, Russia" },
             { tag: "tomorrow", utcHour: 20, utcMinute: 0, index: 4,
-              details: "05:00, +9, tomorrow, Japan" },
+              details: "05:00, Tomorrow, +9, Japan" },
             { tag: "yesterday", utcHour: 23, utcMinute: 30, index: 3,
-              details: "20:00, -3:30, yesterday" }
+              details: "20:00, Yesterday, -3:30" }
         ];
     }
     function test_cardsSpeakTheirTimeOffsetAndDay(data) {
@@ -564,5 +592,90 @@ TestCase {
         tryVerify(() => w.flashLayer.opacity > 0.05, 1000);
         tryCompare(w.flashLayer, "opacity", 0, 2000);
         compare(view.cards.count, 14);
+    }
+
+    // The day word follows the dial: a drag back across midnight in Tokyo takes "Tomorrow"
+    // away, the arrow key forward brings it back; the card's description says it too.
+    function test_dayWordFollowsTheDial() {
+        clock.currentTime = new Date(Date.UTC(2026, 0, 15, 15, 5)); // 00:05 in Tokyo
+        clock.stateChanged();
+        const tokyo = card(4);
+        const word = findChild(tokyo.card, "dayWord");
+        tryCompare(word, "text", "Tomorrow");
+        verify(word.visible);
+        verify(tokyo.Accessible.description.indexOf("Tomorrow") >= 0);
+        compare(findChild(card(0).card, "dayWord").visible, false);
+
+        const d = view.dial.dial;
+        mousePress(d, 20, 80);
+        for (let x = 25; x <= 65; x += 5)
+            mouseMove(d, x, 80);
+        mouseRelease(d, 65, 80);
+        compare(clock.offsetSeconds, -900);
+        compare(word.text, "");
+        verify(!word.visible);
+        compare(tokyo.Accessible.description, "23:50, +9, Japan");
+
+        d.forceActiveFocus(Qt.TabFocusReason);
+        keyClick(Qt.Key_Right);
+        tryCompare(clock, "offsetSeconds", 0, 2000);
+        tryCompare(word, "text", "Tomorrow");
+        compare(tokyo.Accessible.description, "00:05, Tomorrow, +9, Japan");
+    }
+
+    // A place whose clocks change within a week says so under its card, in the place's own days.
+    function test_clockChangeLine_data() {
+        return [
+            { tag: "Berlin, back on Sunday", utc: Date.UTC(2026, 9, 21, 12, 0), index: 1,
+              text: "Clocks go back 1 h on Sun" },
+            { tag: "Berlin, tomorrow", utc: Date.UTC(2026, 9, 24, 12, 0), index: 1,
+              text: "Clocks go back 1 h tomorrow" },
+            { tag: "Berlin, forward", utc: Date.UTC(2026, 2, 28, 12, 0), index: 1,
+              text: "Clocks go forward 1 h tomorrow" },
+            { tag: "Berlin, a month before", utc: Date.UTC(2026, 8, 25, 12, 0), index: 1,
+              text: "" },
+            { tag: "St. John's, on Sunday", utc: Date.UTC(2026, 9, 30, 12, 0), index: 3,
+              text: "Clocks go back 1 h on Sun" },
+            { tag: "Tokyo, never", utc: Date.UTC(2026, 9, 21, 12, 0), index: 4, text: "" }
+        ];
+    }
+    function test_clockChangeLine(data) {
+        clock.currentTime = new Date(data.utc);
+        clock.stateChanged();
+        const c = card(data.index);
+        const line = findChild(c.card, "clockChange");
+        tryCompare(line, "text", data.text);
+        compare(line.visible, data.text !== "");
+        if (data.text !== "")
+            verify(c.Accessible.description.endsWith(data.text), c.Accessible.description);
+    }
+
+    // The header's offset, after "UTC"; a place named after its zone's offset does not say it
+    // twice.
+    function test_headerOffset_data() {
+        return [
+            { tag: "Berlin in winter", place: { id: "me", name: "Berlin", description: "Germany",
+                                                 timezone: "Europe/Berlin" },
+              offset: "UTC+1", spoken: "Berlin, Germany, UTC+1" },
+            { tag: "Kathmandu", place: { id: "k", name: "Kathmandu", description: "",
+                                          timezone: "Asia/Kathmandu" },
+              offset: "UTC+5:45", spoken: "Kathmandu, UTC+5:45" },
+            { tag: "London", place: { id: "l", name: "London", description: "England",
+                                       timezone: "Europe/London" },
+              offset: "UTC", spoken: "London, England, UTC" },
+            { tag: "Etc/UTC", place: { id: "zone___Etc/UTC", name: "UTC", timezone: "Etc/UTC" },
+              offset: "", spoken: "UTC" },
+            { tag: "Etc/GMT-5", place: { id: "zone___Etc/GMT-5", name: "UTC+5",
+                                          timezone: "Etc/GMT-5" },
+              offset: "", spoken: "UTC+5" }
+        ];
+    }
+    function test_headerOffset(data) {
+        places.hasPermissionFlow = false;
+        places.currentUserPlace = data.place;
+        const offset = headerItem("userPlaceOffset");
+        compare(offset.text, data.offset);
+        compare(offset.visible, data.offset !== "");
+        compare(headerItem("userPlaceButton").Accessible.name, data.spoken);
     }
 }

@@ -7,12 +7,39 @@ Rectangle {
     id: scene
 
     property bool dark: false
-    // "places", "dial", "focus", "lift", "search-results", "search-none", "search-error"
+    // "places", "dial", "focus", "lift", "days", "search-results", "search-none", "search-error",
+    // "set-my-place"
     property string page: "places"
     readonly property QtObject theme: dark ? darkTheme : lightTheme
-    readonly property bool searching: page.indexOf("search") === 0
+    readonly property bool searching: page.indexOf("search") === 0 || page === "set-my-place"
+
+    readonly property var usualPlaces: [
+        { id: "a", name: "Moscow", description: "Moscow, Russia", timezone: "Europe/Moscow" },
+        { id: "b", name: "Kathmandu", description: "Bagmati Province, Nepal",
+          timezone: "Asia/Kathmandu" },
+        { id: "c", name: "St. John's", description: "", timezone: "America/St_Johns" },
+        { id: "d", name: "San Francisco", description: "California, United States",
+          timezone: "America/Los_Angeles" },
+        { id: "e", name: "Tokyo", description: "Japan", timezone: "Asia/Tokyo" }
+    ]
+    // Saturday 24 October 2026, 23:30 in Berlin: the night the clocks go back in Europe.
+    readonly property var dayPlaces: [
+        { id: "f", name: "London", description: "England, United Kingdom",
+          timezone: "Europe/London" },
+        { id: "g", name: "Apia", description: "Tuamasaga, Samoa", timezone: "Pacific/Apia" },
+        { id: "h", name: "Pago Pago", description: "Eastern District, American Samoa",
+          timezone: "Pacific/Pago_Pago" },
+        { id: "i", name: "Lord Howe Island", description: "New South Wales, Australia",
+          timezone: "Australia/Lord_Howe" },
+        { id: "j", name: "Honolulu", description: "Hawaii, United States",
+          timezone: "Pacific/Honolulu" }
+    ]
 
     function prepare() {
+        clock.reset();
+        places.places = page === "days" ? dayPlaces : usualPlaces;
+        if (page === "days")
+            clock.tick(Date.UTC(2026, 9, 24, 21, 30) - clock.currentTime.getTime());
         clock.apply(page === "dial" ? -2700 : 0);
         if (!searching) {
             const view = placesLoader.item;
@@ -93,15 +120,7 @@ Rectangle {
         id: places
         currentUserPlace: ({ id: "me", name: "Berlin", description: "Germany",
                              timezone: "Europe/Berlin" })
-        places: [
-            { id: "a", name: "Moscow", description: "Moscow, Russia", timezone: "Europe/Moscow" },
-            { id: "b", name: "Kathmandu", description: "Bagmati Province, Nepal",
-              timezone: "Asia/Kathmandu" },
-            { id: "c", name: "St. John's", description: "", timezone: "America/St_Johns" },
-            { id: "d", name: "San Francisco", description: "California, United States",
-              timezone: "America/Los_Angeles" },
-            { id: "e", name: "Tokyo", description: "Japan", timezone: "Asia/Tokyo" }
-        ]
+        places: scene.usualPlaces
     }
 
     Loader {
@@ -122,6 +141,7 @@ Rectangle {
         sourceComponent: SearchLocationsScreen {
             theme: scene.theme
             placesBloc: searchFixture.placesBloc
+            purpose: scene.page === "set-my-place" ? "home" : "add"
         }
     }
 }

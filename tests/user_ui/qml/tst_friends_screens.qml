@@ -152,6 +152,34 @@ Item {
             compare(named(a, "friendTime").direction, "reverse");
         }
 
+        // A friend whose date is not the user's (here UTC) says so beside the offset and in the
+        // card's description; the dial's shifted time counts.
+        function test_friend_day_word() {
+            const app = createTemporaryObject(fakeAppBloc, top); // 09:00 UTC, 15 December
+            const apia = { id: "a1", name: "Ana", status: "", avatar: "", placeName: "Apia",
+                           timezone: "Pacific/Apia" };
+            const pago = { id: "p1", name: "Pita", status: "", avatar: "", placeName: "Pago Pago",
+                           timezone: "Pacific/Pago_Pago" };
+            const a = createTemporaryObject(userCard, top, { user: apia, appBloc: app, width: 336 });
+            const p = createTemporaryObject(userCard, top, { user: pago, appBloc: app, width: 336 });
+            compare(named(a, "friendTime").shown, "22:00");
+            compare(named(p, "friendTime").shown, "22:00");
+            compare(named(a, "dayWord").text, "");
+            verify(!named(a, "dayWord").visible);
+            compare(named(p, "dayWord").text, "Yesterday");
+            verify(named(p, "dayWord").visible);
+            verify(p.Accessible.description.indexOf("Yesterday, -11") >= 0, p.Accessible.description);
+            // Two hours on: past midnight in Apia, the day has come in Pago Pago.
+            app.currentTime = new Date(Date.UTC(2026, 11, 15, 11, 0));
+            app.offsetSeconds = 7200;
+            compare(named(a, "dayWord").text, "Tomorrow");
+            verify(a.Accessible.description.indexOf("Tomorrow, +13") >= 0, a.Accessible.description);
+            compare(named(p, "dayWord").text, "");
+            // The name keeps clear of the word and the offset.
+            const name = named(a, "friendName");
+            verify(name.x + name.width <= named(a, "dayWord").x);
+        }
+
         function test_friend_without_place_or_place_name() {
             const app = createTemporaryObject(fakeAppBloc, top);
             const none = createTemporaryObject(userCard, top, { user: mia, appBloc: app, width: 336 });

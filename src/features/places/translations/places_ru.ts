@@ -16,8 +16,29 @@
     <message><source>Time dial</source><translation>Шкала времени</translation></message>
     <message><source>Back to now</source><translation>Вернуться к текущему времени</translation></message>
     <message><source>tomorrow</source><translation>завтра</translation></message>
-    <message><source>yesterday</source><translation>вчера</translation></message>
-    <message><source>the day after tomorrow</source><translation>послезавтра</translation></message>
-    <message><source>the day before yesterday</source><translation>позавчера</translation></message>
+    <message><source>Tomorrow</source><translation>Завтра</translation></message>
+    <message><source>Yesterday</source><translation>Вчера</translation></message>
+    <message><source>Mon</source><translation>Пн</translation></message>
+    <message><source>Tue</source><translation>Вт</translation></message>
+    <message><source>Wed</source><translation>Ср</translation></message>
+    <message><source>Thu</source><translation>Чт</translation></message>
+    <message><source>Fri</source><translation>Пт</translation></message>
+    <message><source>Sat</source><translation>Сб</translation></message>
+    <message><source>Sun</source><translation>Вс</translation></message>
+    <message><source>Clocks go forward %1 %2</source><translation>Часы переведут вперёд на %1 %2</translation></message>
+    <message><source>Clocks go back %1 %2</source><translation>Часы переведут назад на %1 %2</translation></message>
+    <message><source>%1 h</source><translation>%1 ч</translation></message>
+    <message><source>%1 min</source><translation>%1 мин</translation></message>
+    <message><source>%1 h %2 min</source><translation>%1 ч %2 мин</translation></message>
+    <message><source>today</source><translation>сегодня</translation></message>
+    <message><source>on Mon</source><translation>в понедельник</translation></message>
+    <message><source>on Tue</source><translation>во вторник</translation></message>
+    <message><source>on Wed</source><translation>в среду</translation></message>
+    <message><source>on Thu</source><translation>в четверг</translation></message>
+    <message><source>on Fri</source><translation>в пятницу</translation></message>
+    <message><source>on Sat</source><translation>в субботу</translation></message>
+    <message><source>on Sun</source><translation>в воскресенье</translation></message>
+    <message><source>Set my place</source><translation>Выбрать своё место</translation></message>
+    <message><source>Use my location</source><translation>Использовать геопозицию</translation></message>
 </context>
 </TS>

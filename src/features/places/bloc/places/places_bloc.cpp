@@ -3,6 +3,8 @@
 #include "features/diagnostics/log.h"
 #include "features/places/bloc/places/time_limit.h"
 #include "features/places/data/device/qt_location_platform.h"
+#include "features/places/data/repository/zone_place.h"
+#include "shared/domain/entities/timezone.h"
 #include "shared/errors/failure.h"
 
 #include <QTimer>
@@ -55,10 +57,18 @@ PlacesBloc::PlacesBloc(std::shared_ptr<PlaceStorageRepository> storage,
     , m_locationTimeLimit(locationTimeLimit) {
     if (!m_positionSource) {
         auto platform = std::make_shared<QtLocationPlatform>();
+        m_permissionFlow = platform->hasPermissionFlow();
         m_positionSource = [platform] { return determinePosition(platform); };
     }
+    m_systemZoneSource = [] { return QString::fromUtf8(QTimeZone::systemTimeZoneId()); };
+    m_zoneTimer = new QTimer(this);
+    m_zoneTimer->setInterval(kSystemZoneCheckInterval);
+    connect(m_zoneTimer, &QTimer::timeout, this, &PlacesBloc::checkSystemZone);
     on<PlacesBlocEventLoad>(&PlacesBloc::_onLoad);
     on<PlacesBlocEventGetUserLocation>(&PlacesBloc::_onGetUserLocation);
+    on<PlacesBlocEventSetUserPlace>(&PlacesBloc::_onSetUserPlace);
+    on<PlacesBlocEventUseDeviceLocation>(&PlacesBloc::_onUseDeviceLocation);
+    on<PlacesBlocEventSystemZone>(&PlacesBloc::_onSystemZone, EventTransformer::restartable());
     on<PlacesBlocEventCreate>(&PlacesBloc::_onCreate);
     on<PlacesBlocEventDelete>(&PlacesBloc::_onDelete);
     on<PlacesBlocEventMove>(&PlacesBloc::_onMove);
@@ -75,6 +85,86 @@ PlacesBloc::~PlacesBloc() {
 
 void PlacesBloc::setLocationsRepository(std::shared_ptr<LocationsRepository> locations) {
     m_locations = std::move(locations);
+    // A new client (the UI language changed): the system zone's city is named anew.
+    if (!m_systemZone.isEmpty())
+        add(PlacesBlocEventSystemZone{m_systemZone});
+}
+
+void PlacesBloc::setSystemZoneSource(SystemZoneSource source, std::chrono::milliseconds interval) {
+    if (source)
+        m_systemZoneSource = std::move(source);
+    m_zoneTimer->setInterval(interval);
+}
+
+void PlacesBloc::checkSystemZone() {
+    const QString zone = m_systemZoneSource ? m_systemZoneSource() : QString();
+    if (zone.isEmpty() || zone == m_systemZone)
+        return;
+    const bool changed = !m_systemZone.isEmpty();
+    m_systemZone = zone;
+    if (changed) {
+        // The device's zone as the clocks see it, for offsets and days relative to it.
+        const QTimeZone resolved = resolveTimeZone(zone);
+        if (resolved.isValid())
+            setLocalTimeZone(resolved);
+        Log::instance().log(QStringLiteral("The system time zone is now %1").arg(zone));
+    }
+    add(PlacesBlocEventSystemZone{zone});
+    // Moved to another zone: the device may well be somewhere else too.
+    if (changed && !m_permissionFlow && !state().isUserLocationLoading)
+        add(PlacesBlocEventGetUserLocation{});
+}
+
+std::optional<PlaceEntity> PlacesBloc::shownUserPlace() const {
+    const PlacesBlocState &s = state();
+    if (s.chosenUserPlace)
+        return s.chosenUserPlace;
+    if (m_permissionFlow || (s.permission == LocationPermission::granted && s.currentUserPlace))
+        return s.currentUserPlace;
+    if (s.currentUserPlace && s.currentUserPlace->timezone.location() == s.systemZone)
+        return s.currentUserPlace;
+    return s.systemZonePlace;
+}
+
+void PlacesBloc::_onSetUserPlace(PlacesBlocEventSetUserPlace event, Emitter emit) {
+    if (!m_loaded)
+        m_chosenChanged = true;
+    PlacesBlocState next = emit.state();
+    next.chosenUserPlace = event.place;
+    emit(std::move(next));
+    startWrite(m_storage->saveChosenUserPlace(std::move(event.place)));
+}
+
+void PlacesBloc::_onUseDeviceLocation(PlacesBlocEventUseDeviceLocation, Emitter emit) {
+    if (!m_loaded)
+        m_chosenChanged = true;
+    if (emit.state().chosenUserPlace) {
+        PlacesBlocState next = emit.state();
+        next.chosenUserPlace.reset();
+        emit(std::move(next));
+    }
+    startWrite(m_storage->clearChosenUserPlace());
+    add(PlacesBlocEventGetUserLocation{});
+}
+
+QCoro::Task<> PlacesBloc::_onSystemZone(PlacesBlocEventSystemZone event, Emitter emit) {
+    // The zone's own name at once; its city once the offline database has answered.
+    PlacesBlocState next = emit.state();
+    const bool sameZone = next.systemZone == event.zone && next.systemZonePlace;
+    next.systemZone = event.zone;
+    if (!sameZone)
+        next.systemZonePlace = zoneOnlyPlace(event.zone);
+    emit(std::move(next));
+    const std::shared_ptr<LocationsRepository> locations = m_locations;
+    if (!locations)
+        co_return;
+    auto lookup = locations->placeOfZone(event.zone);
+    std::optional<Place> city = co_await std::move(lookup);
+    if (emit.isDone() || !city || emit.state().systemZone != event.zone)
+        co_return;
+    PlacesBlocState withCity = emit.state();
+    withCity.systemZonePlace = PlaceEntity(std::move(*city));
+    emit(std::move(withCity));
 }
 
 void PlacesBloc::_savePlaces() {
@@ -85,6 +175,8 @@ void PlacesBloc::_savePlaces() {
 }
 
 QCoro::Task<> PlacesBloc::_onLoad(PlacesBlocEventLoad, Emitter emit) {
+    checkSystemZone();
+    m_zoneTimer->start();
     add(PlacesBlocEventGetUserLocation{});
     if (m_loaded || m_reading)
         co_return;
@@ -118,6 +210,10 @@ QCoro::Task<> PlacesBloc::_onLoad(PlacesBlocEventLoad, Emitter emit) {
     std::optional<PlaceEntity> current = co_await std::move(readCurrent);
     if (emit.isDone())
         co_return;
+    auto readChosen = storage->getChosenUserPlace();
+    std::optional<PlaceEntity> chosen = co_await std::move(readChosen);
+    if (emit.isDone())
+        co_return;
     m_reading = false;
     giveDuplicatesFreshIds(places);
     // What the user changed while the list was unread goes on top of the stored list.
@@ -130,7 +226,11 @@ QCoro::Task<> PlacesBloc::_onLoad(PlacesBlocEventLoad, Emitter emit) {
         }
     }
     m_loaded = true;
-    emit(emit.state().copyWith(std::move(places), std::move(current)));
+    PlacesBlocState next = emit.state().copyWith(std::move(places), std::move(current));
+    // What the user set meanwhile is newer than what was stored.
+    if (!m_chosenChanged)
+        next.chosenUserPlace = std::move(chosen);
+    emit(std::move(next));
 }
 
 QCoro::Task<> PlacesBloc::_onGetUserLocation(PlacesBlocEventGetUserLocation, Emitter emit) {
@@ -305,7 +405,8 @@ QVariantList PlacesBloc::placesForQml() const {
 }
 
 QVariantMap PlacesBloc::currentUserPlaceForQml() const {
-    return state().currentUserPlace ? toQml(*state().currentUserPlace) : QVariantMap{};
+    const std::optional<PlaceEntity> shown = shownUserPlace();
+    return shown ? toQml(*shown) : QVariantMap{};
 }
 
 QString PlacesBloc::permissionName() const {

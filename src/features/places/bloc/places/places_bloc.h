@@ -6,6 +6,7 @@
 #include "shared/bloc/bloc.h"
 
 #include <QSet>
+#include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <chrono>
@@ -21,17 +22,29 @@ namespace hourlune {
 // list: a place whose id is already listed is not added again (`alreadyListed` tells the screen
 // to show the listed one), and a stored list holding one id twice gets fresh ids for the later
 // copies when it is read.
+//
+// The header's place (`shownUserPlace`) is the one the user set, else the device's. Where the
+// platform has no permission dialogue (Linux), a missing, failing or refused location service is
+// nothing the user can act on: the city of the system's time zone stands in, and the system zone
+// is watched so that the header follows a change of it.
 class PlacesBloc : public Bloc<PlacesBlocState> {
     Q_OBJECT
     Q_PROPERTY(QVariantList places READ placesForQml NOTIFY stateChanged)
+    // The place the header shows (see shownUserPlace).
     Q_PROPERTY(QVariantMap currentUserPlace READ currentUserPlaceForQml NOTIFY stateChanged)
+    Q_PROPERTY(bool isUserPlaceChosen READ isUserPlaceChosen NOTIFY stateChanged)
+    // The platform asks the user for the location permission and has a settings page for it.
+    Q_PROPERTY(bool hasPermissionFlow READ hasPermissionFlow CONSTANT)
     Q_PROPERTY(QString permission READ permissionName NOTIFY stateChanged)
     Q_PROPERTY(bool isUserLocationLoading READ isUserLocationLoading NOTIFY stateChanged)
     Q_PROPERTY(bool isLoaded READ isLoaded NOTIFY stateChanged)
 
 public:
     using PositionSource = std::function<QCoro::Task<LocationReading>()>;
+    // The system's time zone id, read on every check.
+    using SystemZoneSource = std::function<QString()>;
     static constexpr std::chrono::seconds kLocationTimeLimit{30};
+    static constexpr std::chrono::seconds kSystemZoneCheckInterval{30};
 
     // Without a position source the device's location service is used.
     explicit PlacesBloc(std::shared_ptr<PlaceStorageRepository> storage,
@@ -51,6 +64,18 @@ public:
     QString listedFromSameSource(const QString &id) const;
     // Wait before the first retry of a failed read; doubled after each failure up to a minute.
     void setReadRetryDelay(std::chrono::milliseconds delay) { m_readRetryDelay = delay; }
+    // Given before the first load; by default the platform's answer and the system's zone,
+    // checked every 30 seconds.
+    void setPermissionFlow(bool has) { m_permissionFlow = has; }
+    void setSystemZoneSource(SystemZoneSource source,
+                             std::chrono::milliseconds interval = kSystemZoneCheckInterval);
+
+    bool hasPermissionFlow() const { return m_permissionFlow; }
+    bool isUserPlaceChosen() const { return state().chosenUserPlace.has_value(); }
+    // The user's own place if set; else the device's place where the platform asks for the
+    // permission, or where it was found in this run; else the stored device place if it lies
+    // in the system zone, else the system zone's place.
+    std::optional<PlaceEntity> shownUserPlace() const;
 
     QVariantList placesForQml() const;
     QVariantMap currentUserPlaceForQml() const;
@@ -59,6 +84,10 @@ public:
 
     Q_INVOKABLE void load() { add(PlacesBlocEventLoad{}); }
     Q_INVOKABLE void getUserLocation() { add(PlacesBlocEventGetUserLocation{}); }
+    // Clears the user's own place ("Use my location").
+    Q_INVOKABLE void useDeviceLocation() { add(PlacesBlocEventUseDeviceLocation{}); }
+    // Reads the system's zone now; a change is taken up.
+    Q_INVOKABLE void checkSystemZone();
     Q_INVOKABLE void deletePlace(const QString &id);
     Q_INVOKABLE void movePlace(const QString &id, int newIndex);
 
@@ -76,6 +105,9 @@ Q_SIGNALS:
 private:
     QCoro::Task<> _onLoad(PlacesBlocEventLoad event, Emitter emit);
     QCoro::Task<> _onGetUserLocation(PlacesBlocEventGetUserLocation event, Emitter emit);
+    void _onSetUserPlace(PlacesBlocEventSetUserPlace event, Emitter emit);
+    void _onUseDeviceLocation(PlacesBlocEventUseDeviceLocation event, Emitter emit);
+    QCoro::Task<> _onSystemZone(PlacesBlocEventSystemZone event, Emitter emit);
     void _onCreate(PlacesBlocEventCreate event, Emitter emit);
     void _onDelete(PlacesBlocEventDelete event, Emitter emit);
     void _onMove(PlacesBlocEventMove event, Emitter emit);
@@ -92,6 +124,12 @@ private:
     PositionSource m_positionSource;
     std::chrono::milliseconds m_locationTimeLimit;
     std::chrono::milliseconds m_readRetryDelay{2000};
+    bool m_permissionFlow = false;
+    SystemZoneSource m_systemZoneSource;
+    QString m_systemZone;
+    QTimer *m_zoneTimer = nullptr;
+    // The user set or cleared their own place while the stored one was being read.
+    bool m_chosenChanged = false;
     bool m_loaded = false;
     bool m_reading = false;
     QList<ListChange> m_unsaved;

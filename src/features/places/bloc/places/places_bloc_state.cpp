@@ -25,11 +25,13 @@ QString PlacesBlocState::toString() const {
     for (const PlaceEntity &place : places)
         ids.append(place.id);
     return QStringLiteral("PlacesBlocState(places: [%1], currentUserPlace: %2, permission: %3, "
-                          "isUserLocationLoading: %4)")
+                          "isUserLocationLoading: %4, chosenUserPlace: %5, systemZone: %6)")
         .arg(ids.join(QStringLiteral(", ")),
              currentUserPlace ? currentUserPlace->toString() : QStringLiteral("null"),
              locationPermissionText(permission),
-             isUserLocationLoading ? QStringLiteral("true") : QStringLiteral("false"));
+             isUserLocationLoading ? QStringLiteral("true") : QStringLiteral("false"),
+             chosenUserPlace ? chosenUserPlace->toString() : QStringLiteral("null"),
+             systemZone.isEmpty() ? QStringLiteral("null") : systemZone);
 }
 
 } // namespace hourlune

@@ -15,6 +15,11 @@ struct PlacesBlocState {
     std::optional<PlaceEntity> currentUserPlace;
     LocationPermission permission = LocationPermission::denied;
     bool isUserLocationLoading = false;
+    // The place the user set as their own; it wins over every other until they clear it.
+    std::optional<PlaceEntity> chosenUserPlace;
+    // The system's time zone and the city it is named after (or a place named after the zone).
+    QString systemZone;
+    std::optional<PlaceEntity> systemZonePlace;
 
     // A field left out (or given as none) keeps its value: the current place can be replaced,
     // never cleared.
@@ -31,6 +36,25 @@ struct PlacesBlocEventLoad {
 
 struct PlacesBlocEventGetUserLocation {
     QString toString() const { return QStringLiteral("PlacesBlocEventGetUserLocation"); }
+};
+
+// The user set their own place.
+struct PlacesBlocEventSetUserPlace {
+    PlaceEntity place;
+    QString toString() const {
+        return QStringLiteral("PlacesBlocEventSetUserPlace(%1)").arg(place.toString());
+    }
+};
+
+// The user cleared their own place: the device's (or the system zone's) is shown again.
+struct PlacesBlocEventUseDeviceLocation {
+    QString toString() const { return QStringLiteral("PlacesBlocEventUseDeviceLocation"); }
+};
+
+// The system's time zone is now `zone` (also at start).
+struct PlacesBlocEventSystemZone {
+    QString zone;
+    QString toString() const { return QStringLiteral("PlacesBlocEventSystemZone(%1)").arg(zone); }
 };
 
 struct PlacesBlocEventCreate {

@@ -47,6 +47,9 @@ public:
     // Asks the user; the status afterwards.
     virtual QCoro::Task<PlatformPermission> requestPermission() = 0;
     virtual QCoro::Task<LocationReading> getCurrentPosition() = 0;
+    // Whether the system asks the user for the permission and has a settings page to grant it
+    // later; where it has not, a refusal is nothing the user can act on in the app.
+    virtual bool hasPermissionFlow() const { return true; }
 };
 
 // The device's position, asking for the service and the permission where needed. Throws

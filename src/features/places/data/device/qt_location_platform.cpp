@@ -22,6 +22,14 @@ QGeoPositionInfoSource *QtLocationPlatform::source() {
     return m_source.get();
 }
 
+bool QtLocationPlatform::hasPermissionFlow() const {
+#ifdef Q_OS_MACOS
+    return true;
+#else
+    return false;
+#endif
+}
+
 QCoro::Task<bool> QtLocationPlatform::isLocationServiceEnabled() {
     QGeoPositionInfoSource *s = source();
     co_return s && s->supportedPositioningMethods() != QGeoPositionInfoSource::NoPositioningMethods;

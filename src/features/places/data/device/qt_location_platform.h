@@ -33,6 +33,8 @@ public:
     // One update within the time limit. Throws GeolocationPermissionDeniedException on an access
     // error and Failure on a time-out or a broken source.
     QCoro::Task<LocationReading> getCurrentPosition() override;
+    // macOS only: GeoClue on Linux has no dialogue the app could open.
+    bool hasPermissionFlow() const override;
 
 private:
     QGeoPositionInfoSource *source();

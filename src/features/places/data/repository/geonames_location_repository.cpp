@@ -1,6 +1,7 @@
 #include "features/places/data/repository/geonames_location_repository.h"
 
 #include "features/places/data/repository/geonames_index.h"
+#include "features/places/data/repository/zone_place.h"
 #include "shared/errors/failure.h"
 
 #include <QThreadPool>
@@ -126,6 +127,40 @@ QCoro::Task<Place> GeonamesLocationsRepository::get(SearchLocationEntity candida
     const QString zone = co_await std::move(task);
     co_return Place(candidate.id, candidate.address.name, candidate.address, Timezone(zone),
                     candidate.location);
+}
+
+QCoro::Task<std::optional<Place>> GeonamesLocationsRepository::placeOfZone(QString zone) {
+    auto work = [zone, language = m_language]() -> std::optional<Place> {
+        const std::optional<ZoneCity> city = offlineCityOfZone(zone);
+        if (!city)
+            return std::nullopt;
+        // The same record in the index, for its names in the UI language.
+        const auto held = indexFor(language);
+        const GeonamesIndex &index = *held;
+        const auto &cities = index.cities();
+        for (int i = 0; i < int(cities.size()); ++i) {
+            const GeonamesIndex::City &c = cities[size_t(i)];
+            if (c.timezone == city->timezone && c.latitude == city->latitude &&
+                c.longitude == city->longitude) {
+                const SearchLocationEntity hit = candidate(index, i);
+                return Place(hit.id, hit.address.name, hit.address, Timezone(zone), hit.location);
+            }
+        }
+        QStringList rest;
+        for (const QString &part : {city->state, city->country}) {
+            if (!part.isEmpty())
+                rest.append(part);
+        }
+        return Place(QStringLiteral("zone") + QLatin1String(kIdSeparator) + zone, city->name,
+                     LocationAddress{city->name, rest.join(QStringLiteral(", ")), QString()},
+                     Timezone(zone), LocationPoint{city->latitude, city->longitude});
+    };
+    try {
+        auto task = offThread(std::move(work));
+        co_return co_await std::move(task);
+    } catch (...) {
+        co_return std::nullopt;
+    }
 }
 
 QCoro::Task<> GeonamesLocationsRepository::warmUp() {

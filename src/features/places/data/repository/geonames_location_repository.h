@@ -25,6 +25,7 @@ public:
     QCoro::Task<QList<SearchLocationEntity>> searchByLocation(double latitude,
                                                               double longitude) override;
     QCoro::Task<Place> get(SearchLocationEntity candidate) override;
+    QCoro::Task<std::optional<Place>> placeOfZone(QString zone) override;
 
     // Builds the index now (on a worker thread) so the first search answers at once.
     QCoro::Task<> warmUp();

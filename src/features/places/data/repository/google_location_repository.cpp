@@ -3,6 +3,7 @@
 #include "build_config.h"
 #include "features/diagnostics/http_interceptor.h"
 #include "features/diagnostics/redact.h"
+#include "features/places/data/repository/geonames_location_repository.h"
 #include "shared/data/json.h"
 #include "shared/errors/failure.h"
 
@@ -247,6 +248,12 @@ QCoro::Task<Place> GoogleLocationsRepository::get(SearchLocationEntity candidate
                  QStringLiteral("the answer has no \"timeZoneId\" (%1)").arg(statusText(body))));
     co_return Place(candidate.id, candidate.address.name, candidate.address, Timezone(text(*zone)),
                     candidate.location);
+}
+
+QCoro::Task<std::optional<Place>> GoogleLocationsRepository::placeOfZone(QString zone) {
+    GeonamesLocationsRepository offline(m_language);
+    auto task = offline.placeOfZone(std::move(zone));
+    co_return co_await std::move(task);
 }
 
 } // namespace hourlune

@@ -28,6 +28,8 @@ public:
     QCoro::Task<QList<SearchLocationEntity>> searchByLocation(double latitude,
                                                               double longitude) override;
     QCoro::Task<Place> get(SearchLocationEntity candidate) override;
+    // From the offline city database, in the same language.
+    QCoro::Task<std::optional<Place>> placeOfZone(QString zone) override;
 
     const QString &language() const { return m_language; }
 

@@ -95,17 +95,22 @@ QCoro::Task<> PlaceLocalStorageRepository::savePlaces(QList<PlaceEntity> places)
     co_return;
 }
 
-QCoro::Task<std::optional<PlaceEntity>> PlaceLocalStorageRepository::getCurrentUserPlace() {
-    const QString text = m_settings->value(kCurrentUserPlaceKey).toString();
+std::optional<PlaceEntity> PlaceLocalStorageRepository::readPlace(const QString &key,
+                                                                  const QString &what) {
+    const QString text = m_settings->value(key).toString();
     if (text.isEmpty())
-        co_return std::nullopt;
+        return std::nullopt;
     try {
-        co_return decodePlace(text);
+        return decodePlace(text);
     } catch (const std::exception &error) {
-        Log::instance().log(QStringLiteral("The stored current place cannot be read: %1")
-                                .arg(QString::fromUtf8(error.what())));
-        co_return std::nullopt;
+        Log::instance().log(QStringLiteral("The stored %1 cannot be read: %2")
+                                .arg(what, QString::fromUtf8(error.what())));
+        return std::nullopt;
     }
+}
+
+QCoro::Task<std::optional<PlaceEntity>> PlaceLocalStorageRepository::getCurrentUserPlace() {
+    co_return readPlace(kCurrentUserPlaceKey, QStringLiteral("current place"));
 }
 
 QCoro::Task<> PlaceLocalStorageRepository::saveCurrentUserPlace(PlaceEntity place) {
@@ -113,6 +118,25 @@ QCoro::Task<> PlaceLocalStorageRepository::saveCurrentUserPlace(PlaceEntity plac
     ensureWritable(QStringLiteral("the current place"));
     m_settings->setValue(kCurrentUserPlaceKey, text);
     sync(QStringLiteral("the current place"));
+    co_return;
+}
+
+QCoro::Task<std::optional<PlaceEntity>> PlaceLocalStorageRepository::getChosenUserPlace() {
+    co_return readPlace(kChosenUserPlaceKey, QStringLiteral("place set by the user"));
+}
+
+QCoro::Task<> PlaceLocalStorageRepository::saveChosenUserPlace(PlaceEntity place) {
+    const QString text = encodePlace(Place::from(place));
+    ensureWritable(QStringLiteral("the place set by the user"));
+    m_settings->setValue(kChosenUserPlaceKey, text);
+    sync(QStringLiteral("the place set by the user"));
+    co_return;
+}
+
+QCoro::Task<> PlaceLocalStorageRepository::clearChosenUserPlace() {
+    ensureWritable(QStringLiteral("the place set by the user"));
+    m_settings->remove(kChosenUserPlaceKey);
+    sync(QStringLiteral("the place set by the user"));
     co_return;
 }
 

@@ -16,6 +16,7 @@ class PlaceLocalStorageRepository final : public PlaceStorageRepository {
 public:
     static inline const QString kPlacesKey = QStringLiteral("places");
     static inline const QString kCurrentUserPlaceKey = QStringLiteral("current_user_place");
+    static inline const QString kChosenUserPlaceKey = QStringLiteral("chosen_user_place");
     static inline const QString kDamagedPlacesKey = QStringLiteral("places_damaged");
 
     // Without settings, the application's default preferences store is used.
@@ -26,8 +27,12 @@ public:
     QCoro::Task<> savePlaces(QList<PlaceEntity> places) override;
     QCoro::Task<std::optional<PlaceEntity>> getCurrentUserPlace() override;
     QCoro::Task<> saveCurrentUserPlace(PlaceEntity place) override;
+    QCoro::Task<std::optional<PlaceEntity>> getChosenUserPlace() override;
+    QCoro::Task<> saveChosenUserPlace(PlaceEntity place) override;
+    QCoro::Task<> clearChosenUserPlace() override;
 
 private:
+    std::optional<PlaceEntity> readPlace(const QString &key, const QString &what);
     void keepDamaged(const QStringList &texts);
     void recoverFromWriteError();
     void ensureWritable(const QString &what);

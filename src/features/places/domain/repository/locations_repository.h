@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace hourlune {
@@ -20,6 +21,9 @@ public:
     virtual QCoro::Task<QList<SearchLocationEntity>> searchByLocation(double latitude,
                                                                       double longitude) = 0;
     virtual QCoro::Task<Place> get(SearchLocationEntity candidate) = 0;
+    // The city a time zone is named after ("Europe/Berlin": Berlin), named in the UI language
+    // and carrying that zone; none when the zone names no known city. Never throws.
+    virtual QCoro::Task<std::optional<Place>> placeOfZone(QString zone);
 };
 
 // The 21-character random part of candidate ids, from a cryptographically secure source.

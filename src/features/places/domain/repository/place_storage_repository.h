@@ -23,6 +23,13 @@ public:
     virtual QCoro::Task<std::optional<PlaceEntity>> getCurrentUserPlace() = 0;
     // Throws Failure("place must be of type Place") for any other kind.
     virtual QCoro::Task<> saveCurrentUserPlace(PlaceEntity place) = 0;
+
+    // The place the user set as their own; it wins over the device's place until cleared.
+    // None when nothing (or nothing readable) is stored; never throws. A store that cannot keep
+    // one throws Failure on save and clear.
+    virtual QCoro::Task<std::optional<PlaceEntity>> getChosenUserPlace();
+    virtual QCoro::Task<> saveChosenUserPlace(PlaceEntity place);
+    virtual QCoro::Task<> clearChosenUserPlace();
 };
 
 } // namespace hourlune

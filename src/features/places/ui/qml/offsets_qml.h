@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace hourlune {
@@ -26,6 +27,14 @@ public:
                                     bool relative) const;
     // The device's own UTC offset at `moment`, in seconds.
     Q_INVOKABLE double deviceOffsetSeconds(const QDateTime &moment) const;
+    // Calendar days from the device's date to the zone's at `moment` (1: already tomorrow).
+    Q_INVOKABLE int dayDelta(const QString &zone, const QDateTime &moment) const;
+    // The zone's day of the week at `moment`, 1 (Monday) to 7 (Sunday).
+    Q_INVOKABLE int weekday(const QString &zone, const QDateTime &moment) const;
+    // The zone's next change of offset within 7 days of `moment`: {minutes (+60 forward, -60
+    // back), daysAhead (0 today there, 1 tomorrow), weekday (1 Monday to 7 Sunday)}; empty when
+    // none comes.
+    Q_INVOKABLE QVariantMap clockChange(const QString &zone, const QDateTime &moment) const;
     // A shift of the clocks, formatted "+HH:MM" (the dial's reset button).
     Q_INVOKABLE QString formatShift(double seconds) const;
 };

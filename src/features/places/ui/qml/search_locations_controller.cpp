@@ -43,8 +43,24 @@ QCoro::Task<> runSearch(QPointer<SearchLocationsController> self, std::shared_pt
 }
 
 QCoro::Task<> addChosen(std::shared_ptr<LocationsRepository> client, QPointer<PlacesBloc> bloc,
-                        SearchLocationEntity hit, QPointer<SearchLocationsController> self) {
+                        SearchLocationEntity hit, QPointer<SearchLocationsController> self,
+                        bool asHome) {
     bool added = false;
+    if (asHome) {
+        try {
+            auto task = client->get(hit);
+            Place place = co_await std::move(task);
+            if (bloc) {
+                bloc->add(PlacesBlocEventSetUserPlace{PlaceEntity(std::move(place))});
+                added = true;
+            }
+        } catch (...) {
+            Log::instance().handle(std::current_exception());
+        }
+        if (self)
+            Q_EMIT self->selectionFinished(added);
+        co_return;
+    }
     // A place already in the list (the same city chosen again): no zone request and no second
     // card; the screen shows the card it has.
     const QString listed = bloc ? bloc->listedFromSameSource(hit.id) : QString();
@@ -101,6 +117,13 @@ std::shared_ptr<LocationsRepository> SearchLocationsController::client() const {
     if (m_client)
         return m_client;
     return m_bloc ? m_bloc->locationsRepository() : nullptr;
+}
+
+void SearchLocationsController::setPurpose(const QString &purpose) {
+    if (purpose == m_purpose)
+        return;
+    m_purpose = purpose;
+    Q_EMIT purposeChanged();
 }
 
 void SearchLocationsController::setDebounceMs(int ms) {
@@ -176,7 +199,8 @@ bool SearchLocationsController::select(int index) {
     if (!searchClient)
         return false;
     m_chosen = true;
-    addChosen(searchClient, m_bloc, m_results[size_t(index)], QPointer(this));
+    addChosen(searchClient, m_bloc, m_results[size_t(index)], QPointer(this),
+              m_purpose == QLatin1String("home"));
     return true;
 }
 

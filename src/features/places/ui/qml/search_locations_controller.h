@@ -33,6 +33,9 @@ class SearchLocationsController : public QObject {
     // The latest text the field held.
     Q_PROPERTY(QString query READ query NOTIFY changed)
     Q_PROPERTY(int searchesStarted READ searchesStarted NOTIFY changed)
+    // What a chosen hit becomes: a new card of the list ("add", the default) or the user's own
+    // place ("home").
+    Q_PROPERTY(QString purpose READ purpose WRITE setPurpose NOTIFY purposeChanged)
 
 public:
     static constexpr int kDebounceMs = 300;
@@ -52,6 +55,8 @@ public:
     QString errorMessage() const { return m_errorMessage; }
     QString query() const { return m_query; }
     int searchesStarted() const { return m_searchesStarted; }
+    QString purpose() const { return m_purpose; }
+    void setPurpose(const QString &purpose);
 
     // Text typed has not been searched yet, or its search runs.
     Q_INVOKABLE bool searchPending() const { return m_debounce.isActive() || m_isLoading; }
@@ -64,6 +69,7 @@ public:
 Q_SIGNALS:
     void placesBlocChanged();
     void debounceMsChanged();
+    void purposeChanged();
     void changed();
     // A chosen hit's place was added (or failed to be); for tests and logs.
     void selectionFinished(bool added);
@@ -84,6 +90,7 @@ private:
     QString m_errorMessage;
     QString m_query;
     int m_searchesStarted = 0;
+    QString m_purpose = QStringLiteral("add");
     bool m_chosen = false;
     // Shared with running searches, which must not touch a controller that is gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

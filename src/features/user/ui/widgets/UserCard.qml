@@ -30,7 +30,7 @@ Item {
     Accessible.role: Accessible.ListItem
     Accessible.name: user.name || ""
     // As the place cards: what a reader hears after the name.
-    Accessible.description: [user.status || "", placeLine.shownText, offsetText.text,
+    Accessible.description: [user.status || "", placeLine.shownText, dayWord.text, offsetText.text,
                              hasPlace ? clock.shown : "", failureText]
                             .filter(t => t !== "").join(", ")
 
@@ -65,11 +65,23 @@ Item {
                     maximumLineCount: 1
                     y: 4
                     width: parent.width - (offsetText.visible ? offsetText.width + 8 : 0)
+                           - (dayWord.visible ? dayWord.width + 6 : 0)
                     theme: root.theme
                     font: Typography.font(14.4, Font.DemiBold)
                     lineHeight: 1.0
                     elide: Text.ElideRight
                     text: root.user.name || ""
+                }
+                // "Tomorrow" or "Yesterday" when the friend's date is not the user's.
+                DayWord {
+                    id: dayWord
+                    anchors.right: offsetText.left
+                    anchors.rightMargin: 6
+                    y: 4
+                    theme: root.theme
+                    zone: root.hasPlace ? root.user.timezone : ""
+                    time: root.moment
+                    color: root.theme.foreground
                 }
                 SmallText {
                     id: offsetText

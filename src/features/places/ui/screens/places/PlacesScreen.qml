@@ -26,6 +26,6 @@ Item {
         placesBloc: Providers.placesBloc
         appBloc: Providers.appBloc
         settingsBloc: Providers.settingsBloc
-        openSearch: () => AppRouter.showAppModal(searchScreen, {})
+        openSearch: purpose => AppRouter.showAppModal(searchScreen, { purpose: purpose })
     }
 }

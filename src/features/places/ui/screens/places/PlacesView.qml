@@ -5,7 +5,7 @@ import Hourlune
 // The world clock: a scrolling list under a pinned header, with the time dial over the bottom
 // edge. Everything shown comes from the three state containers given.
 //
-// Keyboard: Tab and Shift+Tab go through the header's button, the cards, "Add new place" and
+// Keyboard: Tab and Shift+Tab go through the header (Enter opens "Set my place"), the cards, "Add new place" and
 // the dial's reset button; Enter and Space press the focused button. A focused card takes
 // Delete, Up/Down and Ctrl+Up/Down (see SlidableWrapper). The focused item is kept in view,
 // clear of the header and the dial.
@@ -16,7 +16,8 @@ Item {
     property QtObject placesBloc: null
     property QtObject appBloc: null
     property QtObject settingsBloc: null
-    // Opens the place search and returns its sheet; the screen gives AppRouter's modal.
+    // Opens the place search for a purpose ("add" a card, or set the user's own place:
+    // "home") and returns its sheet; the screen gives AppRouter's modal.
     property var openSearch: null
     // The sheet of the last search opened: while it is open, no second one is opened (the second
     // click of a double click).
@@ -32,11 +33,11 @@ Item {
     readonly property real pinnedHeight: 65
     readonly property real dialHeight: dial.height
 
-    function requestSearch() {
+    function requestSearch(purpose) {
         if (searchSheet && !searchSheet.closing)
             return;
         const focused = root.Window.activeFocusItem;
-        const sheet = openSearch ? openSearch() : null;
+        const sheet = openSearch ? openSearch(purpose || "add") : null;
         searchSheet = sheet && typeof sheet === "object" ? sheet : null;
         // Opened from the keyboard here: once the sheet has gone, the focus comes back to
         // where it was, unless a control took it meanwhile (it is left on a mere container).
@@ -113,6 +114,7 @@ Item {
         placesBloc: root.placesBloc
         appBloc: root.appBloc
         backdrop: scroll
+        onSetPlaceRequested: root.requestSearch("home")
     }
 
     Flickable {

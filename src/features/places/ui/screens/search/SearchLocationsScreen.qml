@@ -6,9 +6,12 @@ import Hourlune
 // place client. Opened as a modal sheet; choosing a hit closes it at once and the place is added
 // when its zone is known. A closing screen takes no more input, so a hit is chosen once.
 //
+// With `purpose` "home" it sets the user's own place instead: titled "Set my place", with "Use
+// my location" to clear the place set before.
+//
 // Keyboard: Down and Up move the highlight through the hits (the first one is highlighted),
-// Enter chooses the highlighted hit, Escape closes; Tab goes between the field and "Cancel",
-// where Enter or Space closes.
+// Enter chooses the highlighted hit, Escape closes; Tab goes between the field, "Cancel" and
+// "Use my location", where Enter or Space presses.
 Item {
     id: root
 
@@ -16,6 +19,9 @@ Item {
     property QtObject placesBloc: Providers.placesBloc
     // The sheet this screen is shown in (AppRouter.showAppModal gives it).
     property var modal
+    // "add": a chosen hit becomes a new card; "home": the user's own place.
+    property string purpose: "add"
+    readonly property bool settingHome: purpose === "home"
     property bool closing: false
     // The hit Enter chooses.
     property int highlighted: 0
@@ -75,11 +81,13 @@ Item {
     implicitHeight: 640
 
     Accessible.role: Accessible.Dialog
-    Accessible.name: qsTranslate("AppLocalizations", "Search")
+    Accessible.name: settingHome ? qsTranslate("AppLocalizations", "Set my place")
+                                 : qsTranslate("AppLocalizations", "Search")
 
     SearchLocationsController {
         id: controller
         placesBloc: root.placesBloc
+        purpose: root.purpose
         // New hits: the first one is the one Enter chooses again.
         onChanged: {
             const list = controller.results;
@@ -99,10 +107,28 @@ Item {
 
     Component.onCompleted: input.field.forceActiveFocus()
 
+    // The sheet's title; only when setting one's own place.
+    TitleText {
+        id: title
+        objectName: "searchTitle"
+        visible: root.settingHome
+        x: 8
+        y: 10
+        width: parent.width - 16
+        height: visible ? implicitHeight : 0
+        theme: root.theme
+        text: qsTranslate("AppLocalizations", "Set my place")
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+        Accessible.ignored: !visible
+    }
+
     Row {
         id: bar
         x: 8
-        y: 10
+        y: title.visible ? title.y + title.height + 8 : 10
         width: parent.width - 16
         spacing: 10
         enabled: !root.closing
@@ -127,7 +153,7 @@ Item {
             field.Keys.onEnterPressed: event => root.enter(event)
             // Tab stays in the sheet: the field and "Cancel".
             field.KeyNavigation.tab: cancel
-            field.KeyNavigation.backtab: cancel
+            field.KeyNavigation.backtab: root.settingHome ? useLocation : cancel
         }
         AppButton {
             id: cancel
@@ -139,7 +165,7 @@ Item {
             anchors.verticalCenter: input.verticalCenter
             textColor: root.theme.foreground
             activeFocusOnTab: true
-            KeyNavigation.tab: input.field
+            KeyNavigation.tab: root.settingHome ? useLocation : input.field
             KeyNavigation.backtab: input.field
             Keys.onEscapePressed: root.close()
             onTap: root.close()
@@ -149,9 +175,40 @@ Item {
         }
     }
 
+    // Back to the device's place (or the system zone's city): clears the place set before.
+    AppButton {
+        id: useLocation
+        objectName: "useMyLocation"
+        x: 8
+        y: bar.y + bar.height + 8
+        visible: root.settingHome
+        enabled: !root.closing
+        theme: root.theme
+        size: "small"
+        kind: "rounded"
+        color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.1)
+        textColor: root.theme.foreground
+        text: qsTranslate("AppLocalizations", "Use my location")
+        activeFocusOnTab: visible
+        KeyNavigation.tab: input.field
+        KeyNavigation.backtab: cancel
+        Keys.onEscapePressed: root.close()
+        onTap: {
+            if (root.closing)
+                return;
+            if (root.placesBloc)
+                root.placesBloc.useDeviceLocation();
+            root.close();
+        }
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        Accessible.ignored: !visible
+        Accessible.onPressAction: tap()
+    }
+
     Item {
         id: body
-        anchors.top: bar.bottom
+        anchors.top: useLocation.visible ? useLocation.bottom : bar.bottom
         anchors.topMargin: 8
         anchors.left: parent.left
         anchors.right: parent.right

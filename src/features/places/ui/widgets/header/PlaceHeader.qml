@@ -2,9 +2,11 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import Hourlune
 
-// The pinned header: where the device is now (or the state of the location lookup) and, large,
-// the time of the app clock. The clock grows as the header is pulled; what scrolls behind the
-// header is blurred.
+// The pinned header: the user's place (the one they set, else where the device is, else the city
+// of the system's zone where the platform asks for no permission) with its offset, or the state
+// of the location lookup, and, large, the time of the app clock there. The clock grows as the
+// header is pulled; what scrolls behind the header is blurred. The place is a button (click,
+// Enter or Space, or its accessible press): it asks for "Set my place".
 Item {
     id: root
 
@@ -14,15 +16,38 @@ Item {
     // What scrolls behind the header, blurred into its background.
     property Item backdrop: null
 
-    readonly property var userPlace: placesBloc ? placesBloc.currentUserPlace : ({})
+    readonly property var userPlace: placesBloc && placesBloc.currentUserPlace
+                                     ? placesBloc.currentUserPlace : ({})
+    readonly property bool hasPlace: !!(userPlace.id || userPlace.name || userPlace.timezone)
+    readonly property string zone: userPlace.timezone || ""
     readonly property string permission: placesBloc ? placesBloc.permission : "denied"
     readonly property bool loading: placesBloc ? placesBloc.isUserLocationLoading : false
+    readonly property bool chosen: placesBloc ? !!placesBloc.isUserPlaceChosen : false
+    // Whether the platform asks for the location permission and has a page to grant it later
+    // (macOS); elsewhere a refusal is nothing the user can act on and the place always shows.
+    readonly property bool hasPermissionFlow: placesBloc && placesBloc.hasPermissionFlow !== undefined
+                                              ? placesBloc.hasPermissionFlow
+                                              : Qt.platform.os === "osx"
     // Which block shows: "loading", "denied", "deniedForever" or "place".
-    readonly property string mode: loading ? "loading"
-                                           : permission === "denied" ? "denied"
-                                           : permission === "deniedForever" ? "deniedForever"
-                                           : "place"
-    readonly property bool hasSettingsPage: Qt.platform.os === "osx"
+    readonly property string mode: chosen && hasPlace ? "place"
+                                 : !hasPermissionFlow ? (hasPlace ? "place" : "loading")
+                                 : loading ? "loading"
+                                 : permission === "denied" ? "denied"
+                                 : permission === "deniedForever" ? "deniedForever"
+                                 : "place"
+    readonly property bool hasSettingsPage: hasPermissionFlow
+    // The place's UTC offset at the time shown ("UTC+9", "UTC-3:30", "UTC"); nothing when the
+    // place is named after it already (a zone such as Etc/UTC names no city).
+    readonly property string offsetText: {
+        if (zone === "")
+            return "";
+        const shift = Offsets.shownText(zone, shownTime, false);
+        const text = shift === "0" ? "UTC" : "UTC" + shift;
+        return text === (userPlace.name || "") ? "" : text;
+    }
+
+    // The place was activated: the screen opens "Set my place".
+    signal setPlaceRequested
     readonly property real clockSize: Math.max(30, Math.min(80, Typography.timeText.pixelSize
                                                                  * height / 150))
     property string direction: "reverse"
@@ -113,7 +138,10 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             theme: root.theme
             time: root.shownTime
-            utcOffset: Offsets.deviceOffsetSeconds(root.shownTime)
+            // The time at the place shown: the one the user set may lie in another zone.
+            utcOffset: root.mode === "place" && root.zone !== ""
+                       ? Offsets.zoneOffsetSeconds(root.zone, root.shownTime)
+                       : Offsets.deviceOffsetSeconds(root.shownTime)
             direction: root.direction
             font: Typography.font(root.clockSize, Font.Bold)
             Accessible.role: Accessible.StaticText
@@ -214,34 +242,73 @@ Item {
     Component {
         id: placeBlock
         Item {
-            Column {
-                objectName: "userPlace"
+            Tappable {
+                id: placeButton
+                objectName: "userPlaceButton"
+                anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
-                spacing: 2
-                RegularText {
-                    width: parent.width
-                    theme: root.theme
-                    text: root.userPlace && root.userPlace.name ? root.userPlace.name : ""
-                    font.weight: Font.Bold
-                    font.pixelSize: Typography.regularText.pixelSize * 1.5
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
+                height: placeColumn.implicitHeight + 8
+                theme: root.theme
+                focusRadius: 8
+                onTap: root.setPlaceRequested()
+                Accessible.role: Accessible.Button
+                Accessible.name: [root.userPlace.name || "", root.userPlace.description || "",
+                                  root.offsetText].filter(t => t !== "").join(", ")
+                Accessible.description: qsTranslate("AppLocalizations", "Set my place")
+                Accessible.onPressAction: root.setPlaceRequested()
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 8
+                    color: root.tint(root.theme.foreground, placeButton.isPressed ? 0.08 : 0.04)
+                    visible: placeButton.isHovered || placeButton.isPressed
                 }
-                SmallText {
-                    width: parent.width
-                    visible: text !== ""
-                    theme: root.theme
-                    text: root.userPlace && root.userPlace.description ? root.userPlace.description
-                                                                       : ""
-                    color: root.theme.secondary
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                    Accessible.ignored: !visible
+                Column {
+                    id: placeColumn
+                    objectName: "userPlace"
+                    x: 4
+                    y: 4
+                    width: placeButton.width - 8
+                    spacing: 2
+                    RegularText {
+                        objectName: "userPlaceName"
+                        width: parent.width
+                        theme: root.theme
+                        text: root.userPlace.name || ""
+                        font.weight: Font.Bold
+                        font.pixelSize: Typography.regularText.pixelSize * 1.5
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        Accessible.ignored: true
+                    }
+                    Row {
+                        width: parent.width
+                        spacing: 6
+                        SmallText {
+                            id: offsetLabel
+                            objectName: "userPlaceOffset"
+                            visible: text !== ""
+                            theme: root.theme
+                            text: root.offsetText
+                            font.weight: Font.DemiBold
+                            color: root.theme.secondary
+                            Accessible.ignored: true
+                        }
+                        SmallText {
+                            objectName: "userPlaceDescription"
+                            width: Math.min(implicitWidth,
+                                            parent.width - (offsetLabel.visible
+                                                            ? offsetLabel.width + parent.spacing : 0))
+                            visible: text !== ""
+                            theme: root.theme
+                            text: root.userPlace.description || ""
+                            color: root.theme.secondary
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            Accessible.ignored: true
+                        }
+                    }
                 }
             }
         }

@@ -1,8 +1,9 @@
 import QtQuick
 import Hourlune
 
-// One place: name and description on the left; the shown offset and the place's local time on
-// the right.
+// One place: name and description on the left; the day there when it is not the user's
+// ("Tomorrow"), the shown offset and the place's local time on the right; below, a line when the
+// place's clocks change within a week.
 Item {
     id: root
 
@@ -20,26 +21,38 @@ Item {
     readonly property real zoneOffset: Offsets.zoneOffsetSeconds(zone, time)
     readonly property string offsetText: Offsets.shownText(zone, time, relative)
     readonly property alias clock: clock
-    // Days between the place's date and the device's own at `time`: 1 when it is already
-    // tomorrow there, -1 when it is still yesterday.
-    readonly property int dayDelta: {
-        const t = time.getTime();
-        if (isNaN(t) || zone === "")
-            return 0;
-        const day = 24 * 3600 * 1000;
-        return Math.floor((t + zoneOffset * 1000) / day)
-                - Math.floor((t + Offsets.deviceOffsetSeconds(time) * 1000) / day);
+    readonly property alias dayText: dayWord.text
+    // The next change of the place's clocks within a week ({} when none): {minutes, daysAhead,
+    // weekday}. The zone's next transition is kept in C++; this asks once per clock tick.
+    readonly property var clockChange: zone !== "" ? Offsets.clockChange(zone, time) : ({})
+    readonly property string clockChangeText: {
+        const c = clockChange;
+        if (!c || !c.minutes)
+            return "";
+        const m = Math.abs(c.minutes);
+        const amount = m % 60 === 0 ? qsTranslate("AppLocalizations", "%1 h").arg(m / 60)
+                     : m < 60 ? qsTranslate("AppLocalizations", "%1 min").arg(m)
+                     : qsTranslate("AppLocalizations", "%1 h %2 min").arg(Math.floor(m / 60)).arg(m % 60);
+        const days = ["", qsTranslate("AppLocalizations", "on Mon"),
+                      qsTranslate("AppLocalizations", "on Tue"),
+                      qsTranslate("AppLocalizations", "on Wed"),
+                      qsTranslate("AppLocalizations", "on Thu"),
+                      qsTranslate("AppLocalizations", "on Fri"),
+                      qsTranslate("AppLocalizations", "on Sat"),
+                      qsTranslate("AppLocalizations", "on Sun")];
+        const when = c.daysAhead === 0 ? qsTranslate("AppLocalizations", "today")
+                   : c.daysAhead === 1 ? qsTranslate("AppLocalizations", "tomorrow")
+                   : days[c.weekday] || "";
+        return (c.minutes > 0 ? qsTranslate("AppLocalizations", "Clocks go forward %1 %2")
+                              : qsTranslate("AppLocalizations", "Clocks go back %1 %2"))
+            .arg(amount).arg(when);
     }
-    readonly property string dayText: dayDelta === 1 ? qsTranslate("AppLocalizations", "tomorrow")
-                                    : dayDelta === -1 ? qsTranslate("AppLocalizations", "yesterday")
-                                    : dayDelta > 1 ? qsTranslate("AppLocalizations", "the day after tomorrow")
-                                    : dayDelta < -1 ? qsTranslate("AppLocalizations", "the day before yesterday")
-                                    : ""
     // What a screen reader says after the name: time, offset, day (when it differs), address.
-    readonly property string spokenDetails: [clock.shown, offsetText, dayText, description]
-                                            .filter(t => t !== "").join(", ")
+    readonly property string spokenDetails: [clock.shown, dayText, offsetText, description,
+                                             clockChangeText].filter(t => t !== "").join(", ")
 
-    implicitHeight: Math.max(left.implicitHeight, right.implicitHeight) + 40
+    implicitHeight: Math.max(left.implicitHeight, right.implicitHeight)
+                    + (changeLine.visible ? changeLine.implicitHeight + 6 : 0) + 40
     implicitWidth: 360
 
     // The card's wrapper speaks for it (it takes the keyboard focus).
@@ -78,12 +91,23 @@ Item {
         y: 20
         spacing: 0
 
-        SmallText {
+        Row {
             anchors.right: parent.right
-            theme: root.theme
-            text: root.offsetText
-            color: root.theme.secondary
-            Accessible.ignored: true
+            spacing: 6
+            DayWord {
+                id: dayWord
+                theme: root.theme
+                zone: root.zone
+                time: root.time
+                color: root.theme.foreground
+            }
+            SmallText {
+                objectName: "placeOffset"
+                theme: root.theme
+                text: root.offsetText
+                color: root.theme.secondary
+                Accessible.ignored: true
+            }
         }
         // Rolling digits stay inside the clock's own line: never over the offset above it.
         Item {
@@ -100,6 +124,21 @@ Item {
                 font: Typography.timeText
             }
         }
+    }
+
+    SmallText {
+        id: changeLine
+        objectName: "clockChange"
+        x: 20
+        y: Math.max(left.implicitHeight, right.implicitHeight) + 26
+        width: root.width - 40
+        visible: text !== ""
+        theme: root.theme
+        text: root.clockChangeText
+        color: root.theme.secondary
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        Accessible.ignored: true
     }
 
     Rectangle {
