@@ -140,7 +140,7 @@ Item {
                 // Selectable, so the path can be copied into a file manager or a terminal.
                 Rectangle {
                     width: parent.width
-                    height: pathField.implicitHeight + 16
+                    height: pathField.implicitHeight
                     radius: root.theme.radius
                     color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
                                    root.theme.foreground.b, 0.06)
@@ -148,14 +148,15 @@ Item {
                     TextEdit {
                         id: pathField
                         objectName: "settingsFilePath"
+                        // Fills the box (the ring goes round the box), the padding keeps the text in.
                         anchors.fill: parent
-                        anchors.margins: 8
+                        padding: 8
                         readOnly: true
                         selectByMouse: true
                         persistentSelection: true
                         activeFocusOnTab: true
                         textFormat: TextEdit.PlainText
-                        wrapMode: TextEdit.WrapAnywhere
+                        wrapMode: TextEdit.Wrap
                         horizontalAlignment: TextEdit.AlignHCenter
                         font: Typography.font(13, Font.Normal)
                         color: root.theme.foreground
@@ -172,7 +173,6 @@ Item {
                     FocusRing {
                         target: pathField
                         theme: root.theme
-                        spread: 6
                     }
                 }
             }
