@@ -234,6 +234,7 @@ private Q_SLOTS:
         file.write(env);
         file.close();
         Env::instance().load(file.fileName());
+        Log::instance().clear();
 
         auto keyring = std::make_shared<MemoryKeyring>();
         QQmlEngine engine;
@@ -260,6 +261,20 @@ private Q_SLOTS:
         // Nothing to sign in to: the keyring is not asked for a stored sign-in.
         if (start != QLatin1String("/main/users"))
             QVERIFY(keyring->calls.isEmpty());
+        // A refused address is explained in the log, naming the address and the file.
+        QStringList warnings;
+        for (const LogEntry &entry : Log::instance().entries())
+            if (entry.level == LogLevel::Warning)
+                warnings << entry.message;
+        if (!refused.isEmpty()) {
+            QCOMPARE(warnings.size(), 1);
+            QVERIFY2(warnings.first().contains(refused) &&
+                         warnings.first().contains(QFileInfo(file).absoluteFilePath()) &&
+                         warnings.first().contains(QLatin1String("https://")),
+                     qPrintable(warnings.first()));
+        } else {
+            QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+        }
         Env::instance().reset();
     }
 

@@ -120,8 +120,8 @@ Item {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                     Accessible.ignored: !visible
-                    font: Typography.font(13, Font.Normal)
-                    color: root.theme.danger
+                    font: Typography.font(14, Font.DemiBold)
+                    color: root.theme.foreground
                     text: root.refusedAddress
                 }
                 Item { width: 1; height: 20 }
