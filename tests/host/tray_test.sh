@@ -137,9 +137,8 @@ echo "second starts and Escape work"
 xdotool mousemove $icon click 1
 wait_for popover_mapped "left click did not open the popover before the right click"
 sleep 0.5
-xdotool mousemove $icon click 3
-menu=""
-for _ in $(seq 100); do
+find_menu() { # sets $menu to "x y w h" of the shown menu, "" when none
+  menu=""
   for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
     geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null) || continue
     size=$(sed -n 's/.*Geometry: //p' <<<"$geometry")
@@ -148,12 +147,27 @@ for _ in $(seq 100); do
     pos=$(sed -n 's/.*Position: \([0-9]*,[0-9]*\).*/\1/p' <<<"$geometry")
     menu="${pos%,*} ${pos#*,} ${size%x*} ${size#*x}"
   done
-  [[ -n "$menu" ]] && break
-  sleep 0.1
-done
-[[ -n "$menu" ]] || fail "right click showed no menu"
-read -r mx my mw mh <<<"$menu"
+  [[ -n "$menu" ]]
+}
+menu_gone() { ! find_menu; }
+xdotool mousemove $icon click 3
+wait_for find_menu "right click over the open popover showed no menu"
 wait_for popover_hidden "the popover stayed open under the menu"
+echo "menu over the popover works"
+
+# Once the menu has closed, a left click opens the popover again; a right click shows the menu.
+xdotool key Escape
+wait_for menu_gone "Escape did not close the menu"
+sleep 0.5
+xdotool mousemove $icon click 1
+wait_for popover_mapped "left click after the menu did not open the popover"
+sleep 0.5
+xdotool mousemove $icon click 1
+wait_for popover_hidden "left click did not close the popover after the menu"
+sleep 0.5
+xdotool mousemove $icon click 3
+wait_for find_menu "right click showed no menu"
+read -r mx my mw mh <<<"$menu"
 echo "menu at $mx,$my ${mw}x${mh}"
 # "Exit" is the last of three rows: "Hourlune", a separator, "Exit".
 xdotool mousemove $((mx + mw / 2)) $((my + mh - 12))
