@@ -58,10 +58,18 @@ QString StatusBarController::iconFile(bool darkPanel) {
 }
 
 QIcon StatusBarController::icon(bool darkPanel) {
+#ifdef Q_OS_MACOS
+    // A template image: the menu bar tints it for its own appearance.
+    Q_UNUSED(darkPanel)
+    QIcon templateIcon(iconFile(false));
+    templateIcon.setIsMask(true);
+    return templateIcon;
+#else
     const QString themeName = QString::fromLatin1(kThemeIconName);
     // Only an installed icon is named: a host that cannot find the name may show nothing.
     return QIcon(new TrayIconEngine(iconFile(darkPanel),
                                     QIcon::hasThemeIcon(themeName) ? themeName : QString()));
+#endif
 }
 
 QString StatusBarController::toolTipText(const QDateTime &now) {
