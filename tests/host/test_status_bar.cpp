@@ -13,6 +13,7 @@
 #include <QQuickItem>
 #include <QSGRendererInterface>
 #include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
 
@@ -366,6 +367,39 @@ private Q_SLOTS:
         setPaletteDark(false);
         QTRY_VERIFY(!statusBar.showsDarkPanelIcon());
         QVERIFY(inkLightness() < 60);
+    }
+
+    // StatusNotifierItem hosts get the installed symbolic icon by name (and tint it); without
+    // it installed, no name is given (a host would look for it in vain), only the pixels.
+    void themeNameOnlyWhenInstalled() {
+        const QStringList searchPaths = QIcon::themeSearchPaths();
+        const QString themeName = QIcon::themeName();
+        const auto restore = qScopeGuard([&] {
+            QIcon::setThemeSearchPaths(searchPaths);
+            QIcon::setThemeName(themeName);
+        });
+        QTemporaryDir dir;
+        QIcon::setThemeSearchPaths({dir.path()});
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+        QCOMPARE(StatusBarController::icon(false).name(), QString());
+
+        const QString apps = dir.filePath(QStringLiteral("hicolor/symbolic/apps"));
+        QVERIFY(QDir().mkpath(apps));
+        QFile index(dir.filePath(QStringLiteral("hicolor/index.theme")));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=Hicolor\nDirectories=symbolic/apps\n\n"
+                    "[symbolic/apps]\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+        index.close();
+        QVERIFY(QFile::copy(QStringLiteral(HOURLUNE_SYMBOLIC_ICON),
+                            apps + QStringLiteral("/org.hourlune.Hourlune-symbolic.svg")));
+        QIcon::setThemeName(QStringLiteral("hicolor")); // looked up again
+        for (const bool dark : {false, true}) {
+            const QIcon icon = StatusBarController::icon(dark);
+            QCOMPARE(icon.name(), QStringLiteral("org.hourlune.Hourlune-symbolic"));
+            // The pixels stay the variant's.
+            const QColor ink = inkOver(icon.pixmap(22, 22).toImage(), Qt::black);
+            QVERIFY(dark ? ink.lightness() > 200 : ink.lightness() < 60);
+        }
     }
 
     // The tooltip names the app and the local time, and turns with the minute.
