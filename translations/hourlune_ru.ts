@@ -155,4 +155,15 @@
         <translation>Нет</translation>
     </message>
 </context>
+<context>
+    <name>hourlune::StatusBarController</name>
+    <message>
+        <source>Exit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>Hourlune %1 is available</source>
+        <translation>Доступна версия Hourlune %1</translation>
+    </message>
+</context>
 </TS>

@@ -8,7 +8,9 @@ QtObject {
     id: router
 
     readonly property var tabs: ["/main/users", "/main/places", "/main/settings"]
-    readonly property string initialLocation: "/main/users"
+    // Friends first when there is a server to sign in to; without one, the places.
+    readonly property string initialLocation: Providers.backendConfigured ? "/main/users"
+                                                                          : "/main/places"
     property string currentLocation: initialLocation
     property string previousLocation: ""
     // Set by the root: the item that shows pages and sheets (Navigator.qml).

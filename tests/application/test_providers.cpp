@@ -9,14 +9,22 @@
 #include "features/settings/bloc/settings/settings_bloc.h"
 #include "features/settings/data/repository/settings_storage_repository_impl.h"
 #include "features/theme/bloc/theme_bloc.h"
+#include "features/user/bloc/auth/auth_bloc.h"
+#include "features/user/data/repositories/pocketbase_repository.h"
 #include "settings/fake_host.h"
+#include "user/memory_keyring.h"
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(HourlunePlugin)
 
 using namespace hourlune;
 using namespace hourlune::test;
@@ -194,6 +202,80 @@ private Q_SLOTS:
         QTRY_VERIFY(settings->isReady());
         QTRY_VERIFY(item.enabled);
         QVERIFY(host.calls.contains(QStringLiteral("launchAtStartupSetEnabled(1)")));
+    }
+
+    // The app opens on the friends tab only when there is a server to sign in to; the server
+    // comes from the environment file (the build setting of the tests is empty). A refused
+    // address is no server, and the friends tab is told which one was refused.
+    void startTabFollowsTheBackend_data() {
+        QTest::addColumn<QByteArray>("env");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("none") << QByteArray("GOOGLE_MAP_API_KEY=\n") << "/main/places"
+                              << "";
+        QTest::newRow("empty value") << QByteArray("HOURLUNE_BACKEND_BASE_URL=\n") << "/main/places"
+                                     << "";
+        QTest::newRow("https") << QByteArray("HOURLUNE_BACKEND_BASE_URL=https://pb.example.org\n")
+                               << "/main/users"
+                               << "";
+        QTest::newRow("http on this computer")
+            << QByteArray("HOURLUNE_BACKEND_BASE_URL=http://127.0.0.1:8090\n") << "/main/users"
+            << "";
+        QTest::newRow("http elsewhere")
+            << QByteArray("HOURLUNE_BACKEND_BASE_URL=http://pb.example.org\n") << "/main/places"
+            << "http://pb.example.org";
+    }
+    void startTabFollowsTheBackend() {
+        QFETCH(QByteArray, env);
+        QFETCH(QString, start);
+        QFETCH(QString, refused);
+        QFile file(m_dir.filePath(QStringLiteral("backend.env")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(env);
+        file.close();
+        Env::instance().load(file.fileName());
+        Log::instance().clear();
+
+        auto keyring = std::make_shared<MemoryKeyring>();
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        ProvidersOptions given = options(QStringLiteral("start.ini"));
+        given.pocketBase = [keyring] {
+            PocketBaseOptions pb; // the address as the app finds it
+            pb.keyring = keyring;
+            return std::make_unique<PocketBaseRepository>(pb);
+        };
+        Providers::setOptionsForEngine(&engine, std::move(given));
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport Hourlune\n"
+                          "QtObject { readonly property string start: AppRouter.currentLocation\n"
+                          "  readonly property string file: Providers.settingsFilePath }",
+                          QUrl());
+        std::unique_ptr<QObject> probe(component.create());
+        QVERIFY2(probe, qPrintable(component.errorString()));
+        QCOMPARE(probe->property("start").toString(), start);
+        QCOMPARE(probe->property("file").toString(), QFileInfo(file).absoluteFilePath());
+        AuthBloc *auth = Providers::of(&engine)->authBloc();
+        QCOMPARE(auth->backendConfigured(), start == QLatin1String("/main/users"));
+        QCOMPARE(auth->refusedBackendAddress(), refused);
+        // Nothing to sign in to: the keyring is not asked for a stored sign-in.
+        if (start != QLatin1String("/main/users"))
+            QVERIFY(keyring->calls.isEmpty());
+        // A refused address is explained in the log, naming the address and the file.
+        QStringList warnings;
+        for (const LogEntry &entry : Log::instance().entries())
+            if (entry.level == LogLevel::Warning)
+                warnings << entry.message;
+        if (!refused.isEmpty()) {
+            QCOMPARE(warnings.size(), 1);
+            QVERIFY2(warnings.first().contains(refused) &&
+                         warnings.first().contains(QFileInfo(file).absoluteFilePath()) &&
+                         warnings.first().contains(QLatin1String("https://")),
+                     qPrintable(warnings.first()));
+        } else {
+            QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+        }
+        Env::instance().reset();
     }
 
     void navigationEntries() {

@@ -1,3 +1,4 @@
+#include "features/config/backend_address.h"
 #include "features/config/env.h"
 #include "main/start.h"
 #include "shared/errors/failure.h"
@@ -123,6 +124,113 @@ private Q_SLOTS:
         } catch (const Failure &failure) {
             QVERIFY(failure.message().contains(QLatin1String("/nonexistent/hourlune.env")));
         }
+    }
+
+    // HOURLUNE_BACKEND_BASE_URL in the file wins over the build setting; either must be https,
+    // or plain http to this computer. A refused address keeps its text (for the message) but is
+    // not usable, and the message says where it came from.
+    void backendAddressOverride_data() {
+        QTest::addColumn<QString>("fromFile");
+        QTest::addColumn<QString>("fromBuild");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<bool>("usable");
+        QTest::addColumn<QString>("problemNames");
+        const int none = int(BackendAddress::Source::None);
+        const int build = int(BackendAddress::Source::Build);
+        const int file = int(BackendAddress::Source::EnvFile);
+        const QString key = QStringLiteral("HOURLUNE_BACKEND_BASE_URL");
+        QTest::newRow("https in the file wins") << "https://pb.example.org"
+                                                << "https://build.example.org"
+                                                << "https://pb.example.org" << file << true << "";
+        QTest::newRow("https with a port and path")
+            << "https://example.org:8443/pb/"
+            << ""
+            << "https://example.org:8443/pb/" << file << true << "";
+        QTest::newRow("http to 127.0.0.1") << "http://127.0.0.1:8090"
+                                           << ""
+                                           << "http://127.0.0.1:8090" << file << true << "";
+        QTest::newRow("http to localhost") << "http://localhost:8090"
+                                           << ""
+                                           << "http://localhost:8090" << file << true << "";
+        QTest::newRow("http to ::1") << "http://[::1]:8090"
+                                     << ""
+                                     << "http://[::1]:8090" << file << true << "";
+        QTest::newRow("spaces around") << "  https://pb.example.org  "
+                                       << ""
+                                       << "https://pb.example.org" << file << true << "";
+        QTest::newRow("http elsewhere refused")
+            << "http://pb.example.org"
+            << "https://build.example.org"
+            << "http://pb.example.org" << file << false << "/cfg/.env";
+        QTest::newRow("http to a LAN address refused")
+            << "http://192.168.1.10:8090"
+            << ""
+            << "http://192.168.1.10:8090" << file << false << key;
+        QTest::newRow("garbage refused") << "pb dot example"
+                                         << ""
+                                         << "pb dot example" << file << false << "refused";
+        QTest::newRow("other scheme refused")
+            << "ftp://pb.example.org"
+            << ""
+            << "ftp://pb.example.org" << file << false << "https://";
+        QTest::newRow("no host refused") << "https://"
+                                         << ""
+                                         << "https://" << file << false << "refused";
+        QTest::newRow("empty in the file: the build's")
+            << ""
+            << "https://build.example.org"
+            << "https://build.example.org" << build << true << "";
+        QTest::newRow("blank in the file: the build's")
+            << "   "
+            << "https://build.example.org"
+            << "https://build.example.org" << build << true << "";
+        QTest::newRow("build http elsewhere refused")
+            << ""
+            << "http://build.example.org"
+            << "http://build.example.org" << build << false << "build setting";
+        QTest::newRow("none at all") << ""
+                                     << ""
+                                     << "" << none << false << key;
+    }
+    void backendAddressOverride() {
+        QFETCH(QString, fromFile);
+        QFETCH(QString, fromBuild);
+        QFETCH(QString, url);
+        QFETCH(int, source);
+        QFETCH(bool, usable);
+        QFETCH(QString, problemNames);
+        const BackendAddress address =
+            resolveBackendAddress(fromFile, QStringLiteral("/cfg/.env"), fromBuild);
+        QCOMPARE(address.url, url);
+        QCOMPARE(int(address.source), source);
+        QCOMPARE(address.usable(), usable);
+        QCOMPARE(address.refused(), !usable && !url.isEmpty());
+        QVERIFY2(address.problem.contains(problemNames), qPrintable(address.problem));
+        if (!usable)
+            QVERIFY(address.problem.contains(QLatin1String("/cfg/.env")) ||
+                    source == int(BackendAddress::Source::Build));
+    }
+
+    // The loaded file is the one named to the user, and its value is the one used.
+    void backendAddressFromTheLoadedFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("hourlune.env"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("GOOGLE_MAP_API_KEY=\nHOURLUNE_BACKEND_BASE_URL=https://friends.example.org\n");
+        file.close();
+        Env::instance().load(path);
+        QCOMPARE(Env::instance().path(), QFileInfo(path).absoluteFilePath());
+        QCOMPARE(settingsFilePath(), QFileInfo(path).absoluteFilePath());
+        const BackendAddress address = backendAddress();
+        QCOMPARE(address.url, QStringLiteral("https://friends.example.org"));
+        QCOMPARE(address.source, BackendAddress::Source::EnvFile);
+        QVERIFY(address.usable());
+
+        // Before any file is loaded, the first place looked in is named.
+        Env::instance().reset();
+        QCOMPARE(settingsFilePath(), findEnvFile());
     }
 };
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drives the tray icon of a real `hourlune` under a private Xvfb with trayer as the tray:
-# a left click opens the 360x640 popover, a second one closes it, and "Exit" in the right-click
-# menu quits with status 0.
+# a left click opens the 360x640 popover, a second one closes it, one right click while it is
+# open shows the menu, "Exit" in that menu quits with status 0, and clicks print nothing on
+# standard output.
 #   tray_test.sh <path to hourlune>
 set -uo pipefail
 app=${1:?usage: tray_test.sh <hourlune>}
@@ -21,7 +22,11 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- hourlune output:"; cat "$scratch/app.log" 2>/dev/null; exit 1; }
+fail() {
+  echo "FAIL: $*"
+  echo "--- hourlune output:"; cat "$scratch/app.out" "$scratch/app.log" 2>/dev/null
+  exit 1
+}
 
 # Our own X server on a free display; -displayfd tells which.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
@@ -55,7 +60,7 @@ env -u DBUS_SESSION_BUS_ADDRESS -u WAYLAND_DISPLAY \
   HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" \
   XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" \
   HOURLUNE_ENV_FILE="$scratch/env" QT_QPA_PLATFORM=xcb \
-  "$app" >"$scratch/app.log" 2>&1 &
+  "$app" >"$scratch/app.out" 2>"$scratch/app.log" &
 app_pid=$!
 pids+=($app_pid)
 
@@ -128,9 +133,12 @@ xdotool key Escape
 wait_for popover_hidden "Escape did not close the popover"
 echo "second starts and Escape work"
 
-xdotool mousemove $icon click 3
-menu=""
-for _ in $(seq 100); do
+# One right click while the popover is open shows the menu (and the popover goes).
+xdotool mousemove $icon click 1
+wait_for popover_mapped "left click did not open the popover before the right click"
+sleep 0.5
+find_menu() { # sets $menu to "x y w h" of the shown menu, "" when none
+  menu=""
   for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
     geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null) || continue
     size=$(sed -n 's/.*Geometry: //p' <<<"$geometry")
@@ -139,10 +147,26 @@ for _ in $(seq 100); do
     pos=$(sed -n 's/.*Position: \([0-9]*,[0-9]*\).*/\1/p' <<<"$geometry")
     menu="${pos%,*} ${pos#*,} ${size%x*} ${size#*x}"
   done
-  [[ -n "$menu" ]] && break
-  sleep 0.1
-done
-[[ -n "$menu" ]] || fail "right click showed no menu"
+  [[ -n "$menu" ]]
+}
+menu_gone() { ! find_menu; }
+xdotool mousemove $icon click 3
+wait_for find_menu "right click over the open popover showed no menu"
+wait_for popover_hidden "the popover stayed open under the menu"
+echo "menu over the popover works"
+
+# Once the menu has closed, a left click opens the popover again; a right click shows the menu.
+xdotool key Escape
+wait_for menu_gone "Escape did not close the menu"
+sleep 0.5
+xdotool mousemove $icon click 1
+wait_for popover_mapped "left click after the menu did not open the popover"
+sleep 0.5
+xdotool mousemove $icon click 1
+wait_for popover_hidden "left click did not close the popover after the menu"
+sleep 0.5
+xdotool mousemove $icon click 3
+wait_for find_menu "right click showed no menu"
 read -r mx my mw mh <<<"$menu"
 echo "menu at $mx,$my ${mw}x${mh}"
 # "Exit" is the last of three rows: "Hourlune", a separator, "Exit".
@@ -154,4 +178,5 @@ for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app_pid" 2>/dev/null; then fail "Exit did not quit"; fi
 wait "$app_pid"; status=$?
 [[ $status -eq 0 ]] || fail "hourlune exited with $status"
+[[ ! -s "$scratch/app.out" ]] || fail "clicks printed on standard output: $(head -c 200 "$scratch/app.out")"
 echo "PASS"

@@ -172,6 +172,35 @@ private Q_SLOTS:
         saveSheet("signed-out");
     }
 
+    // No server, or one refused, in both languages: what to do and the file to do it in.
+    void noBackend() {
+        for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
+            QTranslator translator;
+            if (language == QLatin1String("ru")) {
+                QVERIFY(translator.load(QStringLiteral(":/i18n/user_ru.qm")));
+                QCoreApplication::installTranslator(&translator);
+            }
+            for (const bool dark : {false, true}) {
+                const QString tag = language + (dark ? "-dark" : "-light");
+                ScreenPerson person(m_backend, m_now);
+                QVERIFY(person.show(dark));
+                FriendsDevice none(QString(), std::make_shared<MemoryKeyring>());
+                person.view.rootObject()->setProperty(
+                    "authBloc", QVariant::fromValue<QObject *>(none.authBloc.get()));
+                QVERIFY(person.item("settingsFilePath"));
+                shot(person, QStringLiteral("no-backend-") + tag);
+                FriendsDevice refused(QStringLiteral("http://pb.example.org"),
+                                      std::make_shared<MemoryKeyring>());
+                person.view.rootObject()->setProperty(
+                    "authBloc", QVariant::fromValue<QObject *>(refused.authBloc.get()));
+                QTRY_VERIFY(person.item("refusedAddress")->isVisible());
+                shot(person, QStringLiteral("refused-backend-") + tag);
+            }
+            QCoreApplication::removeTranslator(&translator);
+        }
+        saveSheet("no-backend");
+    }
+
     void signedIn_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("dark");

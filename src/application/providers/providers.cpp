@@ -1,6 +1,7 @@
 #include "application/providers/providers.h"
 
 #include "build_config.h"
+#include "features/config/backend_address.h"
 #include "features/config/env.h"
 #include "features/main/bloc/app/app_bloc.h"
 #include "features/places/bloc/places/places_bloc.h"
@@ -381,6 +382,14 @@ QString Providers::supportMailUrl() const {
 
 bool Providers::isDesktop() const {
     return true; // the program only runs on desktop systems
+}
+
+bool Providers::backendConfigured() {
+    return pocketBaseRepository().backendProblem().isEmpty();
+}
+
+QString Providers::settingsFilePath() const {
+    return hourlune::settingsFilePath();
 }
 
 bool Providers::accessibilityActive() const {

@@ -76,6 +76,10 @@ class Providers : public QObject, private QAccessible::ActivationObserver {
     Q_PROPERTY(QString supportMailUrl READ supportMailUrl CONSTANT)
     // Whether the rows that only make sense on a desktop system are shown.
     Q_PROPERTY(bool isDesktop READ isDesktop CONSTANT)
+    // Whether a usable backend is set: without one the app starts on the places tab.
+    Q_PROPERTY(bool backendConfigured READ backendConfigured CONSTANT)
+    // The environment file where the user sets the backend address.
+    Q_PROPERTY(QString settingsFilePath READ settingsFilePath CONSTANT)
     // Whether an assistive technology (a screen reader) is reading the UI.
     Q_PROPERTY(bool accessibilityActive READ accessibilityActive NOTIFY accessibilityActiveChanged)
 
@@ -128,6 +132,8 @@ public:
     QString feedbackBoardUrl() const;
     QString supportMailUrl() const;
     bool isDesktop() const;
+    bool backendConfigured();
+    QString settingsFilePath() const;
     bool accessibilityActive() const;
 
     // The main screen's start-up duty: gives the places state its place client, then loads.

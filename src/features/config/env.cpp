@@ -67,6 +67,7 @@ void Env::load(const QString &path) {
     if (values.isEmpty())
         throw Failure(QStringLiteral("The environment file %1 is empty").arg(path));
     m_values = std::move(values);
+    m_path = QFileInfo(path).absoluteFilePath();
     m_loaded = true;
 }
 
@@ -79,11 +80,13 @@ QString Env::get(const QString &key) const {
 
 void Env::setValues(QHash<QString, QString> values) {
     m_values = std::move(values);
+    m_path.clear();
     m_loaded = true;
 }
 
 void Env::reset() {
     m_values.clear();
+    m_path.clear();
     m_loaded = false;
 }
 

@@ -23,6 +23,8 @@ public:
     static QHash<QString, QString> parse(const QByteArray &text);
 
     bool isLoaded() const { return m_loaded; }
+    // The file the values came from ("" before a load, or when set by a test).
+    QString path() const { return m_path; }
     bool contains(const QString &key) const { return m_values.contains(key); }
     // Throws Failure naming the key when the file has no such entry.
     QString get(const QString &key) const;
@@ -33,6 +35,7 @@ public:
 
 private:
     QHash<QString, QString> m_values;
+    QString m_path;
     bool m_loaded = false;
 };
 

@@ -94,6 +94,7 @@ QString XdgAutostartLoginItem::entryText() const {
         << "Type=Application\n"
         << "Name=" << escapeValue(m_appName) << "\n"
         << "Exec=" << execValue(m_executable) << "\n"
+        << "Icon=" << kIconName << "\n"
         << "Terminal=false\n"
         << "X-GNOME-Autostart-enabled=true\n";
     return text;

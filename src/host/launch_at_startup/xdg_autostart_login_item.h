@@ -7,6 +7,9 @@ namespace hourlune {
 // The XDG autostart entry: $XDG_CONFIG_HOME/autostart/<id>.desktop (~/.config when unset).
 class XdgAutostartLoginItem : public LoginItem {
 public:
+    // The application's icon as the package installs it (share/icons/hicolor).
+    static constexpr const char *kIconName = "org.hourlune.Hourlune";
+
     // An empty configHome reads XDG_CONFIG_HOME at every call.
     XdgAutostartLoginItem(QString appName, QString executable, QString configHome = {});
 

@@ -53,14 +53,17 @@ Item {
             AppRouter.go("/main/users");
         }
 
+        // The tests have no friends server: the places tab comes first (the friends tab first
+        // with a server is covered by test_providers).
         function test_1_firstScreen() {
-            compare(AppRouter.currentLocation, "/main/users");
-            compare(main.selectedIndex, 0);
-            compare(navbar.selectedIndex, 0);
-            compare(main.shownIndex, 0);
+            verify(!Providers.backendConfigured);
+            compare(AppRouter.currentLocation, "/main/places");
+            compare(main.selectedIndex, 1);
+            compare(navbar.selectedIndex, 1);
+            compare(main.shownIndex, 1);
             // Only the shown tab has been made.
-            verify(main.pageAt(0).screenItem !== null);
-            compare(main.pageAt(1).screenItem, null);
+            verify(main.pageAt(1).screenItem !== null);
+            compare(main.pageAt(0).screenItem, null);
             compare(main.pageAt(2).screenItem, null);
         }
 
@@ -70,7 +73,11 @@ Item {
             tryVerify(() => shell.placesHaveClient());
             tryVerify(() => shell.placeLoads() >= 1);
             tryVerify(() => Providers.placesBloc.isLoaded);
-            compare(main.shownIndex, 0);
+            compare(main.shownIndex, 1);
+            // The rest starts from the friends tab.
+            main.transitionDuration = 1;
+            AppRouter.go("/main/users");
+            tryVerify(() => !main.sliding && main.shownIndex === 0);
         }
 
         function test_3_slideDirections() {

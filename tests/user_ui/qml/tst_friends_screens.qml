@@ -52,6 +52,7 @@ Item {
         QtObject {
             property bool signedIn: false
             property bool backendConfigured: true
+            property string refusedBackendAddress: ""
             property int logins: 0
             property int cancels: 0
             function loginByGoogle() { logins += 1; }
@@ -420,12 +421,55 @@ Item {
             tryVerify(() => !screen.waiting, 2000);
             compare(auth.cancels, 2);
 
+        }
+
+        // No server: what is needed in the user's words and the file to put the address in,
+        // selectable for copying; a refused address is named. All of it reaches screen readers,
+        // and nothing that belongs to signing in is offered.
+        function test_no_backend_screen() {
             const none = createTemporaryObject(fakeAuthBloc, top, { backendConfigured: false });
-            const off = createTemporaryObject(nonAuthorized, top, { width: 336, height: 600, authBloc: none });
-            // Not made at all: nothing hidden is offered to screen readers.
+            const off = createTemporaryObject(nonAuthorized, top, {
+                width: 336, height: 600, authBloc: none,
+                settingsFile: "/usr/local/share/hourlune/.env" });
+            waitForRendering(off);
             verify(!named(off, "signInButton"));
             verify(!named(off, "cancelSignIn"));
-            compare(named(off, "welcomeSubtitle").Accessible.name, named(off, "welcomeSubtitle").text);
+            verify(!named(off, "welcomeTitle").visible);
+            verify(named(off, "welcomeTitle").Accessible.ignored);
+            const message = named(off, "noBackendMessage");
+            compare(message.text, "Friends need a Hourlune server. Ask the person who runs yours "
+                    + "for its address, then add it to Hourlune's settings file.");
+            compare(message.Accessible.name, message.text);
+            verify(!named(off, "refusedAddress").visible);
+
+            const path = named(off, "settingsFilePath");
+            compare(path.text, "/usr/local/share/hourlune/.env");
+            compare(path.Accessible.name, path.text);
+            verify(path.readOnly);
+            // A click gives it the focus with the whole path selected, ready to copy; typing
+            // changes nothing.
+            mouseClick(path);
+            verify(path.activeFocus);
+            compare(path.selectedText, "/usr/local/share/hourlune/.env");
+            keyClick(Qt.Key_X);
+            keyClick(Qt.Key_Backspace);
+            compare(path.text, "/usr/local/share/hourlune/.env");
+            // A drag selects part of it.
+            mouseDrag(path, 2, path.height / 2, path.width / 3, 0);
+            verify(path.selectedText.length > 0);
+            verify(path.selectedText.length < path.text.length);
+
+            const refusedAuth = createTemporaryObject(fakeAuthBloc, top, {
+                backendConfigured: false });
+            refusedAuth.refusedBackendAddress = "http://pb.example.org";
+            const refused = createTemporaryObject(nonAuthorized, top, {
+                width: 336, height: 600, authBloc: refusedAuth, settingsFile: "/tmp/h.env" });
+            compare(named(refused, "noBackendMessage").text,
+                    "The server address in Hourlune's settings file is refused: it must start "
+                    + "with https:// (plain http only for a server on this computer).");
+            verify(named(refused, "refusedAddress").visible);
+            compare(named(refused, "refusedAddress").text, "http://pb.example.org");
+            compare(named(refused, "refusedAddress").Accessible.name, "http://pb.example.org");
         }
 
         // --- the list, busy flags, failures --------------------------------------------------

@@ -40,12 +40,16 @@
         <translation>Нет результатов</translation>
     </message>
     <message>
-        <source>Friends need a Hourlune server.</source>
-        <translation>Для друзей нужен сервер Hourlune.</translation>
+        <source>Friends need a Hourlune server. Ask the person who runs yours for its address, then add it to Hourlune&apos;s settings file.</source>
+        <translation>Для друзей нужен сервер Hourlune. Узнайте его адрес у того, кто держит ваш сервер, и добавьте адрес в файл настроек Hourlune.</translation>
     </message>
     <message>
-        <source>This build has none: set HOURLUNE_BACKEND_BASE_URL when building (backend/ has the server).</source>
-        <translation>В этой сборке его нет: задайте HOURLUNE_BACKEND_BASE_URL при сборке (сервер — в backend/).</translation>
+        <source>The server address in Hourlune&apos;s settings file is refused: it must start with https:// (plain http only for a server on this computer).</source>
+        <translation>Адрес сервера в файле настроек Hourlune не принят: он должен начинаться с https:// (простой http — только для сервера на этом компьютере).</translation>
+    </message>
+    <message>
+        <source>Settings file</source>
+        <translation>Файл настроек</translation>
     </message>
     <message>
         <source>Waiting for the browser…</source>

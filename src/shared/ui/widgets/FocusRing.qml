@@ -18,8 +18,11 @@ Rectangle {
     // A thin line just inside the ring in a second colour: the ring stays visible on a surface
     // of its own colour (a button on the primary-coloured dial).
     property color innerColor: theme.background
+    // Read on its own, at once: the modality watches keys only from its first use, and a
+    // condition that stopped early would make it only after the first Tab had gone by.
+    readonly property bool keyboard: InputModality.keyboard
     readonly property bool shown: target !== null && target.activeFocus && target.visible
-                                  && (always || InputModality.keyboard)
+                                  && (always || keyboard)
 
     x: target ? target.mapToItem(parent, 0, 0).x - spread : 0
     y: target ? target.mapToItem(parent, 0, 0).y - spread : 0

@@ -66,7 +66,11 @@ QCoro::Task<> AuthBloc::_init() {
 }
 
 bool AuthBloc::backendConfigured() const {
-    return !m_pocketBase.baseUrl().isEmpty();
+    return m_pocketBase.backendProblem().isEmpty();
+}
+
+QString AuthBloc::refusedBackendAddress() const {
+    return m_pocketBase.backendRefused() ? m_pocketBase.baseUrl() : QString();
 }
 
 QCoro::Task<> AuthBloc::_onLoginByGoogle(AuthBlocEventLoginByGoogle, Emitter emit) {

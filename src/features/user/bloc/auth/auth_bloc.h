@@ -12,8 +12,10 @@ class PocketBaseRepository;
 class AuthBloc : public Bloc<AuthBlocState> {
     Q_OBJECT
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY stateChanged)
-    // False when the build names no backend: there is nothing to sign in to.
+    // False when no usable backend is set: there is nothing to sign in to.
     Q_PROPERTY(bool backendConfigured READ backendConfigured CONSTANT)
+    // The address set but refused (not https, nor http to this computer); "" otherwise.
+    Q_PROPERTY(QString refusedBackendAddress READ refusedBackendAddress CONSTANT)
     // Why the app is signed out when the user did not ask for it ("" otherwise).
     Q_PROPERTY(QString notice READ notice NOTIFY stateChanged)
 
@@ -37,6 +39,7 @@ public:
     Q_INVOKABLE void cancelLogin() { ++m_loginGeneration; }
 
     bool backendConfigured() const;
+    QString refusedBackendAddress() const;
 
 Q_SIGNALS:
     // A sign-in ended without a token: the wait for the browser is over (see notice).

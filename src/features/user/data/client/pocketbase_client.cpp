@@ -1,12 +1,12 @@
 #include "features/user/data/client/pocketbase_client.h"
 
+#include "features/config/backend_address.h"
 #include "features/diagnostics/uncaught.h"
 #include "features/user/data/client/pocketbase_error.h"
 #include "features/user/data/client/realtime_connection.h"
 #include "features/user/data/client/worker.h"
 #include "shared/data/json.h"
 
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -64,13 +64,6 @@ PocketBaseError malformed(const QString &what, int status = 200) {
                            QStringLiteral("The backend sent a malformed %1.").arg(what));
 }
 
-bool isLoopbackHost(const QString &host) {
-    const QHostAddress address(host);
-    if (!address.isNull())
-        return address.isLoopback();
-    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
-}
-
 // The address after a "?" as the pairs it holds, untouched.
 QByteArrayList rawPairs(const QByteArray &query) {
     QByteArrayList pairs;
@@ -103,11 +96,7 @@ QByteArray encodeQueryValue(const QString &value) {
 }
 
 bool isSecureAddress(const QUrl &url) {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("https") ||
-           (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
+    return isAllowedBackendAddress(url);
 }
 
 QUrl signInAddress(const QString &authUrl, const QString &redirectUrl, const QString &state) {

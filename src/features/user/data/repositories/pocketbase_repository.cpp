@@ -1,6 +1,6 @@
 #include "features/user/data/repositories/pocketbase_repository.h"
 
-#include "build_config.h"
+#include "features/config/backend_address.h"
 #include "features/diagnostics/log.h"
 #include "features/user/data/client/auth_store.h"
 #include "features/user/data/client/pocketbase_client.h"
@@ -18,8 +18,13 @@ PocketBaseOptions PocketBaseOptions::defaults() {
 PocketBaseRepository::PocketBaseRepository(PocketBaseOptions options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options)) {
-    if (m_options.useBuildBaseUrl && m_options.baseUrl.isEmpty())
-        m_options.baseUrl = QString::fromUtf8(build::kBackendBaseUrl);
+    if (m_options.useBuildBaseUrl && m_options.baseUrl.isEmpty()) {
+        const BackendAddress address = backendAddress();
+        m_options.baseUrl = address.url;
+        m_backendProblem = address.problem;
+    } else {
+        m_backendProblem = backendAddressProblem(m_options.baseUrl);
+    }
     if (!m_options.keyring)
         m_options.keyring = std::make_shared<SystemKeyring>(QString::fromLatin1(kKeyringService));
     m_storage = std::make_unique<TokenStorage>(m_options.keyring);
@@ -44,12 +49,12 @@ QCoro::Task<> PocketBaseRepository::_init() {
     // Without a backend (or with one the client refuses) there is nothing to sign in to: the
     // keyring is left alone.
     QString text;
-    const QString problem = backendAddressProblem(m_options.baseUrl);
-    if (problem.isEmpty()) {
+    if (m_backendProblem.isEmpty()) {
         auto read = m_storage->read();
         text = co_await std::move(read);
-    } else if (!m_options.baseUrl.isEmpty())
-        Log::instance().warning(problem);
+    } else if (!m_options.baseUrl.isEmpty()) {
+        Log::instance().warning(m_backendProblem);
+    }
     if (!self)
         co_return;
     Log::instance().log(QStringLiteral("PB_TOKEN: %1").arg(text.size()));

@@ -19,7 +19,7 @@ class TokenStorage;
 
 // What the backend connection is made from; the defaults are the app's.
 struct PocketBaseOptions {
-    QString baseUrl;                  // the build setting when not given
+    QString baseUrl;                  // the environment file's, else the build's, when not given
     std::shared_ptr<Keyring> keyring; // the system keyring ("Hourlune") when not given
     QNetworkAccessManager *nam = nullptr;
     bool useBuildBaseUrl = true; // false: take `baseUrl` even when empty
@@ -38,8 +38,12 @@ public:
                                   QObject *parent = nullptr);
     ~PocketBaseRepository() override;
 
-    // The backend's address; "" when the build names none (friends are off).
+    // The backend's address; "" when none is set (friends are off).
     QString baseUrl() const { return m_options.baseUrl; }
+    // Why friends are off (no address, or one that is refused); "" when the address is usable.
+    QString backendProblem() const { return m_backendProblem; }
+    // True when friends are off because the address set is refused (not merely missing).
+    bool backendRefused() const { return !m_backendProblem.isEmpty() && !baseUrl().isEmpty(); }
 
     // The ready client; always the same one once `_init` has finished.
     QCoro::Task<PocketBaseClient *> pb() const;
@@ -61,6 +65,7 @@ private:
     QCoro::Task<> _recoverAuth(Completer<bool> done);
 
     PocketBaseOptions m_options;
+    QString m_backendProblem;
     std::unique_ptr<TokenStorage> m_storage;
     AuthStore *m_authStore = nullptr;
     PocketBaseClient *m_client = nullptr;

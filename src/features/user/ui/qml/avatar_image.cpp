@@ -1,6 +1,6 @@
 #include "avatar_image.h"
 
-#include "build_config.h"
+#include "features/config/backend_address.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -32,7 +32,11 @@ QString AvatarImage::cacheDirectory() {
 namespace {
 
 QString &trustedBaseUrl() {
-    static QString base = QString::fromUtf8(build::kBackendBaseUrl);
+    // The server the friends features talk to, read once the environment file is loaded.
+    static QString base = [] {
+        const BackendAddress address = backendAddress();
+        return address.usable() ? address.url : QString();
+    }();
     return base;
 }
 

@@ -3,8 +3,9 @@ import QtQuick.Controls
 import Hourlune
 
 // Signed out: Google sign-in through the browser. While the browser page is open the button
-// waits and offers "Cancel"; after `signInTimeout` the wait ends by itself. A build without a
-// backend says so instead of offering a sign-in that cannot work.
+// waits and offers "Cancel"; after `signInTimeout` the wait ends by itself. Without a usable
+// server it says what is needed and where its address goes, instead of offering a sign-in that
+// cannot work.
 Item {
     id: root
 
@@ -12,6 +13,11 @@ Item {
     property QtObject authBloc
     property int signInTimeout: 5 * 60 * 1000
     readonly property bool backendConfigured: authBloc ? authBloc.backendConfigured : false
+    // The server address that was set but refused; "" when none was set.
+    readonly property string refusedAddress: authBloc && authBloc.refusedBackendAddress !== undefined
+                                             ? authBloc.refusedBackendAddress : ""
+    // Where the server address goes.
+    property string settingsFile: Providers.settingsFilePath
     readonly property string notice: authBloc && authBloc.notice !== undefined ? authBloc.notice : ""
     property bool waiting: false
 
@@ -47,33 +53,127 @@ Item {
 
         Text {
             objectName: "welcomeTitle"
+            visible: root.backendConfigured
             width: parent.width
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             Accessible.role: Accessible.Heading
             Accessible.name: text
-            font: Typography.font(root.backendConfigured ? 24 : 20, Font.Bold)
+            Accessible.ignored: !visible
+            font: Typography.font(24, Font.Bold)
             color: root.theme.foreground
-            text: root.backendConfigured
-                  ? qsTranslate("AppLocalizations", "Welcome to HourLune!")
-                  : qsTranslate("AppLocalizations", "Friends need a Hourlune server.")
+            text: qsTranslate("AppLocalizations", "Welcome to HourLune!")
         }
-        Item { width: 1; height: 20 }
+        Item { visible: root.backendConfigured; width: 1; height: 20 }
         Text {
             objectName: "welcomeSubtitle"
+            visible: root.backendConfigured
             width: parent.width
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             Accessible.role: Accessible.StaticText
             Accessible.name: text
-            font: Typography.font(root.backendConfigured ? 18 : 13, root.backendConfigured ? Font.Bold : Font.Normal)
+            Accessible.ignored: !visible
+            font: Typography.font(18, Font.Bold)
             color: root.theme.secondary
-            text: root.backendConfigured
-                  ? qsTranslate("AppLocalizations", "Sign in to add friends")
-                  : qsTranslate("AppLocalizations",
-                                "This build has none: set HOURLUNE_BACKEND_BASE_URL when building (backend/ has the server).")
+            text: qsTranslate("AppLocalizations", "Sign in to add friends")
+        }
+        // No server to sign in to: what the user needs, and the file to put its address in.
+        Loader {
+            active: !root.backendConfigured
+            width: parent.width
+            sourceComponent: Column {
+                width: parent ? parent.width : 0
+                spacing: 0
+
+                Text {
+                    objectName: "noBackendMessage"
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    font: Typography.font(17, Font.DemiBold)
+                    lineHeight: 1.15
+                    color: root.theme.foreground
+                    text: root.refusedAddress === ""
+                          ? qsTranslate("AppLocalizations",
+                                        "Friends need a Hourlune server. Ask the person who runs yours for its address, then add it to Hourlune's settings file.")
+                          : qsTranslate("AppLocalizations",
+                                        "The server address in Hourlune's settings file is refused: it must start with https:// (plain http only for a server on this computer).")
+                }
+                // The refused address itself: written by hand, so shown as it is.
+                Text {
+                    objectName: "refusedAddress"
+                    visible: root.refusedAddress !== ""
+                    width: parent.width
+                    topPadding: 10
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WrapAnywhere
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    Accessible.ignored: !visible
+                    font: Typography.font(14, Font.DemiBold)
+                    color: root.theme.foreground
+                    text: root.refusedAddress
+                }
+                Item { width: 1; height: 20 }
+                Text {
+                    objectName: "settingsFileLabel"
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    Accessible.ignored: true // the path field carries it as its description
+                    font: Typography.font(13, Font.Normal)
+                    color: root.theme.secondary
+                    text: qsTranslate("AppLocalizations", "Settings file")
+                }
+                Item { width: 1; height: 6 }
+                // Selectable, so the path can be copied into a file manager or a terminal.
+                Rectangle {
+                    width: parent.width
+                    height: pathField.implicitHeight
+                    radius: root.theme.radius
+                    color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
+                                   root.theme.foreground.b, 0.06)
+
+                    TextEdit {
+                        id: pathField
+                        objectName: "settingsFilePath"
+                        // Fills the box (the ring goes round the box), the padding keeps the text in.
+                        anchors.fill: parent
+                        padding: 8
+                        readOnly: true
+                        selectByMouse: true
+                        persistentSelection: true
+                        activeFocusOnTab: true
+                        textFormat: TextEdit.PlainText
+                        wrapMode: TextEdit.Wrap
+                        horizontalAlignment: TextEdit.AlignHCenter
+                        font: Typography.font(13, Font.Normal)
+                        color: root.theme.foreground
+                        selectionColor: root.theme.primary
+                        selectedTextColor: root.theme.background
+                        text: root.settingsFile
+                        Accessible.role: Accessible.EditableText
+                        Accessible.readOnly: true
+                        Accessible.name: text
+                        Accessible.description: qsTranslate("AppLocalizations", "Settings file")
+                        // Focus by keyboard selects it all, ready for Ctrl+C.
+                        onActiveFocusChanged: if (activeFocus) selectAll()
+                    }
+                    FocusRing {
+                        target: pathField
+                        theme: root.theme
+                    }
+                }
+            }
         }
         // Why I was signed out without asking (an expired sign-in).
         Text {
