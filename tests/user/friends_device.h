@@ -34,6 +34,19 @@ public:
         current = std::move(place);
         co_return;
     }
+    std::optional<PlaceEntity> chosen;
+    QCoro::Task<std::optional<PlaceEntity>> getChosenUserPlace() override {
+        auto copy = chosen;
+        co_return copy;
+    }
+    QCoro::Task<> saveChosenUserPlace(PlaceEntity place) override {
+        chosen = std::move(place);
+        co_return;
+    }
+    QCoro::Task<> clearChosenUserPlace() override {
+        chosen.reset();
+        co_return;
+    }
 };
 
 struct FriendsDevice {

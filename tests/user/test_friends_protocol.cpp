@@ -328,6 +328,26 @@ private Q_SLOTS:
         test::await(device.pocketBase->flush());
     }
 
+    // The place the user set as their own is the one friends see, not the device's.
+    void theChosenPlaceIsPublished() {
+        FriendsDevice device(m_backend.baseUrlText(), std::make_shared<MemoryKeyring>(), 1000ms,
+                             20ms);
+        device.places.current = tokyoPlace();
+        device.places.chosen =
+            Place(QStringLiteral("oslo"), QStringLiteral("Oslo"),
+                  LocationAddress{QStringLiteral("Oslo"), QStringLiteral("Oslo"),
+                                  QStringLiteral("Norway")},
+                  Timezone(QStringLiteral("Europe/Oslo")), LocationPoint{59.91, 10.75});
+        signIn(device, {.email = QStringLiteral("jan@example.com"), .name = QStringLiteral("Jan")});
+        const QString jan = device.userBloc->state().userData->id;
+        QTRY_VERIFY(m_backend.record("users", jan).value("place").isObject());
+        const QJsonObject place = m_backend.record("users", jan).value("place").toObject();
+        QCOMPARE(place.value("name").toString(), QStringLiteral("Oslo"));
+        QCOMPARE(place.value("timezone").toObject().value("location").toString(),
+                 QStringLiteral("Europe/Oslo"));
+        test::await(device.pocketBase->flush());
+    }
+
     void failedLoadsKeepTheListsAndRefusedStatusIsMarked() {
         FriendsDevice jo(m_backend.baseUrlText(), std::make_shared<MemoryKeyring>(), 30ms, 20ms);
         signIn(jo, {.email = QStringLiteral("jo@example.com"), .name = QStringLiteral("Jo")});

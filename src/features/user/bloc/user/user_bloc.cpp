@@ -287,10 +287,17 @@ QCoro::Task<> UserBloc::_sendUserData(QString userId) {
             co_return;
     } while (!isFor());
 
-    auto reading = m_placeStorage.getCurrentUserPlace();
-    std::optional<PlaceEntity> place = co_await std::move(reading);
+    // The place the user set as their own wins over the device's.
+    auto choosing = m_placeStorage.getChosenUserPlace();
+    std::optional<PlaceEntity> place = co_await std::move(choosing);
     if (!self || !isFor())
         co_return;
+    if (!place) {
+        auto reading = m_placeStorage.getCurrentUserPlace();
+        place = co_await std::move(reading);
+        if (!self || !isFor())
+            co_return;
+    }
     if (!place) {
         UserPlace local;
         local.timezone = Timezone(QString::fromUtf8(localTimeZone().id()));
