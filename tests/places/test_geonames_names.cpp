@@ -6,7 +6,9 @@
 #include "geonames_fixture.h"
 #include "support/await.h"
 
+#include <QCryptographicHash>
 #include <QtTest>
+#include <cstring>
 
 using namespace hourlune;
 
@@ -164,6 +166,7 @@ private Q_SLOTS:
         QTest::newRow("text instead") << 4;
         QTest::newRow("other format number") << 5;
         QTest::newRow("a folder in its place") << 6;
+        QTest::newRow("a key past the names, digest matching") << 7;
     }
     void damagedCacheIsBuiltOver() {
         QFETCH(int, damage);
@@ -191,6 +194,16 @@ private Q_SLOTS:
         case 6:
             QVERIFY(QFile::remove(cache));
             QVERIFY(QDir().mkpath(cache));
+            break;
+        case 7:
+            // The last key's offset (keys are 12 bytes: offset, city, length, flags), with the
+            // digest made anew: only the reader's own checks stand in the way.
+            corrupt(cache, [](QByteArray &data) {
+                QByteArray body = data.chopped(16);
+                const quint32 far = 0xfffffff0u;
+                std::memcpy(body.data() + body.size() - 12, &far, 4);
+                data = body + QCryptographicHash::hash(body, QCryptographicHash::Md5);
+            });
             break;
         }
         if (QTest::currentTestFailed())

@@ -312,9 +312,10 @@ std::shared_ptr<const GeonamesNames> GeonamesNames::read(const QString &file,
         return nullptr;
     const quint32 cityCount = reader.value<quint32>();
     names->m_cities = reader.take(reader.value<quint64>()).toByteArray();
-    const quint64 poolSize = reader.value<quint64>();
+    // Sizes are checked against the file before they are multiplied.
+    const quint64 poolSize = std::min<quint64>(reader.value<quint64>(), quint64(body.size()));
     const QByteArrayView pool = reader.take(poolSize * 2);
-    const quint64 keyCount = reader.value<quint64>();
+    const quint64 keyCount = std::min<quint64>(reader.value<quint64>(), quint64(body.size()));
     const QByteArrayView keys = reader.take(keyCount * sizeof(GeonamesKeys::Key));
     if (!reader.ok() || cityCount > quint32(std::numeric_limits<int>::max()) ||
         quint64(names->m_cities.count('\n')) != cityCount)
