@@ -123,9 +123,12 @@ int main(int argc, char **argv) {
             << " catalogues, no cache): " << QString::number(builtMs, 'f', 1) << " ms ("
             << QString::number(builtCpuMs, 'f', 1) << " ms of CPU), " << names->keyCount()
             << " keys for " << names->cityCount() << " cities, heap held "
-            << mib(heapAfter - heapBefore) << " MiB; cache written in "
+            << mib(heapAfter - heapBefore)
+            << " MiB (the library keeps its own copy of the cities once read); cache written in "
             << QString::number(savedMs, 'f', 1) << " ms, "
-            << mib(size_t(QFileInfo(cacheFile).size())) << " MiB" << Qt::endl;
+            << mib(size_t(QFileInfo(cacheFile).size())) << " MiB   goal < 300 ms: "
+            << (builtMs < 300 ? "met" : "NOT MET, so built once in the background and cached")
+            << Qt::endl;
     }
 
     // What every later start does: the names from the cache, the display in a UI language.
