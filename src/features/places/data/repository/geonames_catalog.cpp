@@ -158,7 +158,7 @@ void addFile(QCryptographicHash &hash, const QString &path) {
 
 QByteArray clean(const QByteArray &field) {
     QByteArray text = field;
-    text.replace('\t', ' ').replace('\n', ' ').replace('\r', ' ');
+    text.replace('\t', ' ').replace('\n', ' ');
     return text;
 }
 

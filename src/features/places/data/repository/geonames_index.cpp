@@ -297,9 +297,15 @@ std::shared_ptr<const GeonamesNames> GeonamesNames::read(const QString &file,
     const QByteArray data = in.readAll();
     if (data.size() != in.size())
         return nullptr;
-    const QByteArrayView body = QByteArrayView(data).chopped(kDigestSize);
-    if (QCryptographicHash::hash(body, QCryptographicHash::Md5) !=
-        QByteArrayView(data).last(kDigestSize))
+    return fromBytes(data, version);
+}
+
+std::shared_ptr<const GeonamesNames> GeonamesNames::fromBytes(QByteArrayView data,
+                                                              const QByteArray &version) {
+    if (data.size() < qsizetype(sizeof(kCacheMagic)) + kDigestSize)
+        return nullptr;
+    const QByteArrayView body = data.chopped(kDigestSize);
+    if (QCryptographicHash::hash(body, QCryptographicHash::Md5) != data.last(kDigestSize))
         return nullptr;
     Reader reader(body);
     if (reader.take(sizeof(kCacheMagic)) != QByteArrayView(kCacheMagic, sizeof(kCacheMagic)) ||
@@ -324,7 +330,8 @@ std::shared_ptr<const GeonamesNames> GeonamesNames::read(const QString &file,
     GeonamesKeys &loaded = names->m_keys;
     loaded.m_pool = QString(reinterpret_cast<const QChar *>(pool.data()), qsizetype(poolSize));
     loaded.m_keys.resize(keyCount);
-    std::memcpy(loaded.m_keys.data(), keys.data(), keys.size());
+    if (!keys.isEmpty()) // an empty vector may have no storage to copy into
+        std::memcpy(loaded.m_keys.data(), keys.data(), size_t(keys.size()));
     for (const GeonamesKeys::Key &key : loaded.m_keys) {
         if (key.city >= cityCount || quint64(key.offset) + key.length > poolSize)
             return nullptr;

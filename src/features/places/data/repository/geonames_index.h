@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -71,6 +72,9 @@ public:
     // None when the file is missing, damaged, or of another version or format.
     static std::shared_ptr<const GeonamesNames> read(const QString &file,
                                                      const QByteArray &version);
+    // The same from the file's bytes.
+    static std::shared_ptr<const GeonamesNames> fromBytes(QByteArrayView data,
+                                                          const QByteArray &version);
     // Written whole or not at all; false when it could not be.
     bool save(const QString &file) const;
 
