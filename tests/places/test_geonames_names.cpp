@@ -113,6 +113,26 @@ private Q_SLOTS:
         QCOMPARE(place.timezone.location(), zone);
     }
 
+    // The header's city (the one nearest the device) is named in the UI language as well.
+    void nearestCityInTheUiLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("en") << u"en"_qs << u"Paris"_qs << u"Île-de-France Region, France"_qs;
+        QTest::newRow("ru") << u"ru"_qs << u"Париж"_qs << u"Иль-де-Франс, Франция"_qs;
+    }
+    void nearestCityInTheUiLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        GeonamesLocationsRepository repo(
+            std::make_shared<const GeonamesIndex>(language, m_fixture->database()));
+        const auto found = test::await(repo.searchByLocation(48.8606, 2.3376));
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0].address.name, name);
+        QCOMPARE(found[0].address.description, description);
+    }
+
     // Cities found through their own names (English or shown) come first, and so does a city
     // whose name in another language is exactly what was typed; a prefix of a name in another
     // language comes after them.
