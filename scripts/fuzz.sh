@@ -12,7 +12,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 targets=(env version_order appcast error_reporting key_mask stored_places stored_settings
-         google_answers pocketbase_answers realtime_stream filter_binder)
+         google_answers pocketbase_answers realtime_stream filter_binder geonames_files)
 
 usage() {
   sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'

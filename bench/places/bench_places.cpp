@@ -1,11 +1,14 @@
-// Prints latency figures of the offline place search and of the place store:
+// Prints the offline place index (first build, cache, load per UI language, memory) against its
+// goals, latency figures of the place search, and those of the place store:
 //   bench_places [iterations]
+#include "features/places/data/repository/geonames_catalog.h"
 #include "features/places/data/repository/geonames_index.h"
 #include "features/places/data/repository/geonames_location_repository.h"
 #include "features/places/data/repository/place_local_storage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -47,6 +50,31 @@ double msSince(const QElapsedTimer &timer) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// Allocated heap, the blocks malloc maps on their own (large vectors) included.
+size_t heapBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+QString mib(size_t bytes) {
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 2);
+}
+
+// CPU time of the calling thread: the machine may be busy with other work.
+class CpuTimer {
+public:
+    CpuTimer() { clock_gettime(CLOCK_THREAD_CPUTIME_ID, &m_start); }
+    double ms() const {
+        timespec now;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec - m_start.tv_sec) * 1e3 +
+               double(now.tv_nsec - m_start.tv_nsec) / 1e6;
+    }
+
+private:
+    timespec m_start;
+};
+
 template <typename T> T run(QCoro::Task<T> task) {
     return QCoro::waitFor(std::move(task));
 }
@@ -67,44 +95,91 @@ int main(int argc, char **argv) {
     const int iterations = argc > 1 ? std::max(10, atoi(argv[1])) : 500;
 
     QElapsedTimer timer;
-    // The index as the app builds it: on a worker thread, for a UI language. The heap it keeps
-    // is what malloc still holds once building is over (the catalogues are unmapped by then).
-    for (const QString &language : {QStringLiteral("en"), QStringLiteral("ru")}) {
-        double builtMs = 0, builtCpuMs = 0;
-        size_t estimate = 0, cities = 0;
-        const size_t heapBefore = mallinfo2().uordblks;
-        std::unique_ptr<GeonamesIndex> built;
+    const QTemporaryDir cacheDir;
+    const QString cacheFile = cacheDir.filePath(QStringLiteral("geonames-names.bin"));
+    const GeonamesDatabase database = GeonamesDatabase::installed();
+
+    // The complete name index (every name in every catalogue) as a first start builds it, on a
+    // worker thread, and the cache file it leaves.
+    {
+        std::shared_ptr<const GeonamesNames> names;
+        double builtMs = 0, builtCpuMs = 0, savedMs = 0;
+        const size_t heapBefore = heapBytes();
         std::thread worker([&] {
+            const CpuTimer cpu;
             QElapsedTimer t;
             t.start();
-            timespec cpuStart, cpuEnd;
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuStart);
-            built = std::make_unique<GeonamesIndex>(language);
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuEnd);
+            names = GeonamesNames::build(database);
             builtMs = msSince(t);
-            builtCpuMs = double(cpuEnd.tv_sec - cpuStart.tv_sec) * 1e3 +
-                         double(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e6;
+            builtCpuMs = cpu.ms();
+            t.restart();
+            if (!names->save(cacheFile))
+                qFatal("could not write %s", qPrintable(cacheFile));
+            savedMs = msSince(t);
         });
         worker.join();
-        const size_t heapAfter = mallinfo2().uordblks;
-        estimate = built->memoryBytes();
-        cities = built->cities().size();
-        out << "index build (" << language
-            << ", worker thread): " << QString::number(builtMs, 'f', 1) << " ms ("
-            << QString::number(builtCpuMs, 'f', 1) << " ms of CPU; Debug builds are slower) for "
-            << cities << " cities; heap held "
-            << QString::number(double(heapAfter - heapBefore) / (1024.0 * 1024.0), 'f', 2)
-            << " MiB (containers " << QString::number(double(estimate) / (1024.0 * 1024.0), 'f', 2)
-            << " MiB)" << Qt::endl;
+        const size_t heapAfter = heapBytes();
+        out << "names built from the database (" << database.languages().size()
+            << " catalogues, no cache): " << QString::number(builtMs, 'f', 1) << " ms ("
+            << QString::number(builtCpuMs, 'f', 1) << " ms of CPU), " << names->keyCount()
+            << " keys for " << names->cityCount() << " cities, heap held "
+            << mib(heapAfter - heapBefore)
+            << " MiB (the library keeps its own copy of the cities once read); cache written in "
+            << QString::number(savedMs, 'f', 1) << " ms, "
+            << mib(size_t(QFileInfo(cacheFile).size())) << " MiB   goal < 300 ms: "
+            << (builtMs < 300 ? "met" : "NOT MET, so built once in the background and cached")
+            << Qt::endl;
+    }
+
+    // What every later start does: the names from the cache, the display in a UI language.
+    // These are the figures the goals are about.
+    for (const QString &language : {QStringLiteral("en"), QStringLiteral("ru")}) {
+        std::vector<double> wall, cpuMs;
+        size_t held = 0, estimate = 0;
+        for (int round = 0; round < 5; ++round) {
+            const size_t heapBefore = heapBytes();
+            std::unique_ptr<GeonamesIndex> built;
+            double builtMs = 0, builtCpuMs = 0;
+            std::thread worker([&] {
+                const CpuTimer cpu;
+                QElapsedTimer t;
+                t.start();
+                built = std::make_unique<GeonamesIndex>(language, database, cacheFile);
+                builtMs = msSince(t);
+                builtCpuMs = cpu.ms();
+            });
+            worker.join();
+            if (built->names().origin() != GeonamesNames::Origin::cache)
+                qFatal("the cache was not used");
+            held = heapBytes() - heapBefore;
+            estimate = built->memoryBytes();
+            wall.push_back(builtMs);
+            cpuMs.push_back(builtCpuMs);
+        }
+        const double p50 = figures(wall).median;
+        out << "index from the cache (" << language
+            << ", worker thread, median of 5): " << QString::number(p50, 'f', 1) << " ms ("
+            << QString::number(figures(cpuMs).median, 'f', 1) << " ms of CPU), heap held "
+            << mib(held) << " MiB (containers " << mib(estimate) << " MiB)   goals: < 300 ms "
+            << (p50 < 300 ? "met" : "NOT MET") << ", < 16 MiB "
+            << (held < 16u * 1024 * 1024 ? "met" : "NOT MET") << Qt::endl;
     }
 
     const auto held = GeonamesIndex::forLanguage(QStringLiteral("ru"));
     const GeonamesIndex &index = *held;
 
-    const QStringList prefixes{
-        QStringLiteral("L"),       QStringLiteral("Lon"),           QStringLiteral("San"),
-        QStringLiteral("Москва"),  QStringLiteral("St Petersburg"), QStringLiteral("munchen"),
-        QStringLiteral("Adelaide")};
+    const QStringList prefixes{QStringLiteral("L"),
+                               QStringLiteral("Lon"),
+                               QStringLiteral("San"),
+                               QStringLiteral("Москва"),
+                               QStringLiteral("St Petersburg"),
+                               QStringLiteral("munchen"),
+                               QStringLiteral("Adelaide"),
+                               QStringLiteral("Wien"),
+                               QStringLiteral("北京"),
+                               QStringLiteral("Paris"),
+                               QStringLiteral("a")};
+    double worstMedian = 0;
     for (const QString &prefix : prefixes) {
         std::vector<double> samples;
         size_t hits = 0;
@@ -115,7 +190,10 @@ int main(int argc, char **argv) {
         }
         print(QStringLiteral("search \"%1\" (%2 hits), index").arg(prefix).arg(hits),
               figures(samples), QStringLiteral("ms"));
+        worstMedian = std::max(worstMedian, figures(samples).median);
     }
+    out << "query p50, worst of the above: " << QString::number(worstMedian, 'f', 3)
+        << " ms   goal: < 1 ms " << (worstMedian < 1 ? "met" : "NOT MET") << Qt::endl;
 
     // The whole path the search screen takes: a worker thread and back to the event loop.
     GeonamesLocationsRepository repository(QStringLiteral("ru"));

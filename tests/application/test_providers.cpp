@@ -148,7 +148,10 @@ private Q_SLOTS:
             QVERIFY(googleClient);
             QCOMPARE(googleClient->language(), QStringLiteral("ru"));
         } else {
-            QVERIFY(dynamic_cast<GeonamesLocationsRepository *>(client.get()));
+            auto *offline = dynamic_cast<GeonamesLocationsRepository *>(client.get());
+            QVERIFY(offline);
+            // The offline client names cities in the session's language too.
+            QCOMPARE(offline->language(), QStringLiteral("ru"));
         }
         // The main screen's start-up hands this very client to the places state.
         providers.startPlaces();

@@ -166,6 +166,15 @@ private Q_SLOTS:
         row("Russian UI, Zurich", "ru", u"zurich"_qs, u"Цюрих"_qs, "Europe/Zurich");
         row("Russian UI, St Petersburg", "ru", u"St Petersburg"_qs, u"Санкт-Петербург"_qs,
             "Europe/Moscow");
+        // Names from every catalogue the database ships, not only the UI's and the native one.
+        row("Wien", "en", u"Wien"_qs, u"Vienna"_qs, "Europe/Vienna");
+        row("北京", "en", u"北京"_qs, u"Beijing"_qs, "Asia/Shanghai");
+        row("Praha", "en", u"Praha"_qs, u"Prague"_qs, "Europe/Prague");
+        row("東京", "en", u"東京"_qs, u"Tokyo"_qs, "Asia/Tokyo");
+        row("Pékin", "en", u"Pékin"_qs, u"Beijing"_qs, "Asia/Shanghai");
+        row("Russian UI, Paris", "ru", u"Paris"_qs, u"Париж"_qs, "Europe/Paris");
+        row("Russian UI, Wien", "ru", u"Wien"_qs, u"Вена"_qs, "Europe/Vienna");
+        row("Russian UI, 北京", "ru", u"北京"_qs, u"Пекин"_qs, "Asia/Shanghai");
     }
     void peoplesQueries() {
         QFETCH(QString, language);
@@ -177,6 +186,29 @@ private Q_SLOTS:
         QVERIFY2(!found.isEmpty(), qPrintable(text));
         QCOMPARE(found[0].address.name, name);
         QCOMPARE(test::await(repo.get(found[0])).timezone.location(), zone);
+    }
+
+    // A Russian session shows the country (and the state, where the database has it) in
+    // Russian too, whatever script was typed.
+    void russianSessionDescriptions_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("country");
+        QTest::newRow("Paris") << u"Paris"_qs << u"Париж"_qs << u"Франция"_qs;
+        QTest::newRow("Kathmandu") << u"Kathmandu"_qs << u"Катманду"_qs << u"Непал"_qs;
+        QTest::newRow("Wien") << u"Wien"_qs << u"Вена"_qs << u"Австрия"_qs;
+        QTest::newRow("Moscow") << u"Moscow"_qs << u"Москва"_qs << u"Россия"_qs;
+    }
+    void russianSessionDescriptions() {
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        QFETCH(QString, country);
+        GeonamesLocationsRepository repo(u"ru"_qs);
+        const auto found = test::await(repo.search(text));
+        QVERIFY(!found.isEmpty());
+        QCOMPARE(found[0].address.name, name);
+        QVERIFY2(found[0].address.description.endsWith(u", "_qs + country),
+                 qPrintable(found[0].address.description));
     }
 
     void ranksByPopulation() {

@@ -254,6 +254,37 @@ private Q_SLOTS:
         const QDateTime january(QDate(2027, 1, 10), QTime(9, 0), QTimeZone::utc());
         QCOMPARE(ShownOffset::text(added.timezone.location(), january, false), u"+10:30"_qs);
     }
+
+    // A Russian session lists Russian names for what is typed in Latin letters (and in German),
+    // and the place added keeps the name it was listed with.
+    void offlineRussianNames_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("country");
+        QTest::newRow("Paris") << u"Paris"_qs << u"Париж"_qs << u"Франция"_qs;
+        QTest::newRow("Kathmandu") << u"Kathmandu"_qs << u"Катманду"_qs << u"Непал"_qs;
+        QTest::newRow("Wien") << u"Wien"_qs << u"Вена"_qs << u"Австрия"_qs;
+    }
+    void offlineRussianNames() {
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        QFETCH(QString, country);
+        m_bloc->setLocationsRepository(std::make_shared<GeonamesLocationsRepository>(u"ru"_qs));
+        m_bloc->load();
+        QTRY_VERIFY(m_bloc->isLoaded());
+        m_search->input(text);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_search->results().isEmpty(), 20000);
+        const QVariantMap first = m_search->results().first().toMap();
+        QCOMPARE(first.value(u"title"_qs).toString(), title);
+        QVERIFY2(first.value(u"subtitle"_qs).toString().endsWith(u", "_qs + country),
+                 qPrintable(first.value(u"subtitle"_qs).toString()));
+        QSignalSpy done(m_search.get(), &SearchLocationsController::selectionFinished);
+        QVERIFY(m_search->select(0));
+        QTRY_COMPARE(done.size(), 1);
+        QCOMPARE(m_bloc->state().places.last().name, std::optional<QString>(title));
+        QTRY_COMPARE(m_storage->stored.size(), m_bloc->state().places.size());
+        QCOMPARE(m_storage->stored.last().name, std::optional<QString>(title));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSearchLocations)

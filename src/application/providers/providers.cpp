@@ -207,9 +207,11 @@ std::shared_ptr<LocationsRepository> Providers::locationsRepository() {
     const QString name = QStringLiteral("GOOGLE_MAP_API_KEY");
     const QString key =
         Env::instance().contains(name) ? Env::instance().get(name).trimmed() : QString();
-    if (key.isEmpty())
-        m_locations = std::make_shared<GeonamesLocationsRepository>();
-    else
+    if (key.isEmpty()) {
+        m_locations = std::make_shared<GeonamesLocationsRepository>(m_language);
+        // The city index takes a moment: have it ready before the first search.
+        GeonamesLocationsRepository::prepareInBackground(m_language);
+    } else
         m_locations = std::make_shared<GoogleLocationsRepository>(key, QLocale(m_language));
     return m_locations;
 }

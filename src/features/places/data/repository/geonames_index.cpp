@@ -2,16 +2,20 @@
 
 #include "features/places/data/repository/geonames_catalog.h"
 
-#pragma push_macro("signals")
-#undef signals
-#include <geonames.h>
-#pragma pop_macro("signals")
-
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QSaveFile>
 #include <QSet>
+#include <QStandardPaths>
+#include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <numbers>
@@ -36,43 +40,6 @@ double chordToKm(double chord) {
 
 double kmToChord(double km) {
     return 2.0 * std::sin(std::min(std::numbers::pi, km / kEarthRadiusKm) / 2.0);
-}
-
-// One city as the library stores it, with English names. The catalogues are keyed by the
-// city's id, by "<country code>.<state code>" and by the country code.
-struct RawCity {
-    QByteArray id, stateKey, name, state, country, countryCode, timezone;
-    quint32 population = 0;
-    double latitude = 0, longitude = 0;
-};
-
-std::vector<RawCity> readCities() {
-    std::vector<RawCity> cities;
-    const int count = geonames_get_n_cities();
-    cities.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        GeonamesCity *raw = geonames_get_city(i);
-        if (!raw)
-            continue;
-        // The record itself, not the getters: those translate the name into the language the
-        // process started with.
-        if (g_variant_is_of_type(raw, G_VARIANT_TYPE("(sssssssudd)"))) {
-            const gchar *id, *name, *stateCode, *state, *code, *country, *zone;
-            RawCity city;
-            g_variant_get(raw, "(&s&s&s&s&s&s&sudd)", &id, &name, &stateCode, &state, &code,
-                          &country, &zone, &city.population, &city.latitude, &city.longitude);
-            city.id = QByteArray(id);
-            city.stateKey = QByteArray(code) + '.' + QByteArray(stateCode);
-            city.name = QByteArray(name);
-            city.state = QByteArray(state);
-            city.country = QByteArray(country);
-            city.countryCode = QByteArray(code);
-            city.timezone = QByteArray(zone);
-            cities.push_back(std::move(city));
-        }
-        geonames_city_free(raw);
-    }
-    return cities;
 }
 
 // The catalogue of a language, trying "pt_BR" then "pt"; none for English (the msgids are).
@@ -132,34 +99,348 @@ const char16_t *plainLetters(char16_t c) {
 
 } // namespace
 
+// Names ---------------------------------------------------------------------------------------
+
+namespace {
+
+// The cache file: a header, the cities, the folded names and their keys, and an MD5 of all
+// that. Host byte order: the file never leaves the machine (a file from another order fails
+// the marker check and is built over).
+constexpr char kCacheMagic[8] = {'H', 'L', 'G', 'N', 'A', 'M', 'E', 'S'};
+constexpr quint32 kCacheFormat = 1;
+constexpr quint32 kByteOrderMarker = 0x01020304;
+constexpr int kDigestSize = 16;
+
+class Reader {
+public:
+    explicit Reader(QByteArrayView data)
+        : m_data(data) {}
+    bool ok() const { return m_ok; }
+    QByteArrayView take(quint64 size) {
+        if (!m_ok || size > quint64(m_data.size() - m_at)) {
+            m_ok = false;
+            return {};
+        }
+        const QByteArrayView part = m_data.sliced(m_at, qsizetype(size));
+        m_at += qsizetype(size);
+        return part;
+    }
+    template <typename T> T value() {
+        const QByteArrayView bytes = take(sizeof(T));
+        T v{};
+        if (m_ok)
+            std::memcpy(&v, bytes.data(), sizeof(T));
+        return v;
+    }
+
+private:
+    QByteArrayView m_data;
+    qsizetype m_at = 0;
+    bool m_ok = true;
+};
+
+template <typename T> void put(QByteArray &out, T value) {
+    out.append(reinterpret_cast<const char *>(&value), sizeof(T));
+}
+
+} // namespace
+
+std::shared_ptr<const GeonamesNames> GeonamesNames::load(const GeonamesDatabase &database,
+                                                         const QString &cacheFile) {
+    if (cacheFile.isEmpty())
+        return build(database);
+    const QByteArray version = database.version();
+    if (auto cached = read(cacheFile, version))
+        return cached;
+    auto built = build(database);
+    // Without cities (a database that cannot be read) there is nothing worth keeping.
+    if (built->cityCount() > 0)
+        built->save(cacheFile);
+    return built;
+}
+
+std::shared_ptr<const GeonamesNames> GeonamesNames::build(const GeonamesDatabase &database) {
+    auto names = std::make_shared<GeonamesNames>();
+    names->m_version = database.version();
+    const std::vector<GeonamesRecord> cities = database.cities();
+    names->m_cities = GeonamesDatabase::toTsv(cities);
+    names->m_cityCount = int(cities.size());
+
+    QHash<QByteArray, int> byId;
+    byId.reserve(qsizetype(cities.size()));
+    // Every (city, name) pair, English first; the same name from many catalogues once.
+    struct Entry {
+        int city;
+        QByteArrayView name;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(cities.size() * 8);
+    for (int i = 0; i < int(cities.size()); ++i) {
+        byId.insert(cities[i].id, i);
+        entries.push_back({i, cities[i].name});
+    }
+    // Every catalogue, whatever its language: a city's msgid is its id (states and countries
+    // have letters in theirs). They stay mapped until the names are folded.
+    std::vector<std::unique_ptr<GettextCatalog>> catalogs;
+    for (const QString &language : database.languages()) {
+        auto catalog = std::make_unique<GettextCatalog>(
+            GettextCatalog::pathFor(language, database.localeDir()));
+        for (int entry = 0; entry < catalog->size(); ++entry) {
+            const QByteArrayView id = catalog->original(entry);
+            if (id.isEmpty() || id.front() < '0' || id.front() > '9')
+                continue;
+            const auto city = byId.constFind(id.toByteArray());
+            if (city == byId.constEnd())
+                continue;
+            const QByteArrayView name = catalog->translation(entry);
+            if (!name.isEmpty() && name != cities[*city].name)
+                entries.push_back({*city, name});
+        }
+        catalogs.push_back(std::move(catalog));
+    }
+    // The database's name first in each city's run: its keys carry the primary flag.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry &a, const Entry &b) { return a.city < b.city; });
+    for (auto run = entries.begin(); run != entries.end();) {
+        auto end = std::find_if(run, entries.end(),
+                                [city = run->city](const Entry &e) { return e.city != city; });
+        std::sort(run + 1, end,
+                  [](const Entry &a, const Entry &b) { return a.name.compare(b.name) < 0; });
+        run = end;
+    }
+    entries.erase(std::unique(entries.begin(), entries.end(),
+                              [](const Entry &a, const Entry &b) {
+                                  return a.city == b.city && a.name == b.name;
+                              }),
+                  entries.end());
+
+    names->m_keys.m_keys.reserve(entries.size() * 2);
+    names->m_keys.m_pool.reserve(qsizetype(entries.size()) * 12);
+    QStringList seen; // folded names of the current city
+    for (size_t at = 0; at < entries.size(); ++at) {
+        const bool first = at == 0 || entries[at].city != entries[at - 1].city;
+        if (first)
+            seen.clear();
+        names->m_keys.add(entries[at].city, QString::fromUtf8(entries[at].name),
+                          first ? GeonamesKeys::primary : 0, seen);
+    }
+    names->m_keys.finish();
+    return names;
+}
+
+void GeonamesKeys::add(int city, const QString &name, quint16 flags, QStringList &seen) {
+    const QString folded = GeonamesIndex::fold(name);
+    if (folded.isEmpty() || seen.contains(folded))
+        return;
+    seen.append(folded);
+    addKey(folded, city, flags);
+    const QString shortened = GeonamesIndex::shorten(folded);
+    if (shortened != folded && !seen.contains(shortened)) {
+        seen.append(shortened);
+        addKey(shortened, city, flags);
+    }
+}
+
+void GeonamesKeys::addKey(const QString &folded, int city, quint16 flags) {
+    if (folded.size() > 0xffff)
+        return;
+    const quint32 offset = quint32(m_pool.size());
+    m_pool.append(folded);
+    m_keys.push_back({offset, quint32(city), quint16(folded.size()), quint16(flags | whole)});
+    for (qsizetype at = 1; at < folded.size(); ++at) {
+        if (folded[at - 1] == QLatin1Char(' '))
+            m_keys.push_back(
+                {quint32(offset + at), quint32(city), quint16(folded.size() - at), flags});
+    }
+}
+
+void GeonamesKeys::finish() {
+    std::sort(m_keys.begin(), m_keys.end(), [this](const Key &a, const Key &b) {
+        const int order = text(a).compare(text(b));
+        return order != 0 ? order < 0 : a.city < b.city;
+    });
+    // The same text twice for one city (a later word of two names, a name in two scripts
+    // that fold alike) is one key.
+    auto kept = m_keys.begin();
+    for (auto it = m_keys.begin(); it != m_keys.end(); ++it) {
+        if (it != m_keys.begin() && kept->city == it->city && text(*kept) == text(*it)) {
+            kept->flags |= it->flags;
+            continue;
+        }
+        if (it != m_keys.begin())
+            ++kept;
+        *kept = *it;
+    }
+    if (!m_keys.empty())
+        m_keys.erase(kept + 1, m_keys.end());
+    m_keys.shrink_to_fit();
+    m_pool.squeeze();
+}
+
+void GeonamesKeys::collect(QStringView prefix, std::vector<Match> &found) const {
+    auto it = std::lower_bound(m_keys.begin(), m_keys.end(), prefix,
+                               [this](const Key &a, QStringView b) { return text(a) < b; });
+    for (; it != m_keys.end() && text(*it).startsWith(prefix); ++it)
+        found.push_back({int(it->city), it->flags, it->length == prefix.size()});
+}
+
+size_t GeonamesKeys::memoryBytes() const {
+    return m_keys.capacity() * sizeof(Key) + 2 * size_t(m_pool.capacity());
+}
+
+std::shared_ptr<const GeonamesNames> GeonamesNames::read(const QString &file,
+                                                         const QByteArray &version) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly) || in.size() < qint64(sizeof(kCacheMagic)) + kDigestSize ||
+        in.size() > (qint64(1) << 30))
+        return nullptr;
+    const QByteArray data = in.readAll();
+    if (data.size() != in.size())
+        return nullptr;
+    return fromBytes(data, version);
+}
+
+std::shared_ptr<const GeonamesNames> GeonamesNames::fromBytes(QByteArrayView data,
+                                                              const QByteArray &version) {
+    if (data.size() < qsizetype(sizeof(kCacheMagic)) + kDigestSize)
+        return nullptr;
+    const QByteArrayView body = data.chopped(kDigestSize);
+    if (QCryptographicHash::hash(body, QCryptographicHash::Md5) != data.last(kDigestSize))
+        return nullptr;
+    Reader reader(body);
+    if (reader.take(sizeof(kCacheMagic)) != QByteArrayView(kCacheMagic, sizeof(kCacheMagic)) ||
+        reader.value<quint32>() != kCacheFormat || reader.value<quint32>() != kByteOrderMarker)
+        return nullptr;
+    auto names = std::make_shared<GeonamesNames>();
+    names->m_origin = Origin::cache;
+    names->m_version = reader.take(reader.value<quint32>()).toByteArray();
+    if (!reader.ok() || names->m_version != version)
+        return nullptr;
+    const quint32 cityCount = reader.value<quint32>();
+    names->m_cities = reader.take(reader.value<quint64>()).toByteArray();
+    // Sizes are checked against the file before they are multiplied.
+    const quint64 poolSize = std::min<quint64>(reader.value<quint64>(), quint64(body.size()));
+    const QByteArrayView pool = reader.take(poolSize * 2);
+    const quint64 keyCount = std::min<quint64>(reader.value<quint64>(), quint64(body.size()));
+    const QByteArrayView keys = reader.take(keyCount * sizeof(GeonamesKeys::Key));
+    if (!reader.ok() || cityCount > quint32(std::numeric_limits<int>::max()) ||
+        quint64(names->m_cities.count('\n')) != cityCount)
+        return nullptr;
+    names->m_cityCount = int(cityCount);
+    GeonamesKeys &loaded = names->m_keys;
+    loaded.m_pool = QString(reinterpret_cast<const QChar *>(pool.data()), qsizetype(poolSize));
+    loaded.m_keys.resize(keyCount);
+    if (!keys.isEmpty()) // an empty vector may have no storage to copy into
+        std::memcpy(loaded.m_keys.data(), keys.data(), size_t(keys.size()));
+    for (const GeonamesKeys::Key &key : loaded.m_keys) {
+        if (key.city >= cityCount || quint64(key.offset) + key.length > poolSize)
+            return nullptr;
+    }
+    return names;
+}
+
+bool GeonamesNames::save(const QString &file) const {
+    const QString &pool = m_keys.m_pool;
+    const auto &keys = m_keys.m_keys;
+    QByteArray out;
+    out.reserve(m_cities.size() + qsizetype(m_keys.memoryBytes()) + 256);
+    out.append(kCacheMagic, sizeof(kCacheMagic));
+    put<quint32>(out, kCacheFormat);
+    put<quint32>(out, kByteOrderMarker);
+    put<quint32>(out, quint32(m_version.size()));
+    out.append(m_version);
+    put<quint32>(out, quint32(m_cityCount));
+    put<quint64>(out, quint64(m_cities.size()));
+    out.append(m_cities);
+    put<quint64>(out, quint64(pool.size()));
+    out.append(reinterpret_cast<const char *>(pool.constData()), pool.size() * 2);
+    put<quint64>(out, quint64(keys.size()));
+    out.append(reinterpret_cast<const char *>(keys.data()),
+               qsizetype(keys.size() * sizeof(GeonamesKeys::Key)));
+    out.append(QCryptographicHash::hash(out, QCryptographicHash::Md5));
+
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        return false;
+    QSaveFile saved(file);
+    if (!saved.open(QIODevice::WriteOnly) || saved.write(out) != out.size())
+        return false;
+    return saved.commit();
+}
+
+QString GeonamesNames::defaultCacheFile() {
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return dir.isEmpty() ? QString() : dir + QStringLiteral("/geonames-names.bin");
+}
+
+std::vector<GeonamesRecord> GeonamesNames::records() const {
+    return GeonamesDatabase::fromTsv(m_cities);
+}
+
+size_t GeonamesNames::memoryBytes() const {
+    return size_t(m_cities.capacity()) + m_keys.memoryBytes() + 48;
+}
+
+// Index -------------------------------------------------------------------------------------
+
 std::shared_ptr<const GeonamesIndex> GeonamesIndex::forLanguage(const QString &language) {
     static std::mutex mutex;
+    static std::shared_ptr<const GeonamesNames> names;
     static std::map<QString, std::shared_ptr<const GeonamesIndex>> built;
     const std::lock_guard lock(mutex);
     auto &slot = built[language];
-    if (!slot)
-        slot = std::make_shared<const GeonamesIndex>(language);
+    if (!slot) {
+        const GeonamesDatabase database = GeonamesDatabase::installed();
+        if (!names)
+            names = GeonamesNames::load(database, GeonamesNames::defaultCacheFile());
+        slot = std::make_shared<const GeonamesIndex>(language, names, database.localeDir());
+    }
     return slot;
 }
 
 GeonamesIndex::GeonamesIndex(const QString &language, const QString &localeDir)
-    : m_language(language) {
-    const std::vector<RawCity> raw = readCities();
+    : GeonamesIndex(language, GeonamesDatabase::installed(localeDir)) {}
+
+GeonamesIndex::GeonamesIndex(const QString &language, const GeonamesDatabase &database,
+                             const QString &cacheFile)
+    : GeonamesIndex(language, GeonamesNames::load(database, cacheFile), database.localeDir()) {}
+
+GeonamesIndex::GeonamesIndex(const QString &language, std::shared_ptr<const GeonamesNames> names,
+                             const QString &localeDir)
+    : m_language(language)
+    , m_names(std::move(names)) {
+    const std::vector<GeonamesRecord> raw = m_names->records();
     const std::unique_ptr<GettextCatalog> ui = openCatalog(languageCandidates(language), localeDir);
+    const QLocale::Language uiLanguage = QLocale(language).language();
 
     // Country, state and zone names repeat: keep one copy of each.
     QHash<QByteArray, QString> shared;
-    const auto intern = [&shared](const QByteArray &key, const QByteArray &text,
-                                  const GettextCatalog *catalog) {
+    const auto translated = [&shared, &ui](const QByteArray &key, const QByteArray &english,
+                                           const auto &fallback) {
         auto it = shared.find(key);
         if (it != shared.end())
             return *it;
-        std::optional<QByteArrayView> translated;
-        if (catalog && !key.isEmpty())
-            translated = catalog->lookup(key);
-        const QString value = QString::fromUtf8(translated ? *translated : QByteArrayView(text));
+        std::optional<QByteArrayView> found;
+        if (ui && !key.isEmpty())
+            found = ui->lookup(key);
+        const QString value = found ? QString::fromUtf8(*found) : fallback(english);
         shared.insert(key, value);
         return value;
+    };
+    const auto asIs = [](const QByteArray &english) { return QString::fromUtf8(english); };
+    // A country the catalogue does not name: Qt's name for it in the UI language, when Qt has
+    // a locale of that language there.
+    const auto territoryName = [uiLanguage, ui = ui.get()](const QByteArray &code) {
+        return [=](const QByteArray &english) {
+            if (ui && uiLanguage != QLocale::English && uiLanguage != QLocale::C) {
+                const QLocale::Territory territory =
+                    QLocale::codeToTerritory(QString::fromLatin1(code));
+                const QLocale locale(uiLanguage, territory);
+                if (territory != QLocale::AnyTerritory && locale.language() == uiLanguage &&
+                    locale.territory() == territory && !locale.nativeTerritoryName().isEmpty())
+                    return locale.nativeTerritoryName();
+            }
+            return QString::fromUtf8(english);
+        };
     };
     QHash<QByteArray, QString> zones;
     const auto zone = [&zones](const QByteArray &text) {
@@ -167,49 +448,24 @@ GeonamesIndex::GeonamesIndex(const QString &language, const QString &localeDir)
         return it != zones.end() ? *it : *zones.insert(text, QString::fromUtf8(text));
     };
 
-    // The native catalogue of each country, opened once per language.
-    std::map<QString, std::unique_ptr<GettextCatalog>> catalogs;
-    QHash<QByteArray, const GettextCatalog *> nativeOf;
-    const auto nativeCatalog = [&](const QByteArray &code) -> const GettextCatalog * {
-        auto it = nativeOf.find(code);
-        if (it != nativeOf.end())
-            return *it;
-        const QStringList languages = nativeLanguages(QString::fromLatin1(code));
-        const GettextCatalog *found = nullptr;
-        if (!languages.isEmpty()) {
-            auto &catalog = catalogs[languages.first()];
-            if (!catalog)
-                catalog = openCatalog(languages, localeDir);
-            found = catalog.get();
-        }
-        nativeOf.insert(code, found);
-        return found;
-    };
-
     m_cities.reserve(raw.size());
     m_tree.reserve(raw.size());
-    m_keys.reserve(raw.size() * 3);
-    m_pool.reserve(int(raw.size()) * 24);
-    for (const RawCity &r : raw) {
+    for (const GeonamesRecord &r : raw) {
         const int i = int(m_cities.size());
         City city;
-        const QString english = QString::fromUtf8(r.name);
         const std::optional<QByteArrayView> uiName = ui ? ui->lookup(r.id) : std::nullopt;
-        city.name = uiName ? QString::fromUtf8(*uiName) : english;
-        city.state = intern(r.stateKey, r.state, ui.get());
-        city.country = intern(r.countryCode, r.country, ui.get());
+        city.name = QString::fromUtf8(uiName ? *uiName : QByteArrayView(r.name));
+        if (uiName && *uiName != r.name) {
+            QStringList seen;
+            m_shown.add(i, city.name, GeonamesKeys::primary, seen);
+        }
+        city.state = translated(r.stateKey(), r.state, asIs);
+        city.country = translated(r.countryCode, r.country, territoryName(r.countryCode));
         city.countryCode = zone(r.countryCode);
         city.timezone = zone(r.timezone);
         city.latitude = r.latitude;
         city.longitude = r.longitude;
         city.population = r.population;
-
-        QStringList names{english, city.name};
-        if (const GettextCatalog *native = nativeCatalog(r.countryCode)) {
-            if (const auto nativeName = native->lookup(r.id))
-                names.append(QString::fromUtf8(*nativeName));
-        }
-        addNames(i, names);
 
         Point point{0, 0, 0, i};
         double v[3];
@@ -220,48 +476,8 @@ GeonamesIndex::GeonamesIndex(const QString &language, const QString &localeDir)
         m_tree.push_back(point);
         m_cities.push_back(std::move(city));
     }
-    m_pool.squeeze();
-    std::sort(m_keys.begin(), m_keys.end(), [this](const Key &a, const Key &b) {
-        const int order = keyText(a).compare(keyText(b));
-        return order != 0 ? order < 0 : a.city < b.city;
-    });
-    // The same text twice for one city (a suffix of two names) is one key.
-    m_keys.erase(std::unique(m_keys.begin(), m_keys.end(),
-                             [this](const Key &a, const Key &b) {
-                                 return a.city == b.city && keyText(a) == keyText(b);
-                             }),
-                 m_keys.end());
-    m_keys.shrink_to_fit();
+    m_shown.finish();
     buildTree(0, int(m_tree.size()), 0);
-}
-
-void GeonamesIndex::addNames(int city, const QStringList &names) {
-    QStringList seen;
-    for (const QString &name : names) {
-        const QString folded = fold(name);
-        if (folded.isEmpty() || seen.contains(folded))
-            continue;
-        seen.append(folded);
-        addKey(folded, city);
-        const QString shortened = shorten(folded);
-        if (shortened != folded && !seen.contains(shortened)) {
-            seen.append(shortened);
-            addKey(shortened, city);
-        }
-    }
-}
-
-void GeonamesIndex::addKey(const QString &folded, int city) {
-    if (folded.size() > 0xffff)
-        return;
-    const quint32 offset = quint32(m_pool.size());
-    m_pool.append(folded);
-    m_keys.push_back({offset, quint16(folded.size()), city});
-    // Every later word as well, so "york" finds "New York".
-    for (qsizetype at = 1; at < folded.size(); ++at) {
-        if (folded[at - 1] == QLatin1Char(' '))
-            m_keys.push_back({quint32(offset + at), quint16(folded.size() - at), city});
-    }
 }
 
 QString GeonamesIndex::fold(QStringView text) {
@@ -346,41 +562,57 @@ const GeonamesIndex::City *GeonamesIndex::city(int index) const {
     return index >= 0 && index < int(m_cities.size()) ? &m_cities[index] : nullptr;
 }
 
-void GeonamesIndex::collect(const QString &prefix, std::vector<int> &found) const {
-    const QStringView key(prefix);
-    auto it = std::lower_bound(m_keys.begin(), m_keys.end(), key,
-                               [this](const Key &a, QStringView b) { return keyText(a) < b; });
-    for (; it != m_keys.end() && keyText(*it).startsWith(key); ++it)
-        found.push_back(it->city);
-}
-
 std::vector<int> GeonamesIndex::search(const QString &text, int limit) const {
     const QString folded = fold(text);
     if (folded.isEmpty() || limit <= 0)
         return {};
-    std::vector<int> found;
-    collect(folded, found);
+    std::vector<GeonamesKeys::Match> matches;
+    m_names->keys().collect(folded, matches);
+    m_shown.collect(folded, matches);
     // "Saint Petersburg" finds "St. Petersburg" too. A last word still being typed stays as it
     // is: "Fort" must not turn into "ft" and find "Ftan".
     const QChar end = text.isEmpty() ? QChar() : text.back();
     const bool lastComplete = !end.isLetterOrNumber() && !end.isMark();
     const QString shortened = shorten(folded, !lastComplete);
-    if (shortened != folded)
-        collect(shortened, found);
+    if (shortened != folded) {
+        m_names->keys().collect(shortened, matches);
+        m_shown.collect(shortened, matches);
+    }
+
+    // Each city once, with its best rank: 0 for a name people read as its own, 1 for a
+    // prefix of a name in some other language ("Kóng-chû-sṳ" is Guangzhou in Hakka, and
+    // must not come before Hong Kong for "kong").
+    std::vector<std::pair<int, int>> found; // city, rank
+    found.reserve(matches.size());
+    for (const GeonamesKeys::Match &match : matches) {
+        // Names of a damaged database may point past its cities.
+        if (match.city < 0 || match.city >= int(m_cities.size()))
+            continue;
+        const bool own = (match.flags & GeonamesKeys::primary) ||
+                         (match.exact && (match.flags & GeonamesKeys::whole));
+        found.emplace_back(match.city, own ? 0 : 1);
+    }
     std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    const auto morePopulous = [this](int a, int b) {
-        return m_cities[a].population != m_cities[b].population
-                   ? m_cities[a].population > m_cities[b].population
-                   : a < b;
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const auto &a, const auto &b) { return a.first == b.first; }),
+                found.end());
+    const auto before = [this](const std::pair<int, int> &a, const std::pair<int, int> &b) {
+        if (a.second != b.second)
+            return a.second < b.second;
+        const quint32 pa = m_cities[a.first].population, pb = m_cities[b.first].population;
+        return pa != pb ? pa > pb : a.first < b.first;
     };
     if (int(found.size()) > limit) {
-        std::partial_sort(found.begin(), found.begin() + limit, found.end(), morePopulous);
+        std::partial_sort(found.begin(), found.begin() + limit, found.end(), before);
         found.resize(limit);
     } else {
-        std::sort(found.begin(), found.end(), morePopulous);
+        std::sort(found.begin(), found.end(), before);
     }
-    return found;
+    std::vector<int> cities;
+    cities.reserve(found.size());
+    for (const auto &[city, rank] : found)
+        cities.push_back(city);
+    return cities;
 }
 
 size_t GeonamesIndex::memoryBytes() const {
@@ -388,8 +620,8 @@ size_t GeonamesIndex::memoryBytes() const {
     const auto text = [](const QString &s) {
         return s.isEmpty() ? 0 : 24 + 2 * size_t(s.capacity());
     };
-    size_t bytes = m_cities.capacity() * sizeof(City) + m_keys.capacity() * sizeof(Key) +
-                   m_tree.capacity() * sizeof(Point) + text(m_pool);
+    size_t bytes = m_cities.capacity() * sizeof(City) + m_tree.capacity() * sizeof(Point) +
+                   m_names->memoryBytes() + m_shown.memoryBytes();
     QSet<const void *> counted;
     for (const City &city : m_cities) {
         for (const QString *s :

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <memory>
 #include <optional>
@@ -8,17 +10,105 @@
 
 namespace hourlune {
 
-// The offline city database (libgeonames, ~24,000 cities) loaded into memory with a name index
-// and a spatial index, for one UI language. A city is found by its English name, by its name in
-// the UI language and by its native name (the main language of its country); results carry the
-// UI language's names. Building takes a moment: do it, and query it, off the UI thread. Safe to
-// share between threads once built.
+class GeonamesDatabase;
+struct GeonamesRecord;
+
+// Folded names and the cities they belong to, sorted for prefix search. Each name is a key, and
+// so is each later word of it ("york" finds "New York").
+class GeonamesKeys {
+public:
+    enum Flag : quint16 {
+        primary = 1, // the database's own (English) name, or the one shown in the UI language
+        whole = 2,   // the whole name, not a later word of it
+    };
+    struct Match {
+        int city;
+        quint16 flags;
+        bool exact; // the whole text of the key, not a prefix of it
+    };
+
+    // Adds the folded name, and its short form ("st" for "saint"), unless `seen` (the names
+    // of this city added so far) has it.
+    void add(int city, const QString &name, quint16 flags, QStringList &seen);
+    // Sorts the keys; the same text twice for one city becomes one key with both flags.
+    void finish();
+    // Keys that start with `prefix` (a folded text), in no particular order.
+    void collect(QStringView prefix, std::vector<Match> &found) const;
+    size_t size() const { return m_keys.size(); }
+    size_t memoryBytes() const;
+
+private:
+    friend class GeonamesNames;
+    struct Key {
+        quint32 offset; // into m_pool
+        quint32 city;
+        quint16 length;
+        quint16 flags;
+    };
+    static_assert(sizeof(Key) == 12);
+
+    void addKey(const QString &folded, int city, quint16 flags);
+    QStringView text(const Key &key) const {
+        return QStringView(m_pool).mid(key.offset, key.length);
+    }
+
+    QString m_pool;          // every folded name, back to back
+    std::vector<Key> m_keys; // sorted by text
+};
+
+// The part of the city index that no UI language changes: every city and every name it has in
+// any language the database ships, folded and sorted for prefix search. Building it reads
+// every catalogue (most of a second); it is stored in the cache folder and read back in a few
+// milliseconds while the database's version stays the same.
+class GeonamesNames {
+public:
+    enum class Origin { built, cache };
+
+    // Read from `cacheFile` when it holds this version of the database, otherwise built and
+    // written there (an empty path: no cache). A damaged or foreign file is built over.
+    static std::shared_ptr<const GeonamesNames> load(const GeonamesDatabase &database,
+                                                     const QString &cacheFile);
+    static std::shared_ptr<const GeonamesNames> build(const GeonamesDatabase &database);
+    // None when the file is missing, damaged, or of another version or format.
+    static std::shared_ptr<const GeonamesNames> read(const QString &file,
+                                                     const QByteArray &version);
+    // The same from the file's bytes.
+    static std::shared_ptr<const GeonamesNames> fromBytes(QByteArrayView data,
+                                                          const QByteArray &version);
+    // Written whole or not at all; false when it could not be.
+    bool save(const QString &file) const;
+
+    // <the app's cache folder>/geonames-names.bin, or empty when there is no cache folder.
+    static QString defaultCacheFile();
+
+    Origin origin() const { return m_origin; }
+    const QByteArray &version() const { return m_version; }
+    int cityCount() const { return m_cityCount; }
+    std::vector<GeonamesRecord> records() const;
+    // Every name of every city in every language; the database's names are `primary`.
+    const GeonamesKeys &keys() const { return m_keys; }
+    size_t keyCount() const { return m_keys.size(); }
+    size_t memoryBytes() const;
+
+private:
+    Origin m_origin = Origin::built;
+    QByteArray m_version;
+    QByteArray m_cities; // GeonamesDatabase::toTsv form
+    int m_cityCount = 0;
+    GeonamesKeys m_keys;
+};
+
+// The offline city database (libgeonames, ~24,000 cities) with its name index and a spatial
+// index, for one UI language. A city is found by every name the database knows for it, in any
+// language; results carry the UI language's names (city, state and country) where the database
+// has them. Building takes a moment: do it, and query it, off the UI thread. Safe to share
+// between threads once built.
 class GeonamesIndex {
 public:
     struct City {
         QString name;    // in the UI language (English when it has none)
         QString state;   // in the UI language where the catalogue has it
-        QString country; // likewise
+        QString country; // likewise, else Qt's name of the territory in that language
         QString timezone;
         QString countryCode;
         double latitude = 0;
@@ -26,26 +116,37 @@ public:
         quint32 population = 0;
     };
 
-    // The index for a UI language ("en", "ru", "pt_BR"), built on first use and kept while
-    // anyone holds it (thread-safe).
+    // The index of the installed database for a UI language ("en", "ru", "pt_BR"), built on
+    // first use and kept while anyone holds it (thread-safe). The names are cached in the
+    // app's cache folder and shared by every language.
     static std::shared_ptr<const GeonamesIndex> forLanguage(const QString &language);
 
-    // Builds an index now; `localeDir` holds <lang>/LC_MESSAGES/geonames.mo.
+    // Builds an index of the installed database now, without a cache; `localeDir` holds
+    // <lang>/LC_MESSAGES/geonames.mo.
     explicit GeonamesIndex(const QString &language,
                            const QString &localeDir = QStringLiteral("/usr/share/locale"));
+    // An index of `database`, its names read from or written to `cacheFile` (empty: none).
+    GeonamesIndex(const QString &language, const GeonamesDatabase &database,
+                  const QString &cacheFile = {});
+    // An index over names already loaded; `localeDir` gives the UI language's catalogue.
+    GeonamesIndex(const QString &language, std::shared_ptr<const GeonamesNames> names,
+                  const QString &localeDir);
 
     const QString &language() const { return m_language; }
     const std::vector<City> &cities() const { return m_cities; }
     const City *city(int index) const;
+    const GeonamesNames &names() const { return *m_names; }
 
-    // Cities with a name, or a later word of a name, that starts with what was typed, most
-    // populous first. Case, diacritics, punctuation and repeated spaces do not count, and
-    // "St"/"Saint", "Ft"/"Fort", "Mt"/"Mount" are the same word.
+    // Cities with a name, or a later word of a name, that starts with what was typed. Case,
+    // diacritics, punctuation and repeated spaces do not count, and "St"/"Saint", "Ft"/"Fort",
+    // "Mt"/"Mount" are the same word. First the cities whose English or shown name matches,
+    // or one of whose names in another language is exactly what was typed ("Wien"), most
+    // populous first; then the ones found by a prefix of another language's name.
     std::vector<int> search(const QString &text, int limit) const;
     // The city closest to the point, if one lies within `maxKilometres`.
     std::optional<int> nearest(double latitude, double longitude, double maxKilometres) const;
 
-    // Bytes the index holds on the heap (an estimate from its containers).
+    // Bytes the index holds on the heap (an estimate from its containers), its names included.
     size_t memoryBytes() const;
 
     // Lower case without diacritics, punctuation turned into single spaces, trimmed.
@@ -58,30 +159,19 @@ public:
     static double distanceKm(double lat1, double lon1, double lat2, double lon2);
 
 private:
-    struct Key {
-        quint32 offset; // into m_pool
-        quint16 length;
-        qint32 city;
-    };
     struct Point {
         double x, y, z;
         int city;
     };
 
-    void addNames(int city, const QStringList &names);
-    void addKey(const QString &folded, int city);
-    QStringView keyText(const Key &key) const {
-        return QStringView(m_pool).mid(key.offset, key.length);
-    }
-    void collect(const QString &prefix, std::vector<int> &found) const;
     void buildTree(int lo, int hi, int depth);
     void nearestIn(int lo, int hi, int depth, const double *target, int &best,
                    double &bestDistance) const;
 
     QString m_language;
-    std::vector<City> m_cities; // the library's order
-    QString m_pool;             // every folded name, back to back
-    std::vector<Key> m_keys;    // sorted by text
+    std::shared_ptr<const GeonamesNames> m_names;
+    GeonamesKeys m_shown;       // the UI language's names where they are not the English ones
+    std::vector<City> m_cities; // the database's order
     std::vector<Point> m_tree;  // implicit k-d tree over unit vectors
 };
 

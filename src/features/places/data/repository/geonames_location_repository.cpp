@@ -45,9 +45,11 @@ template <typename Work> QCoro::Task<std::invoke_result_t<Work>> offThread(Work 
     co_return std::move(*outcome->value);
 }
 
-// The language's index; built on the calling (worker) thread the first time.
-std::shared_ptr<const GeonamesIndex> indexFor(const QString &language) {
-    return GeonamesIndex::forLanguage(language);
+// The given index, or the installed database's for the language: built on the calling
+// (worker) thread the first time. The work holds copies: the client may go while it runs.
+std::shared_ptr<const GeonamesIndex> indexOf(const std::shared_ptr<const GeonamesIndex> &given,
+                                             const QString &language) {
+    return given ? given : GeonamesIndex::forLanguage(language);
 }
 
 SearchLocationEntity candidate(const GeonamesIndex &index, int city) {
@@ -82,9 +84,13 @@ GeonamesLocationsRepository::GeonamesLocationsRepository(QString language)
     : m_language(language.isEmpty() || language == QLatin1String("C") ? QStringLiteral("en")
                                                                       : std::move(language)) {}
 
+GeonamesLocationsRepository::GeonamesLocationsRepository(std::shared_ptr<const GeonamesIndex> index)
+    : m_language(index->language())
+    , m_index(std::move(index)) {}
+
 QCoro::Task<QList<SearchLocationEntity>> GeonamesLocationsRepository::search(QString text) {
-    auto work = [text, language = m_language] {
-        const auto held = indexFor(language);
+    auto work = [given = m_index, language = m_language, text] {
+        const auto held = indexOf(given, language);
         const GeonamesIndex &index = *held;
         QList<SearchLocationEntity> found;
         for (int city : index.search(text, kSearchLimit))
@@ -97,8 +103,8 @@ QCoro::Task<QList<SearchLocationEntity>> GeonamesLocationsRepository::search(QSt
 
 QCoro::Task<QList<SearchLocationEntity>>
 GeonamesLocationsRepository::searchByLocation(double latitude, double longitude) {
-    auto work = [latitude, longitude, language = m_language] {
-        const auto held = indexFor(language);
+    auto work = [given = m_index, language = m_language, latitude, longitude] {
+        const auto held = indexOf(given, language);
         const GeonamesIndex &index = *held;
         QList<SearchLocationEntity> found;
         if (const auto city = index.nearest(latitude, longitude, kMaxCityDistanceKm))
@@ -110,8 +116,8 @@ GeonamesLocationsRepository::searchByLocation(double latitude, double longitude)
 }
 
 QCoro::Task<Place> GeonamesLocationsRepository::get(SearchLocationEntity candidate) {
-    auto work = [candidate, language = m_language] {
-        const auto held = indexFor(language);
+    auto work = [given = m_index, language = m_language, candidate] {
+        const auto held = indexOf(given, language);
         const GeonamesIndex &index = *held;
         std::optional<int> city = cityOf(index, candidate.id);
         // A candidate from elsewhere takes the zone of the city nearest to it.
@@ -130,12 +136,12 @@ QCoro::Task<Place> GeonamesLocationsRepository::get(SearchLocationEntity candida
 }
 
 QCoro::Task<std::optional<Place>> GeonamesLocationsRepository::placeOfZone(QString zone) {
-    auto work = [zone, language = m_language]() -> std::optional<Place> {
+    auto work = [given = m_index, zone, language = m_language]() -> std::optional<Place> {
         const std::optional<ZoneCity> city = offlineCityOfZone(zone);
         if (!city)
             return std::nullopt;
         // The same record in the index, for its names in the UI language.
-        const auto held = indexFor(language);
+        const auto held = indexOf(given, language);
         const GeonamesIndex &index = *held;
         const auto &cities = index.cities();
         for (int i = 0; i < int(cities.size()); ++i) {
@@ -163,13 +169,20 @@ QCoro::Task<std::optional<Place>> GeonamesLocationsRepository::placeOfZone(QStri
     }
 }
 
+void GeonamesLocationsRepository::prepareInBackground(const QString &language) {
+    QThreadPool::globalInstance()->start([language] { GeonamesIndex::forLanguage(language); });
+}
+
 QCoro::Task<> GeonamesLocationsRepository::warmUp() {
+    if (m_index)
+        co_return;
     auto task = warmUp(m_language);
     co_await std::move(task);
 }
 
 QCoro::Task<> GeonamesLocationsRepository::warmUp(QString language) {
-    auto task = offThread([language] { return indexFor(language)->cities().size(); });
+    auto task =
+        offThread([language] { return GeonamesIndex::forLanguage(language)->cities().size(); });
     co_await std::move(task);
 }
 

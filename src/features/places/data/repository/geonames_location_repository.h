@@ -15,6 +15,8 @@ public:
     // `language`: the UI language ("en", "ru"); cities are named in it where the database
     // knows the name.
     explicit GeonamesLocationsRepository(QString language = QStringLiteral("en"));
+    // Answers from `index` (another database, e.g. a small one) instead of the installed one.
+    explicit GeonamesLocationsRepository(std::shared_ptr<const GeonamesIndex> index);
     const QString &language() const { return m_language; }
 
     // A point farther than this from every known city has no city.
@@ -27,12 +29,16 @@ public:
     QCoro::Task<Place> get(SearchLocationEntity candidate) override;
     QCoro::Task<std::optional<Place>> placeOfZone(QString zone) override;
 
+    // Starts building the language's index on a worker thread and returns; searches wait for
+    // it rather than build it again.
+    static void prepareInBackground(const QString &language);
     // Builds the index now (on a worker thread) so the first search answers at once.
     QCoro::Task<> warmUp();
     static QCoro::Task<> warmUp(QString language);
 
 private:
     QString m_language;
+    std::shared_ptr<const GeonamesIndex> m_index; // none: the installed database's
 };
 
 } // namespace hourlune
