@@ -84,8 +84,13 @@ TestCase {
         searchFixture.mode = "fail";
         typeText("Lon");
         tryVerify(() => shown("searchError"), 2000);
-        compare(findChild(screen, "searchError").text, "Network error: the host is unreachable");
-        compare(findChild(screen, "searchError").color, AppTheme.danger);
+        const error = findChild(screen, "searchError");
+        compare(error.text, "Places could not be searched. Check the connection and try again.");
+        compare(error.Accessible.description, "Network error: the host is unreachable");
+        compare(error.color, AppTheme.danger);
+        searchFixture.useRussian(true);
+        compare(error.text, "Не удалось найти места. Проверьте подключение и попробуйте ещё раз.");
+        searchFixture.useRussian(false);
         screen.field.selectAll();
         keyClick(Qt.Key_Backspace);
         tryVerify(() => !shown("searchError"), 2000);

@@ -17,6 +17,7 @@
     <message><source>Back to now</source><translation>Вернуться к текущему времени</translation></message>
     <message><source>tomorrow</source><translation>завтра</translation></message>
     <message><source>Tomorrow</source><translation>Завтра</translation></message>
+    <message><source>Places could not be searched. Check the connection and try again.</source><translation>Не удалось найти места. Проверьте подключение и попробуйте ещё раз.</translation></message>
     <message><source>Yesterday</source><translation>Вчера</translation></message>
     <message><source>Mon</source><translation>Пн</translation></message>
     <message><source>Tue</source><translation>Вт</translation></message>

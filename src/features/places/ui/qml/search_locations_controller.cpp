@@ -37,6 +37,8 @@ QCoro::Task<> runSearch(QPointer<SearchLocationsController> self, std::shared_pt
         found = co_await std::move(task);
     } catch (...) {
         error = std::current_exception();
+        Log::instance().warning(QStringLiteral("Searching places failed: ") +
+                                describeException(error));
     }
     if (*alive && self)
         done(found, error);

@@ -224,10 +224,13 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             theme: root.theme
-            text: controller.errorMessage
+            // The service's own words are English and technical: the log and readers get them.
+            text: qsTranslate("AppLocalizations",
+                              "Places could not be searched. Check the connection and try again.")
             color: root.theme.danger
             Accessible.role: Accessible.AlertMessage
             Accessible.name: text
+            Accessible.description: controller.errorMessage
             Accessible.ignored: !visible
         }
 
