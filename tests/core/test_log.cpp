@@ -1,7 +1,10 @@
 #include "features/diagnostics/log.h"
 #include "shared/errors/failure.h"
 
+#include <QThread>
 #include <QtTest>
+#include <atomic>
+#include <memory>
 
 using namespace hourlune;
 
@@ -43,6 +46,30 @@ private Q_SLOTS:
             Log::instance().log(QString::number(i));
         QCOMPARE(Log::instance().entries().size(), size_t(Log::kCapacity));
         QCOMPARE(Log::instance().entries().front().message, QStringLiteral("5"));
+    }
+
+    // Workers log too: their entries and reports arrive on the log's own thread, whole.
+    void entriesFromWorkersArriveOnTheLogsThread() {
+        Recorder recorder;
+        Log::instance().addObserver(&recorder);
+        std::atomic<int> added{0};
+        QObject::connect(&Log::instance(), &Log::entryAdded, this, [&] {
+            QCOMPARE(QThread::currentThread(), thread());
+            ++added;
+        });
+        std::unique_ptr<QThread> worker(QThread::create([] {
+            for (int i = 0; i < 100; ++i)
+                Log::instance().log(QStringLiteral("worker %1").arg(i));
+            Log::instance().handle(std::make_exception_ptr(Failure("from a worker")));
+        }));
+        worker->start();
+        QVERIFY(worker->wait(5000));
+        QTRY_COMPARE(added.load(), 101);
+        QCOMPARE(recorder.exceptions, 1);
+        QCOMPARE(Log::instance().entries().front().message, QStringLiteral("worker 0"));
+        QCOMPARE(Log::instance().entries().back().errorText, QStringLiteral("from a worker"));
+        QObject::disconnect(&Log::instance(), &Log::entryAdded, this, nullptr);
+        Log::instance().removeObserver(&recorder);
     }
 };
 

@@ -2,6 +2,9 @@
 
 #include "shared/errors/failure.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
 #include <algorithm>
 #include <stdexcept>
 
@@ -26,6 +29,12 @@ QString logLevelName(LogLevel level) {
 Log &Log::instance() {
     static Log log;
     return log;
+}
+
+Log::Log() {
+    // Made by whoever logs first, perhaps a worker: it belongs with the application.
+    if (auto *app = QCoreApplication::instance())
+        moveToThread(app->thread());
 }
 
 void Log::log(const QString &message, LogLevel level, std::exception_ptr error) {
@@ -68,6 +77,12 @@ static bool isProgrammingError(const std::exception_ptr &error) {
 void Log::handle(std::exception_ptr error, const QString &stack) {
     if (!error)
         return;
+    // Workers (reply parsing, mapping) may log: entries and observers live on the UI thread.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, error, stack] { handle(error, stack); }, Qt::QueuedConnection);
+        return;
+    }
     LogEntry entry;
     entry.level = LogLevel::Error;
     entry.kind = isProgrammingError(error) ? LogEntry::Kind::Error : LogEntry::Kind::Exception;
@@ -90,6 +105,12 @@ void Log::handle(std::exception_ptr error, const QString &stack) {
 void Log::add(LogEntry entry) {
     if (!entry.time.isValid())
         entry.time = QDateTime::currentDateTime();
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, entry = std::move(entry)]() mutable { add(std::move(entry)); },
+            Qt::QueuedConnection);
+        return;
+    }
     m_entries.push_back(std::move(entry));
     if (m_entries.size() > static_cast<size_t>(kCapacity)) {
         m_entries.pop_front();

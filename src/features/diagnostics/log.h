@@ -71,7 +71,7 @@ Q_SIGNALS:
     void cleared();
 
 private:
-    Log() = default;
+    Log();
 
     std::deque<LogEntry> m_entries;
     std::vector<LogObserver *> m_observers;

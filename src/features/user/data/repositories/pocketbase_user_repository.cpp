@@ -4,10 +4,13 @@
 #include "features/user/data/client/filter.h"
 #include "features/user/data/client/pocketbase_client.h"
 #include "features/user/data/client/pocketbase_error.h"
+#include "features/user/data/client/worker.h"
 #include "features/user/data/repositories/pocketbase_friends_feed.h"
 #include "features/user/data/repositories/pocketbase_repository.h"
 #include "shared/errors/failure.h"
 
+#include <QSet>
+#include <functional>
 #include <map>
 
 namespace hourlune {
@@ -15,6 +18,8 @@ namespace hourlune {
 namespace {
 
 const QString kUsers = QStringLiteral("users");
+// From this many records, reading them waits on a worker (a thread hop costs more for a few).
+constexpr size_t kReadOnWorkerFrom = 200;
 const QString kSearchUsers = QStringLiteral("search_users");
 const QString kRequests = QStringLiteral("friends_requests");
 
@@ -168,29 +173,53 @@ QCoro::Task<> PocketBaseUserRepository::updateUserData(PocketBaseUser user) {
 QCoro::Task<QList<UserEntity>>
 PocketBaseUserRepository::_otherSides(PocketBaseClient *pb, std::vector<RecordModel> records,
                                       QString me, bool requesterOnly) {
-    // Per record: the user read through expand, or the id to look up.
-    std::vector<std::optional<UserEntity>> users(records.size());
-    std::vector<QString> missing(records.size());
-    QStringList lookups;
-    for (size_t i = 0; i < records.size(); ++i) {
-        const RecordModel &record = records[i];
-        const char *side = "from";
-        if (!requesterOnly && fieldText(record, "from") == me)
-            side = "to";
-        const auto &expanded = record.expanded(QString::fromLatin1(side));
-        if (!expanded.empty()) {
-            try {
-                users[i] = PocketBaseUser::fromPocketBase(expanded.front(), pb->baseUrl());
-                continue;
-            } catch (...) {
-                Log::instance().error(QStringLiteral("A friend record could not be read"),
-                                      std::current_exception());
+    // Per record: the user read through expand, or the id to look up. Pure work on the records
+    // handed over: a long list is read on a worker, so the screen keeps drawing.
+    struct Sides {
+        std::vector<std::optional<UserEntity>> users;
+        std::vector<QString> missing;
+        QStringList lookups;
+    };
+    const size_t count = records.size();
+    std::function<Sides()> read = [records = std::move(records), me, requesterOnly,
+                                   baseUrl = pb->baseUrl()] {
+        Sides sides;
+        sides.users.resize(records.size());
+        sides.missing.resize(records.size());
+        QSet<QString> asked;
+        for (size_t i = 0; i < records.size(); ++i) {
+            const RecordModel &record = records[i];
+            const char *side = "from";
+            if (!requesterOnly && fieldText(record, "from") == me)
+                side = "to";
+            const auto &expanded = record.expanded(QString::fromLatin1(side));
+            if (!expanded.empty()) {
+                try {
+                    sides.users[i] = PocketBaseUser::fromPocketBase(expanded.front(), baseUrl);
+                    continue;
+                } catch (...) {
+                    Log::instance().error(QStringLiteral("A friend record could not be read"),
+                                          std::current_exception());
+                }
+            }
+            sides.missing[i] = fieldText(record, side);
+            if (!sides.missing[i].isEmpty() && !asked.contains(sides.missing[i])) {
+                asked.insert(sides.missing[i]);
+                sides.lookups << sides.missing[i];
             }
         }
-        missing[i] = fieldText(record, side);
-        if (!missing[i].isEmpty() && !lookups.contains(missing[i]))
-            lookups << missing[i];
+        return sides;
+    };
+    Sides sides;
+    if (count >= kReadOnWorkerFrom) {
+        auto reading = onWorkerThread<Sides>(std::move(read));
+        sides = co_await std::move(reading);
+    } else {
+        sides = read();
     }
+    auto &users = sides.users;
+    const auto &missing = sides.missing;
+    const QStringList &lookups = sides.lookups;
     std::map<QString, SearchUser> directory;
     if (!lookups.isEmpty()) {
         auto task = directoryRecords(pb, lookups);
@@ -205,7 +234,8 @@ PocketBaseUserRepository::_otherSides(PocketBaseClient *pb, std::vector<RecordMo
         }
     }
     QList<UserEntity> out;
-    for (size_t i = 0; i < records.size(); ++i) {
+    out.reserve(qsizetype(count));
+    for (size_t i = 0; i < count; ++i) {
         if (users[i])
             out.append(std::move(*users[i]));
         else if (const auto it = directory.find(missing[i]); it != directory.end())

@@ -146,7 +146,10 @@ QList<FriendsListModel::Row> FriendsListModel::buildRows(bool loaded,
                 kSkeleton, kSkeleton + QLatin1Char(':') + QString::number(i), {}, {}, {}, true});
         return rows;
     }
+    rows.reserve((friends ? friends->size() : friendMaps.size()) +
+                 (requests ? requests->size() : requestMaps.size()) + 2);
     QSet<QString> seen;
+    seen.reserve(rows.capacity());
     const auto addEntities = [&](const QList<UserEntity> &list, const QString &kind) {
         for (const UserEntity &user : list) {
             const QString key = kind + QLatin1Char(':') + user.id;
