@@ -9,6 +9,7 @@
 // scrolling and accepting, resident memory, idle CPU with the tab shown, and scroll frame times.
 #include "fake_pocketbase.h"
 #include "features/main/bloc/app/app_bloc.h"
+#include "shared/bloc/bloc_base.h"
 #include "user_ui/screen_host.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,21 @@ using namespace hourlune::test;
 namespace {
 
 QTextStream out(stdout);
+
+QElapsedTimer &sinceStart() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock;
+}
+
+// A moment worth seeing among the traced events.
+void mark(const char *what) {
+    if (qEnvironmentVariableIsSet("HOURLUNE_BENCH_TRACE"))
+        QTextStream(stderr) << "MARK at " << sinceStart().elapsed() << " ms: " << what << Qt::endl;
+}
 
 // The longest gap between firings of a 5 ms timer on the UI thread since the last reset.
 class StallProbe : public QObject {
@@ -94,6 +110,14 @@ bool waitUntil(const std::function<bool()> &done, int limitMs) {
     limit.start(limitMs);
     loop.exec();
     return done();
+}
+
+// Rows on screen, none of them still a placeholder.
+bool rowsDrawn(QQuickItem *root) {
+    QList<QQuickItem *> names, placeholders;
+    findVisible(root, QStringLiteral("friendName"), names);
+    findVisible(root, QStringLiteral("rowPlaceholder"), placeholders);
+    return !names.isEmpty() && placeholders.isEmpty();
 }
 
 // The fake server lives on its own thread: its work is not the UI's.
@@ -173,19 +197,28 @@ int runScenario(int friends, int requests) {
         return 2;
     signIn.start();
     probe.reset();
+    mark("signing in");
     person.browse(person.device.opened.first());
+    // Arrival is stamped by the state itself, drawing by the first frame after it that shows
+    // the rows complete: polling either would miss a frame that came first.
     double arrivedMs = -1, drawnMs = -1;
     auto *bloc = person.device.userBloc.get();
-    const bool arrived = waitUntil(
-        [&] {
-            return bloc->state().friends.size() >= friends &&
-                   bloc->state().requests.size() >= requests;
-        },
-        120000);
-    arrivedMs = double(signIn.nsecsElapsed()) / 1e6;
-    const int framesAtArrival = frames;
-    waitUntil([&] { return frames > framesAtArrival + 1; }, 10000);
-    drawnMs = double(signIn.nsecsElapsed()) / 1e6;
+    const auto hasAll = [&] {
+        return bloc->state().friends.size() >= friends && bloc->state().requests.size() >= requests;
+    };
+    const auto stamp = QObject::connect(bloc, &BlocBase::stateChanged, [&] {
+        if (arrivedMs < 0 && hasAll())
+            arrivedMs = double(signIn.nsecsElapsed()) / 1e6;
+    });
+    const auto drawn = QObject::connect(&person.view, &QQuickWindow::frameSwapped, [&] {
+        if (arrivedMs >= 0 && drawnMs < 0 && rowsDrawn(person.view.contentItem()))
+            drawnMs = double(signIn.nsecsElapsed()) / 1e6;
+    });
+    const bool arrived = waitUntil([&] { return drawnMs >= 0; }, 120000);
+    QObject::disconnect(stamp);
+    QObject::disconnect(drawn);
+    mark("rows drawn");
+    waitUntil([] { return false; }, 300); // what the first frames after it cost counts too
     const double loadStall = probe.worst();
     waitUntil([] { return false; }, 1500);
     // Pictures for a person to look at, light and dark.
@@ -363,9 +396,13 @@ int runScreenOnly(int friends, int requests) {
     users.requests = requestList;
     users.listsLoaded = true;
     Q_EMIT users.stateChanged();
-    const int before = frames;
-    waitUntil([&] { return frames > before; }, 10000);
-    const double drawnMs = double(t.nsecsElapsed()) / 1e6;
+    double drawnMs = -1;
+    const auto drawn = QObject::connect(&view, &QQuickWindow::frameSwapped, [&] {
+        if (drawnMs < 0 && rowsDrawn(view.contentItem()))
+            drawnMs = double(t.nsecsElapsed()) / 1e6;
+    });
+    waitUntil([&] { return drawnMs >= 0; }, 10000);
+    QObject::disconnect(drawn);
     waitUntil([] { return false; }, 300);
     const double loadStall = probe.worst();
 
@@ -456,8 +493,9 @@ void line(const QString &what, double value, const QString &unit, const QString 
         << (met ? "met" : "MISSED") << Qt::endl;
 }
 
-// With HOURLUNE_BENCH_TRACE set, every event the UI thread spends over 15 ms on is printed on
-// standard error (receiver class, object name, event type): where a stall comes from.
+// With HOURLUNE_BENCH_TRACE set, every event the UI thread spends over 15 ms (or the value's
+// milliseconds) on is printed on standard error with when it ended (receiver class, object
+// name, event type): where a stall comes from.
 class TracingApplication : public QGuiApplication {
 public:
     using QGuiApplication::QGuiApplication;
@@ -480,14 +518,20 @@ public:
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
         const double cpuMs =
             double(cpu1.tv_sec - cpu0.tv_sec) * 1e3 + double(cpu1.tv_nsec - cpu0.tv_nsec) / 1e6;
-        if (ms > 15)
-            QTextStream(stderr) << "TRACE " << ms << " ms (cpu " << cpuMs << ") " << cls << " '"
-                                << name << "' event " << type << Qt::endl;
+        if (ms > m_traceOver)
+            QTextStream(stderr) << "TRACE at " << sinceStart().elapsed() << " ms: " << ms
+                                << " ms (cpu " << cpuMs << ") " << cls << " '" << name << "' event "
+                                << type << Qt::endl;
         return result;
     }
 
 private:
     const bool m_trace = qEnvironmentVariableIsSet("HOURLUNE_BENCH_TRACE");
+    // HOURLUNE_BENCH_TRACE=<ms> sets the threshold.
+    const int m_traceOver = qEnvironmentVariableIntValue("HOURLUNE_BENCH_TRACE") > 1
+                                ? qEnvironmentVariableIntValue("HOURLUNE_BENCH_TRACE")
+                                : 15;
+
     int m_depth = 0;
 };
 

@@ -77,6 +77,7 @@ Item {
     Component { id: avatar; Avatar {} }
     Component { id: authorized; AuthorizedScreen {} }
     Component { id: nonAuthorized; NonAuthorizedScreen {} }
+    Component { id: usersScreen; UsersScreen {} }
     Component { id: search; SearchUsersScreen {} }
     Component { id: meCard; MeCardController {} }
     Component { id: myRequestsScreen; MyRequestsScreen {} }
@@ -354,15 +355,21 @@ Item {
             compare(field.maximumLength, 200);
         }
 
-        function test_copy_email_without_user_copies_empty() {
+        // A record without an e-mail: "Copy email" empties the clipboard rather than leaving
+        // what was there.
+        function test_copy_email_without_an_email_copies_empty() {
             const users = createTemporaryObject(fakeUserBloc, top);
+            users.set({ userData: { id: "me", name: "Me", status: "", avatar: "" } });
             const card = createTemporaryObject(meCard, top, {
                 width: 336, height: 80, userBloc: users,
                 appBloc: createTemporaryObject(fakeAppBloc, top) });
             FriendsTab.copyToClipboard("something");
+            waitForRendering(card);
+            mouseClick(card.actions);
+            tryVerify(() => card.actions.menu && card.actions.menu.opened);
             const entry = named(card.actions.menu.contentItem, "copyEmail")
                           || card.actions.menu.itemAt(0);
-            entry.triggered();
+            mouseClick(entry);
             const probe = createTemporaryObject(clipboardProbe, top);
             probe.paste();
             compare(probe.text, "");
@@ -496,6 +503,53 @@ Item {
             users.set({ friends: [ravi] });
             tryVerify(() => visibleNamed(screen, "noFriends").length === 0);
             tryVerify(() => visibleNamed(screen, "friendName").length === 1);
+        }
+
+        // Lists that arrive after the screen was made fill in over a few frames: the rows on
+        // screen all complete, none left a placeholder; later rows scrolled in come at once.
+        function test_rows_of_arriving_lists_all_complete() {
+            const users = createTemporaryObject(fakeUserBloc, top, { listsLoaded: false });
+            const screen = signedInScreen(users);
+            const many = [];
+            for (let i = 0; i < 60; ++i)
+                many.push({ id: "f" + i, name: "Friend " + i, status: "", avatar: "",
+                            placeName: "Oslo", timezone: "Europe/Oslo" });
+            users.set({ listsLoaded: true, friends: many });
+            tryVerify(() => visibleNamed(screen, "friendName").length >= 5);
+            tryCompare(visibleNamed(screen, "rowPlaceholder"), "length", 0);
+            compare(visibleNamed(screen, "noFriends").length, 0);
+            const flick = named(screen, "friendsFlickable");
+            flick.positionViewAtEnd();
+            waitForRendering(screen);
+            compare(visibleNamed(screen, "rowPlaceholder").length, 0);
+            verify(visibleNamed(screen, "friendName").some(t => t.text === "Friend 59"));
+        }
+
+        // Signing in while the tab is open: the sign-in screen stays (not offered) until the
+        // signed-in screen is complete, so the tab is never blank; signing out shows it at once.
+        function test_signing_in_never_leaves_the_tab_blank() {
+            const auth = createTemporaryObject(fakeAuthBloc, top);
+            const users = createTemporaryObject(fakeUserBloc, top);
+            users.set({ userData: { id: "me", name: "Me", status: "", avatar: "" },
+                        friends: [ravi] });
+            const screen = createTemporaryObject(usersScreen, top, {
+                width: 336, height: 600, authBloc: auth, userBloc: users,
+                appBloc: createTemporaryObject(fakeAppBloc, top),
+                openModal: (component, props) => null });
+            waitForRendering(screen);
+            verify(named(screen, "signInButton").visible);
+            auth.signedIn = true;
+            const shown = () => visibleNamed(screen, "signInButton").length
+                                + visibleNamed(screen, "meCard").length;
+            verify(shown() > 0);
+            if (visibleNamed(screen, "signInButton").length > 0)
+                verify(!named(screen, "signInButton").enabled);
+            tryVerify(() => visibleNamed(screen, "friendName").length === 1);
+            compare(visibleNamed(screen, "signInButton").length, 0);
+            verify(named(screen.current, "meCard"));
+            auth.signedIn = false;
+            verify(named(screen, "signInButton").visible);
+            compare(visibleNamed(screen, "meCard").length, 0);
         }
 
         function test_double_click_sends_once_data() {
@@ -715,6 +769,9 @@ Item {
             const card = createTemporaryObject(meCard, top, { width: 336, height: 80, userBloc: users,
                                                               appBloc: createTemporaryObject(fakeAppBloc, top) });
             const refreshed = createTemporaryObject(signalSpyComponent, top, { target: card, signalName: "refresh" });
+            // Opened as a screen reader opens it.
+            card.actions.Accessible.pressAction();
+            tryVerify(() => card.actions.menu && card.actions.menu.opened);
             const menu = card.actions.menu;
             let entry = null;
             for (let i = 0; i < menu.count; ++i) {

@@ -40,7 +40,7 @@ TestCase {
     }
 
     function cleanup() {
-        if (input.contextMenu.visible) {
+        if (input.contextMenu && input.contextMenu.visible) {
             input.contextMenu.close();
             tryCompare(input.contextMenu, "visible", false);
         }
@@ -134,9 +134,9 @@ TestCase {
     function test_contextMenuEditsAndStaysInTheme() {
         typist.type("copy me");
         keyClick(Qt.Key_A, Qt.ControlModifier);
-        const menu = input.contextMenu;
         mouseClick(input, input.width - 20, input.height / 2, Qt.RightButton);
-        tryCompare(menu, "opened", true);
+        tryVerify(() => input.contextMenu && input.contextMenu.opened);
+        const menu = input.contextMenu;
         // Drawn in the theme: its own background, the theme's radius and the app's font.
         compare(menu.background.color, AppTheme.background);
         compare(menu.background.radius, AppTheme.radius);

@@ -12,7 +12,8 @@ FilledDecoration {
     property string hint
     property alias text: field.text
     property alias field: field
-    readonly property alias contextMenu: contextMenu
+    // The text menu, made the first time it opens.
+    readonly property AppMenu contextMenu: menuLoader.item
     readonly property color baseColor: theme.dark ? "#ffffff" : "#000000"
     // One line of the field's font, whole pixels.
     readonly property real lineHeight: Math.ceil(metrics.height)
@@ -53,7 +54,8 @@ FilledDecoration {
 
         function openMenuAt(x, y) {
             field.forceActiveFocus();
-            contextMenu.popup(field, x, y);
+            menuLoader.active = true;
+            menuLoader.item.popup(field, x, y);
         }
 
         Keys.onPressed: event => {
@@ -101,39 +103,45 @@ FilledDecoration {
                                        || field.focusReason === Qt.BacktabFocusReason)
     }
 
-    AppMenu {
-        id: contextMenu
-        theme: root.theme
-        // Editing goes on in the field once the menu is gone.
-        onClosed: field.forceActiveFocus()
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: Component {
+            AppMenu {
+                id: contextMenu
+                theme: root.theme
+                // Editing goes on in the field once the menu is gone.
+                onClosed: field.forceActiveFocus()
 
-        AppMenuItem {
-            objectName: "cutItem"
-            text: qsTranslate("AppLocalizations", "Cut")
-            enabled: field.selectedText.length > 0 && !field.readOnly
-                     && field.echoMode === TextInput.Normal
-            onTriggered: field.cut()
-        }
-        AppMenuItem {
-            objectName: "copyItem"
-            text: qsTranslate("AppLocalizations", "Copy")
-            enabled: field.selectedText.length > 0 && field.echoMode === TextInput.Normal
-            onTriggered: field.copy()
-        }
-        AppMenuItem {
-            objectName: "pasteItem"
-            text: qsTranslate("AppLocalizations", "Paste")
-            enabled: field.canPaste && !field.readOnly
-            onTriggered: field.paste()
-        }
-        AppMenuSeparator {
-            theme: root.theme
-        }
-        AppMenuItem {
-            objectName: "selectAllItem"
-            text: qsTranslate("AppLocalizations", "Select All")
-            enabled: field.length > 0
-            onTriggered: field.selectAll()
+                AppMenuItem {
+                    objectName: "cutItem"
+                    text: qsTranslate("AppLocalizations", "Cut")
+                    enabled: field.selectedText.length > 0 && !field.readOnly
+                             && field.echoMode === TextInput.Normal
+                    onTriggered: field.cut()
+                }
+                AppMenuItem {
+                    objectName: "copyItem"
+                    text: qsTranslate("AppLocalizations", "Copy")
+                    enabled: field.selectedText.length > 0 && field.echoMode === TextInput.Normal
+                    onTriggered: field.copy()
+                }
+                AppMenuItem {
+                    objectName: "pasteItem"
+                    text: qsTranslate("AppLocalizations", "Paste")
+                    enabled: field.canPaste && !field.readOnly
+                    onTriggered: field.paste()
+                }
+                AppMenuSeparator {
+                    theme: root.theme
+                }
+                AppMenuItem {
+                    objectName: "selectAllItem"
+                    text: qsTranslate("AppLocalizations", "Select All")
+                    enabled: field.length > 0
+                    onTriggered: field.selectAll()
+                }
+            }
         }
     }
 }

@@ -15,21 +15,40 @@ Item {
     property var openModal: (component, properties) => AppRouter.showAppModal(component, properties)
     property int signInTimeout: 5 * 60 * 1000
     readonly property bool signedIn: authBloc ? authBloc.signedIn : false
-    readonly property Item current: loader.item
+    // The screen on show: the signed-in one once it is made, else the sign-in screen.
+    readonly property Item current: signedInLoader.status === Loader.Ready ? signedInLoader.item
+                                                                          : signedOutLoader.item
+    // Signing in while the tab is open: the signed-in screen is made a piece per frame behind
+    // the sign-in screen, which stays until it is complete (made at once it would freeze the
+    // popover for a few frames). A stored sign-in at start makes it at once.
+    property bool made: false
+    Component.onCompleted: made = true
 
     // The shell's Ctrl+F: the friend search, when signed in.
     function openSearch() {
-        if (signedIn && loader.item && loader.item.openSearch !== undefined)
-            loader.item.openSearch();
+        if (signedIn && signedInLoader.item && signedInLoader.item.openSearch !== undefined)
+            signedInLoader.item.openSearch();
     }
 
     Accessible.role: Accessible.Pane
     Accessible.name: qsTranslate("AppLocalizations", "Friends")
 
     Loader {
-        id: loader
+        id: signedOutLoader
         anchors.fill: parent
-        sourceComponent: screen.signedIn ? authorized : nonAuthorized
+        active: !screen.signedIn || signedInLoader.status !== Loader.Ready
+        visible: active
+        // Not offered while it only covers a screen being made.
+        enabled: !screen.signedIn
+        sourceComponent: nonAuthorized
+    }
+    Loader {
+        id: signedInLoader
+        anchors.fill: parent
+        active: screen.signedIn
+        asynchronous: screen.made
+        visible: status === Loader.Ready
+        sourceComponent: authorized
     }
 
     Component {

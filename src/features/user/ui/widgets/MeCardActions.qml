@@ -10,7 +10,13 @@ AppButton {
     property QtObject authBloc
     readonly property string email: userBloc && userBloc.userData.email !== undefined
                                     ? userBloc.userData.email : ""
-    readonly property alias menu: menu
+    // The menu, made the first time it opens.
+    readonly property Menu menu: menuLoader.item
+
+    function openMenu() {
+        menuLoader.active = true;
+        menuLoader.item.popup(root, 0, root.height + 4);
+    }
 
     signal myRequests
     signal refresh
@@ -21,8 +27,8 @@ AppButton {
     activeFocusOnTab: true
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: qsTranslate("AppLocalizations", "Menu")
-    Accessible.onPressAction: menu.popup(root, 0, root.height + 4)
-    onTap: menu.popup(root, 0, root.height + 4)
+    Accessible.onPressAction: openMenu()
+    onTap: openMenu()
 
     SvgIcon {
         anchors.verticalCenter: parent.verticalCenter
@@ -41,7 +47,8 @@ AppButton {
         Accessible.description: detail
         // A screen reader's press runs the entry as a click does.
         Accessible.onPressAction: {
-            menu.close();
+            if (entry.menu)
+                entry.menu.close();
             entry.triggered();
         }
         contentItem: Column {
@@ -67,38 +74,44 @@ AppButton {
         }
     }
 
-    Menu {
-        id: menu
-        objectName: "meCardMenu"
-        padding: 4
-        background: FilledDecoration {
-            implicitWidth: 200
-            theme: root.theme
-            radius: 10
-            color: Qt.tint(root.theme.background, Qt.rgba(root.theme.foreground.r,
-                           root.theme.foreground.g, root.theme.foreground.b, 0.08))
-        }
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: Component {
+            Menu {
+                id: menu
+                objectName: "meCardMenu"
+                padding: 4
+                background: FilledDecoration {
+                    implicitWidth: 200
+                    theme: root.theme
+                    radius: 10
+                    color: Qt.tint(root.theme.background, Qt.rgba(root.theme.foreground.r,
+                                   root.theme.foreground.g, root.theme.foreground.b, 0.08))
+                }
 
-        Entry {
-            objectName: "copyEmail"
-            text: qsTranslate("AppLocalizations", "Copy email")
-            detail: root.email
-            onTriggered: FriendsTab.copyToClipboard(root.email)
-        }
-        Entry {
-            objectName: "refresh"
-            text: qsTranslate("AppLocalizations", "Refresh")
-            onTriggered: root.refresh()
-        }
-        Entry {
-            objectName: "myRequests"
-            text: qsTranslate("AppLocalizations", "My requests")
-            onTriggered: root.myRequests()
-        }
-        Entry {
-            objectName: "logout"
-            text: qsTranslate("AppLocalizations", "Logout")
-            onTriggered: root.authBloc.logout()
+                Entry {
+                    objectName: "copyEmail"
+                    text: qsTranslate("AppLocalizations", "Copy email")
+                    detail: root.email
+                    onTriggered: FriendsTab.copyToClipboard(root.email)
+                }
+                Entry {
+                    objectName: "refresh"
+                    text: qsTranslate("AppLocalizations", "Refresh")
+                    onTriggered: root.refresh()
+                }
+                Entry {
+                    objectName: "myRequests"
+                    text: qsTranslate("AppLocalizations", "My requests")
+                    onTriggered: root.myRequests()
+                }
+                Entry {
+                    objectName: "logout"
+                    text: qsTranslate("AppLocalizations", "Logout")
+                    onTriggered: root.authBloc.logout()
+                }
+            }
         }
     }
 }

@@ -16,6 +16,12 @@ ListView {
     readonly property bool relativeOffset: settingsBloc ? settingsBloc.relativeTimezoneOffset : false
     readonly property alias rows: rowsModel
     readonly property alias confirmation: dialog
+    // When the lists arrive after the view was made (a sign-in, the first load), the rows on
+    // screen are made a piece per frame, each showing a plain placeholder until it is complete:
+    // made at once they would freeze the popover for a few frames. Rows scrolled in later are
+    // made at once (one per frame is cheap), and so are rows of lists already at hand.
+    property bool gradual: false
+    Component.onCompleted: gradual = !(userBloc && userBloc.listsLoaded)
 
     // Closes every open row but `exceptRow`.
     function closeRows(exceptRow) {
@@ -87,14 +93,28 @@ ListView {
         readonly property Item row: loader.item && kind === "friend" ? loader.item : null
 
         width: root.width
-        height: loader.item ? loader.item.height : 0
+        height: loader.item ? loader.item.height : loader.status === Loader.Loading ? 68 : 0
 
         // A row reached by keyboard scrolls into view.
         onActiveFocusChanged: if (activeFocus) root.positionViewAtIndex(index, ListView.Contain)
 
+        Rectangle {
+            objectName: "rowPlaceholder"
+            x: 10
+            y: 3
+            width: parent.width - 20
+            height: 62
+            radius: root.theme.radius
+            visible: loader.status === Loader.Loading
+            color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
+                           root.theme.foreground.b, 0.06)
+        }
         Loader {
             id: loader
             width: parent.width
+            asynchronous: root.gradual && entry.kind !== "skeleton"
+            // The first real row made ends the gradual fill: later rows come one at a time.
+            onLoaded: if (entry.kind !== "skeleton") root.gradual = false
             sourceComponent: entry.kind === "friend" ? friendRow
                              : entry.kind === "request" ? requestRow
                              : entry.kind === "requestsTitle" ? requestsTitle
