@@ -355,6 +355,47 @@ Item {
             compare(field.maximumLength, 200);
         }
 
+        // The status field's text menu is the app's themed one: a right click opens it, Copy
+        // copies, Escape closes it back to the field; Shift+F10 opens it from the keyboard.
+        function test_status_text_menu() {
+            const users = createTemporaryObject(fakeUserBloc, top);
+            users.set({ userData: { id: "me", name: "Me", status: "Walking", avatar: "" } });
+            const card = createTemporaryObject(meCard, top, {
+                width: 336, height: 80, userBloc: users,
+                appBloc: createTemporaryObject(fakeAppBloc, top) });
+            waitForRendering(card);
+            const field = card.statusField;
+            FriendsTab.copyToClipboard("something");
+            mouseClick(field);
+            keyClick(Qt.Key_A, Qt.ControlModifier);
+            mouseClick(field, 10, field.height / 2, Qt.RightButton);
+            let menu = null;
+            tryVerify(() => (menu = named(top, "statusTextMenu") || findMenu()) && menu.opened);
+            compare(menu.background.color, AppTheme.background);
+            const copy = named(menu.contentItem, "copyItem");
+            verify(copy.enabled);
+            compare(copy.Accessible.name, "Copy");
+            wait(menu.guardInterval);
+            mouseClick(copy);
+            tryCompare(menu, "visible", false);
+            verify(field.activeFocus);
+            const probe = createTemporaryObject(clipboardProbe, top);
+            probe.paste();
+            compare(probe.text, "Walking");
+            mouseClick(field);
+            keyClick(Qt.Key_F10, Qt.ShiftModifier);
+            tryCompare(menu, "opened", true);
+            keyClick(Qt.Key_Escape);
+            tryCompare(menu, "visible", false);
+            verify(field.activeFocus);
+            compare(field.text, "Walking");
+            compare(users.calls, []);
+        }
+        function findMenu() {
+            const loader = named(top, "statusTextMenuLoader");
+            return loader ? loader.item : null;
+        }
+
         // A record without an e-mail: "Copy email" empties the clipboard rather than leaving
         // what was there.
         function test_copy_email_without_an_email_copies_empty() {
