@@ -20,8 +20,10 @@ ListView {
     // screen are made a piece per frame, each showing a plain placeholder until it is complete:
     // made at once they would freeze the popover for a few frames. Rows scrolled in later are
     // made at once (one per frame is cheap), and so are rows of lists already at hand.
-    property bool gradual: false
-    Component.onCompleted: gradual = !(userBloc && userBloc.listsLoaded)
+    // A plain field, not a property: a Loader whose `asynchronous` changes while it loads
+    // completes at once, so rows already on their way must not see the fill end.
+    readonly property var fill: ({ gradual: false })
+    Component.onCompleted: fill.gradual = !(userBloc && userBloc.listsLoaded)
 
     // Closes every open row but `exceptRow`.
     function closeRows(exceptRow) {
@@ -112,9 +114,9 @@ ListView {
         Loader {
             id: loader
             width: parent.width
-            asynchronous: root.gradual && entry.kind !== "skeleton"
+            asynchronous: root.fill.gradual && entry.kind !== "skeleton"
             // The first real row made ends the gradual fill: later rows come one at a time.
-            onLoaded: if (entry.kind !== "skeleton") root.gradual = false
+            onLoaded: if (entry.kind !== "skeleton") root.fill.gradual = false
             sourceComponent: entry.kind === "friend" ? friendRow
                              : entry.kind === "request" ? requestRow
                              : entry.kind === "requestsTitle" ? requestsTitle
