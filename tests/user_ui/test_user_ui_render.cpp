@@ -13,6 +13,9 @@
 #include <QPainter>
 #include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(HourlunePlugin)
 
@@ -54,6 +57,34 @@ private:
     QString m_out;
     const QDateTime m_now = QDateTime(QDate(2026, 12, 15), QTime(9, 0), Qt::UTC);
     QList<QImage> m_sheet;
+
+    // Every Russian catalogue of the app (the screens use the shared widgets' texts too), for
+    // as long as it lives.
+    struct Russian {
+        bool wanted;
+        std::vector<std::unique_ptr<QTranslator>> catalogues;
+        explicit Russian(bool wanted)
+            : wanted(wanted) {
+            if (!wanted)
+                return;
+            const QDir dir(QStringLiteral(":/i18n"));
+            for (const QString &file : dir.entryList({QStringLiteral("*_ru.qm")}, QDir::Files)) {
+                auto translator = std::make_unique<QTranslator>();
+                if (translator->load(dir.filePath(file)))
+                    QCoreApplication::installTranslator(translator.get());
+                catalogues.push_back(std::move(translator));
+            }
+        }
+        ~Russian() {
+            for (const auto &translator : catalogues)
+                QCoreApplication::removeTranslator(translator.get());
+        }
+        bool loaded() const {
+            return !wanted || (!catalogues.empty() &&
+                               std::all_of(catalogues.begin(), catalogues.end(),
+                                           [](const auto &t) { return !t->isEmpty(); }));
+        }
+    };
 
     void shot(ScreenPerson &person, const QString &name) {
         QTest::qWait(350); // fades and rolls settle
@@ -175,11 +206,8 @@ private Q_SLOTS:
     // No server, or one refused, in both languages: what to do and the file to do it in.
     void noBackend() {
         for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
-            QTranslator translator;
-            if (language == QLatin1String("ru")) {
-                QVERIFY(translator.load(QStringLiteral(":/i18n/user_ru.qm")));
-                QCoreApplication::installTranslator(&translator);
-            }
+            Russian russian(language == QLatin1String("ru"));
+            QVERIFY(russian.loaded());
             for (const bool dark : {false, true}) {
                 const QString tag = language + (dark ? "-dark" : "-light");
                 ScreenPerson person(m_backend, m_now);
@@ -196,7 +224,6 @@ private Q_SLOTS:
                 QTRY_VERIFY(person.item("refusedAddress")->isVisible());
                 shot(person, QStringLiteral("refused-backend-") + tag);
             }
-            QCoreApplication::removeTranslator(&translator);
         }
         saveSheet("no-backend");
     }
@@ -213,11 +240,8 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(bool, dark);
         const QString tag = language + (dark ? "-dark" : "-light");
-        QTranslator translator;
-        if (language == "ru") {
-            QVERIFY(translator.load(QStringLiteral(":/i18n/user_ru.qm")));
-            QCoreApplication::installTranslator(&translator);
-        }
+        Russian russian(language == "ru");
+        QVERIFY(russian.loaded());
 
         ScreenPerson person(m_backend, m_now);
         QVERIFY(person.show(dark));
@@ -239,6 +263,15 @@ private Q_SLOTS:
         auto *actions = qvariant_cast<QQuickItem *>(screen->property("actions"));
         person.click(actions);
         shot(person, "menu-" + tag);
+        QTest::keyClick(&person.view, Qt::Key_Escape);
+
+        // The status field's text menu, by right click.
+        QQuickItem *status = person.item("statusField");
+        QVERIFY(status);
+        QTest::mouseClick(&person.view, Qt::RightButton, {},
+                          status->mapToScene(QPointF(10, status->height() / 2)).toPoint());
+        QTRY_VERIFY(person.item("statusTextMenuLoader")->property("item").value<QObject *>());
+        shot(person, "status-menu-" + tag);
         QTest::keyClick(&person.view, Qt::Key_Escape);
 
         // Deleting Ravi asks first.
@@ -283,7 +316,6 @@ private Q_SLOTS:
         shot(person, "search-none-" + tag);
 
         saveSheet(tag);
-        QCoreApplication::removeTranslator(&translator);
     }
 };
 
