@@ -74,11 +74,12 @@ void HttpStream::close() {
     m_socket->disconnectFromHost();
 }
 
-void HttpResponder::respond(int status, const QByteArray &body, const QByteArray &contentType,
-                            const QList<QPair<QByteArray, QByteArray>> &extraHeaders) {
-    if (m_answered)
-        return;
-    m_answered = true;
+namespace {
+
+// A whole answer: status line, headers (no body and no length for 204), then the body.
+QByteArray answer(int status, const QByteArray &body, const QByteArray &contentType,
+                  const QList<QPair<QByteArray, QByteArray>> &extraHeaders,
+                  const QByteArray &connection) {
     QByteArray out =
         "HTTP/1.1 " + QByteArray::number(status) + ' ' + httpReasonPhrase(status) + "\r\n";
     if (status != 204 && !contentType.isEmpty())
@@ -87,10 +88,20 @@ void HttpResponder::respond(int status, const QByteArray &body, const QByteArray
         out += name + ": " + value + "\r\n";
     if (status != 204)
         out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    out += "Connection: keep-alive\r\n\r\n";
+    out += "Connection: " + connection + "\r\n\r\n";
     if (status != 204)
         out += body;
-    m_socket->write(out);
+    return out;
+}
+
+} // namespace
+
+void HttpResponder::respond(int status, const QByteArray &body, const QByteArray &contentType,
+                            const QList<QPair<QByteArray, QByteArray>> &extraHeaders) {
+    if (m_answered)
+        return;
+    m_answered = true;
+    m_socket->write(answer(status, body, contentType, extraHeaders, "keep-alive"));
     m_socket->flush();
 }
 
@@ -105,18 +116,7 @@ void HttpResponder::answerLater(const QPointer<QTcpSocket> &socket, int status,
                                 const QList<QPair<QByteArray, QByteArray>> &extraHeaders) {
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return;
-    QByteArray out =
-        "HTTP/1.1 " + QByteArray::number(status) + ' ' + httpReasonPhrase(status) + "\r\n";
-    if (status != 204 && !contentType.isEmpty())
-        out += "Content-Type: " + contentType + "\r\n";
-    for (const auto &[name, value] : extraHeaders)
-        out += name + ": " + value + "\r\n";
-    if (status != 204)
-        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    out += "Connection: close\r\n\r\n";
-    if (status != 204)
-        out += body;
-    socket->write(out);
+    socket->write(answer(status, body, contentType, extraHeaders, "close"));
     socket->flush();
     socket->disconnectFromHost();
 }
