@@ -584,7 +584,8 @@ int main(int argc, char **argv) {
              .arg(sBase["screen_rss_mib"], 0, 'f', 0),
          sBig["screen_rss_mib"] <= sGoal);
     line("idle CPU, tab shown", sBig["screen_idle_cpu_pct"], "%",
-         QStringLiteral("<= %1 (2 friends, + 0.5 for noise)")
+         QStringLiteral("<= %1 (2 friends: %2 + 0.5 for noise)")
+             .arg(sBase["screen_idle_cpu_pct"] + 0.5, 0, 'f', 1)
              .arg(sBase["screen_idle_cpu_pct"], 0, 'f', 1),
          sBig["screen_idle_cpu_pct"] <= sBase["screen_idle_cpu_pct"] + 0.5);
     if (!withServer)
@@ -619,7 +620,9 @@ int main(int argc, char **argv) {
              .arg(base["rss_mib"], 0, 'f', 0),
          big["rss_mib"] <= rssGoal);
     line("idle CPU, tab shown", big["idle_cpu_pct"], "%",
-         QStringLiteral("<= %1 (2 friends, + 0.5 for noise)").arg(base["idle_cpu_pct"], 0, 'f', 1),
+         QStringLiteral("<= %1 (2 friends: %2 + 0.5 for noise)")
+             .arg(base["idle_cpu_pct"] + 0.5, 0, 'f', 1)
+             .arg(base["idle_cpu_pct"], 0, 'f', 1),
          big["idle_cpu_pct"] <= base["idle_cpu_pct"] + 0.5);
     return 0;
 }
