@@ -2,6 +2,7 @@
 // delete confirmation, the menu, My requests, the user search with and without results) in
 // English and Russian, light and dark, to PNG files for a person to look at. Runs on a private
 // Xvfb server so that blur and clip masks draw.
+#include "application/providers/providers.h"
 #include "screen_host.h"
 #include "support/xvfb.h"
 
@@ -64,17 +65,9 @@ private:
         bool wanted;
         std::vector<std::unique_ptr<QTranslator>> catalogues;
         explicit Russian(bool wanted)
-            : wanted(wanted) {
-            if (!wanted)
-                return;
-            const QDir dir(QStringLiteral(":/i18n"));
-            for (const QString &file : dir.entryList({QStringLiteral("*_ru.qm")}, QDir::Files)) {
-                auto translator = std::make_unique<QTranslator>();
-                if (translator->load(dir.filePath(file)))
-                    QCoreApplication::installTranslator(translator.get());
-                catalogues.push_back(std::move(translator));
-            }
-        }
+            : wanted(wanted)
+            , catalogues(wanted ? installAppCatalogues(QStringLiteral("ru"))
+                                : std::vector<std::unique_ptr<QTranslator>>{}) {}
         ~Russian() {
             for (const auto &translator : catalogues)
                 QCoreApplication::removeTranslator(translator.get());

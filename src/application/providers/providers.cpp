@@ -115,18 +115,24 @@ void Providers::setLanguage(const QString &language) {
     Q_EMIT languageChanged();
 }
 
-void Providers::installTranslations() {
-    if (m_language != QLatin1String("ru") || !QCoreApplication::instance())
-        return;
-    // Every area embeds its own catalogue under :/i18n/.
+std::vector<std::unique_ptr<QTranslator>> installAppCatalogues(const QString &language) {
+    std::vector<std::unique_ptr<QTranslator>> installed;
     const QDir dir(QStringLiteral(":/i18n"));
-    for (const QString &file : dir.entryList({QStringLiteral("*_ru.qm")}, QDir::Files)) {
+    for (const QString &file :
+         dir.entryList({QStringLiteral("*_") + language + QStringLiteral(".qm")}, QDir::Files)) {
         auto translator = std::make_unique<QTranslator>();
         if (!translator->load(dir.filePath(file)))
             continue;
         QCoreApplication::installTranslator(translator.get());
-        m_translators.push_back(std::move(translator));
+        installed.push_back(std::move(translator));
     }
+    return installed;
+}
+
+void Providers::installTranslations() {
+    if (m_language != QLatin1String("ru") || !QCoreApplication::instance())
+        return;
+    m_translators = installAppCatalogues(m_language);
     // Qt's own catalogues for its standard controls and dialogs, where the system has them
     // (Debian: qt6-translations-l10n). The app's texts above do not depend on them.
     const QString qtDir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);

@@ -32,6 +32,10 @@ class ThemeBloc;
 class UserBloc;
 class UserRepository;
 
+// Installs the app's own catalogues for `language` (every area embeds one under :/i18n/) and
+// hands them back: they stay installed while they live, until removed.
+std::vector<std::unique_ptr<QTranslator>> installAppCatalogues(const QString &language);
+
 // What the registry makes its objects from. Every factory left empty makes the app's own
 // (preferences store, keyring, system language, build settings); tests replace some of them.
 struct ProvidersOptions {

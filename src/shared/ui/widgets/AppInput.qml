@@ -13,7 +13,7 @@ FilledDecoration {
     property alias text: field.text
     property alias field: field
     // The text menu, made the first time it opens.
-    readonly property AppMenu contextMenu: menuLoader.item
+    readonly property AppMenu contextMenu: textMenu.menu
     readonly property color baseColor: theme.dark ? "#ffffff" : "#000000"
     // One line of the field's font, whole pixels.
     readonly property real lineHeight: Math.ceil(metrics.height)
@@ -52,20 +52,7 @@ FilledDecoration {
         activeFocusOnTab: true
         Accessible.name: root.hint
 
-        function openMenuAt(x, y) {
-            field.forceActiveFocus();
-            menuLoader.active = true;
-            menuLoader.item.popup(field, x, y);
-        }
-
-        Keys.onPressed: event => {
-            if (event.key === Qt.Key_Menu
-                    || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
-                event.accepted = true;
-                const r = field.cursorRectangle;
-                field.openMenuAt(r.x, r.y + r.height);
-            }
-        }
+        Keys.onPressed: event => textMenu.openFromKey(event)
 
         // The hint, on one line.
         Text {
@@ -89,7 +76,7 @@ FilledDecoration {
             acceptedButtons: Qt.RightButton
             onTapped: eventPoint => {
                 const p = eventPoint.position;
-                field.openMenuAt(p.x, p.y);
+                textMenu.openAt(p.x, p.y);
             }
         }
     }
@@ -103,45 +90,9 @@ FilledDecoration {
                                        || field.focusReason === Qt.BacktabFocusReason)
     }
 
-    Loader {
-        id: menuLoader
-        active: false
-        sourceComponent: Component {
-            AppMenu {
-                id: contextMenu
-                theme: root.theme
-                // Editing goes on in the field once the menu is gone.
-                onClosed: field.forceActiveFocus()
-
-                AppMenuItem {
-                    objectName: "cutItem"
-                    text: qsTranslate("AppLocalizations", "Cut")
-                    enabled: field.selectedText.length > 0 && !field.readOnly
-                             && field.echoMode === TextInput.Normal
-                    onTriggered: field.cut()
-                }
-                AppMenuItem {
-                    objectName: "copyItem"
-                    text: qsTranslate("AppLocalizations", "Copy")
-                    enabled: field.selectedText.length > 0 && field.echoMode === TextInput.Normal
-                    onTriggered: field.copy()
-                }
-                AppMenuItem {
-                    objectName: "pasteItem"
-                    text: qsTranslate("AppLocalizations", "Paste")
-                    enabled: field.canPaste && !field.readOnly
-                    onTriggered: field.paste()
-                }
-                AppMenuSeparator {
-                    theme: root.theme
-                }
-                AppMenuItem {
-                    objectName: "selectAllItem"
-                    text: qsTranslate("AppLocalizations", "Select All")
-                    enabled: field.length > 0
-                    onTriggered: field.selectAll()
-                }
-            }
-        }
+    AppTextMenu {
+        id: textMenu
+        field: root.field
+        theme: root.theme
     }
 }

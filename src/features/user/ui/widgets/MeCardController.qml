@@ -139,66 +139,20 @@ Item {
                     theme: root.theme
                     targetRadius: 4
                 }
-                // The text menu (Cut, Copy, Paste, Select All), as in every text field: right
-                // click, the Menu key or Shift+F10; made the first time it opens.
-                function openMenuAt(x, y) {
-                    status.forceActiveFocus();
-                    textMenuLoader.active = true;
-                    textMenuLoader.item.popup(status, x, y);
-                }
-                Keys.onPressed: event => {
-                    if (event.key === Qt.Key_Menu
-                            || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
-                        event.accepted = true;
-                        const r = status.cursorRectangle;
-                        status.openMenuAt(r.x, r.y + r.height);
-                    }
-                }
+                // The text menu, as in every text field: right click, the Menu key or
+                // Shift+F10.
+                Keys.onPressed: event => textMenu.openFromKey(event)
                 TapHandler {
                     acceptedButtons: Qt.RightButton
-                    onTapped: eventPoint => status.openMenuAt(eventPoint.position.x,
-                                                              eventPoint.position.y)
+                    onTapped: eventPoint => textMenu.openAt(eventPoint.position.x,
+                                                            eventPoint.position.y)
                 }
-                Loader {
-                    id: textMenuLoader
+                AppTextMenu {
+                    id: textMenu
                     objectName: "statusTextMenuLoader"
-                    active: false
-                    sourceComponent: Component {
-                        AppMenu {
-                            objectName: "statusTextMenu"
-                            // (`status` here would be the loader's.)
-                            readonly property Item field: root.statusField
-                            theme: root.theme
-                            onClosed: field.forceActiveFocus()
-                            AppMenuItem {
-                                objectName: "cutItem"
-                                text: qsTranslate("AppLocalizations", "Cut")
-                                enabled: field.selectedText.length > 0
-                                onTriggered: field.cut()
-                            }
-                            AppMenuItem {
-                                objectName: "copyItem"
-                                text: qsTranslate("AppLocalizations", "Copy")
-                                enabled: field.selectedText.length > 0
-                                onTriggered: field.copy()
-                            }
-                            AppMenuItem {
-                                objectName: "pasteItem"
-                                text: qsTranslate("AppLocalizations", "Paste")
-                                enabled: field.canPaste
-                                onTriggered: field.paste()
-                            }
-                            AppMenuSeparator {
-                                theme: root.theme
-                            }
-                            AppMenuItem {
-                                objectName: "selectAllItem"
-                                text: qsTranslate("AppLocalizations", "Select All")
-                                enabled: field.length > 0
-                                onTriggered: field.selectAll()
-                            }
-                        }
-                    }
+                    // (`status` here would be the loader's own.)
+                    field: root.statusField
+                    theme: root.theme
                 }
             }
         }
