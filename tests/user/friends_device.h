@@ -53,9 +53,11 @@ struct FriendsDevice {
     FriendsDevice(const QString &baseUrl, std::shared_ptr<Keyring> keyring,
                   std::chrono::milliseconds statusDebounce = UserBloc::kStatusDebounce,
                   std::chrono::milliseconds searchDebounce = SearchUsersBloc::kSearchDebounce,
-                  std::chrono::milliseconds loadDeadline = UserBloc::kLoadDeadline) {
+                  std::chrono::milliseconds loadDeadline = UserBloc::kLoadDeadline,
+                  std::function<QDateTime()> clock = {}) {
         PocketBaseOptions options;
         options.baseUrl = baseUrl;
+        options.clock = std::move(clock); // the server's, when a test fixes that one
         options.keyring = std::move(keyring);
         options.useBuildBaseUrl = false;
         pocketBase = std::make_unique<PocketBaseRepository>(options);

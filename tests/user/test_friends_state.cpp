@@ -91,6 +91,34 @@ private Q_SLOTS:
 
     void init() { m_backend.clearRequests(); }
 
+    // A kept token that names no user is not a sign-in anybody made: nothing is sent for it,
+    // not even the live-changes connection.
+    void aStoredTokenWithoutARecordSendsNothing_data() {
+        QTest::addColumn<int>("daysLeft");
+        QTest::addColumn<QJsonValue>("model");
+        QTest::newRow("valid, model null") << 3 << QJsonValue(QJsonValue::Null);
+        QTest::newRow("expired, model null") << -1 << QJsonValue(QJsonValue::Null);
+        QTest::newRow("valid, model empty") << 3 << QJsonValue(QJsonObject());
+    }
+    void aStoredTokenWithoutARecordSendsNothing() {
+        QFETCH(int, daysLeft);
+        QFETCH(QJsonValue, model);
+        const QString user = newUser(QStringLiteral("Kit"));
+        const QJsonObject text{{"token", QString::fromLatin1(m_backend.issueToken(
+                                             user, m_backend.now().addDays(daysLeft)))},
+                               {"model", model}};
+        auto keyring = std::make_shared<MemoryKeyring>();
+        keyring->entries.insert(
+            QStringLiteral("token"),
+            QString::fromUtf8(QJsonDocument(text).toJson(QJsonDocument::Compact)));
+        FriendsDevice device(m_backend.baseUrlText(), keyring, 30ms, 20ms, 20000ms,
+                             [this] { return m_backend.now(); });
+        QTRY_VERIFY(device.authBloc->signedIn()); // kept, as stored
+        test::await(device.pocketBase->flush());
+        QTest::qWait(300); // the feed would connect within a few event-loop turns
+        QCOMPARE(m_backend.requests().size(), 0);
+    }
+
     // A double click sends each action once; the user stays busy until it is done.
     void doubleClicksSendOnce() {
         const QString ana = newUser("Ana"), bo = newUser("Bo");

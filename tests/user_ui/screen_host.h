@@ -43,7 +43,10 @@ struct ScreenPerson {
                  std::chrono::milliseconds debounce = std::chrono::milliseconds(50))
         : backend(backend)
         , keyring(std::make_shared<MemoryKeyring>())
-        , device(backend.baseUrlText(), keyring, debounce, debounce)
+        // One clock for all of the system under test: the server's (fixed by the test), which
+        // also judges the tokens it issues.
+        , device(backend.baseUrlText(), keyring, debounce, debounce, UserBloc::kLoadDeadline,
+                 [&backend] { return backend.now(); })
         , now(clockNow)
         , appBloc([this] { return now; }, std::chrono::hours(1)) {
         // Avatars come from this backend's file API only.

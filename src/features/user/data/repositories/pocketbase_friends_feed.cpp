@@ -1,6 +1,7 @@
 #include "features/user/data/repositories/pocketbase_friends_feed.h"
 
 #include "features/diagnostics/log.h"
+#include "features/user/data/client/auth_store.h"
 #include "features/user/data/client/pocketbase_client.h"
 #include "features/user/data/client/realtime_connection.h"
 #include "features/user/data/client/record_model.h"
@@ -81,8 +82,12 @@ QCoro::Task<> PocketBaseFriendsFeed::run(std::shared_ptr<bool> alive) {
     size_t failures = 0;
     bool connectedBefore = false;
     while (true) {
-        if (pb->authStore().token().isEmpty())
-            co_return; // signed out: nothing to follow
+        // Only a valid sign-in of a user is followed: a kept token without a record (or one
+        // that has run out) would connect as a guest, sending before anyone signed in.
+        const auto &store = pb->authStore();
+        if (store.token().isEmpty() || store.recordKind() != AuthStore::RecordKind::User ||
+            !store.isValid())
+            co_return;
         std::unique_ptr<RealtimeConnection> connection;
         try {
             connection = pb->realtimeConnection();

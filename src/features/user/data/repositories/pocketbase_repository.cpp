@@ -60,6 +60,8 @@ QCoro::Task<> PocketBaseRepository::_init() {
     Log::instance().log(QStringLiteral("PB_TOKEN: %1").arg(text.size()));
 
     m_authStore = new AuthStore(this);
+    if (m_options.clock)
+        m_authStore->setClock(m_options.clock);
     TokenStorage *storage = m_storage.get();
     m_authStore->setCallbacks(
         [storage](QString persisted) -> QCoro::Task<> {

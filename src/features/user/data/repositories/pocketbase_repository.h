@@ -2,8 +2,10 @@
 
 #include "features/user/data/client/completer.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -23,6 +25,9 @@ struct PocketBaseOptions {
     std::shared_ptr<Keyring> keyring; // the system keyring ("Hourlune") when not given
     QNetworkAccessManager *nam = nullptr;
     bool useBuildBaseUrl = true; // false: take `baseUrl` even when empty
+    // The present moment (UTC) the sign-in's expiry is judged by; the system clock when not set.
+    // Tests that fix the server's clock fix this one to the same moment.
+    std::function<QDateTime()> clock;
 
     static PocketBaseOptions defaults();
 };
