@@ -20,6 +20,7 @@ class TestAutostartEntry : public QObject {
 private Q_SLOTS:
     void validates_data() {
         QTest::addColumn<QString>("executable");
+        QTest::newRow("by name") << "hourlune";
         QTest::newRow("plain") << "/usr/bin/hourlune";
         QTest::newRow("spaces") << "/home/user/My Apps/hourlune";
         QTest::newRow("quote, dollar, percent") << "/opt/a\"b$c 100%/hourlune";
