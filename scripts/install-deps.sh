@@ -19,7 +19,7 @@ packages=(
 # Never dbus-x11: it auto-launches session buses that outlive the tests.
 # clang and its runtime build the fuzz targets that scripts/test.sh replays.
 test_packages=(gnome-keyring dbus-daemon xvfb xdotool trayer clang-format clang libclang-rt-14-dev
-               desktop-file-utils appstream dpkg-dev file faketime)
+               desktop-file-utils appstream dpkg-dev file faketime lintian)
 
 if [[ "${1:-}" == "--test" ]]; then
   packages+=("${test_packages[@]}")
@@ -35,6 +35,12 @@ done
 
 echo "Installing: ${missing[*]}"
 sudo=""
-[[ $(id -u) -ne 0 ]] && sudo="sudo"
+if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null; then
+    echo "Installing needs root: run this as root, or install sudo and give yourself sudo rights." >&2
+    exit 1
+  fi
+  sudo="sudo"
+fi
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"

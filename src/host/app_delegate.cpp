@@ -35,10 +35,7 @@ AppDelegate::~AppDelegate() {
 QQmlEngine *AppDelegate::createEngineView() {
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->setObjectName(QString::fromLatin1(kEngineName));
-    connect(m_engine.get(), &QQmlEngine::warnings, this, [](const QList<QQmlError> &warnings) {
-        for (const QQmlError &warning : warnings)
-            Log::instance().warning(warning.toString());
-    });
+    // QML warnings reach the log through Qt's message handler (routeQtMessagesToLog), once.
     connect(m_engine.get(), &QQmlEngine::quit, qApp, &QCoreApplication::quit);
 #ifdef HOURLUNE_HAS_LAUNCH_AT_STARTUP
     installLaunchAtStartupChannel();

@@ -1,7 +1,9 @@
 #include "build_config.h"
+#include "features/diagnostics/log.h"
 #include "features/diagnostics/qt_messages.h"
 #include "features/settings/services/app_service.h"
 #include "host/app_delegate.h"
+#include "host/command_line.h"
 #include "host/graphics.h"
 #include "host/popover.h"
 #include "host/single_instance.h"
@@ -9,27 +11,14 @@
 #include "main/start.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <variant>
 
 Q_IMPORT_QML_PLUGIN(HourlunePlugin)
-
-namespace {
-// Answers that are only text (--version, --help) need no display.
-bool onlyText(int argc, char *argv[]) {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArrayView arg(argv[i]);
-        if (arg == "--version" || arg == "-v" || arg == "--help" || arg == "-h" ||
-            arg == "--help-all" || arg == "-?")
-            return true;
-    }
-    return false;
-}
-} // namespace
 
 int main(int argc, char *argv[]) {
     hourlune::routeQtMessagesToLog();
@@ -37,41 +26,33 @@ int main(int argc, char *argv[]) {
     QCoreApplication::setOrganizationName(QString::fromLatin1(hourlune::build::kAppName));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(hourlune::build::kVersion));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("A world clock in the system tray."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption envFile(QStringLiteral("env-file"),
-                                     QStringLiteral("Read the environment from <file>."),
-                                     QStringLiteral("file"));
-    const QCommandLineOption gallery(QStringLiteral("gallery"),
-                                     QStringLiteral("Open the widget gallery in a window."));
-    const QCommandLineOption toggle(
-        QStringLiteral("toggle"),
-        QStringLiteral("Open or close the popover (of the running Hourlune, if there is one)."));
-    const QCommandLineOption show(
-        QStringLiteral("show"),
-        QStringLiteral("Open the popover (of the running Hourlune, if there is one)."));
-    parser.addOption(envFile);
-    parser.addOption(gallery);
-    parser.addOption(toggle);
-    parser.addOption(show);
-    if (onlyText(argc, argv)) {
-        QCoreApplication text(argc, argv);
-        parser.process(text); // prints and exits
-        return 0;
+    // Everything about the command line is settled before a window system is looked at.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const auto parsed = hourlune::parseCommandLine(arguments);
+    if (const int *status = std::get_if<int>(&parsed))
+        return *status;
+    const hourlune::CommandLine &commandLine = std::get<hourlune::CommandLine>(parsed);
+    // Warnings and errors also go to standard error, where the session's journal reads them.
+    hourlune::Log::setConsoleLevel(commandLine.verbose ? hourlune::LogLevel::Debug
+                                                       : hourlune::LogLevel::Warning);
+    if (const QString missing = hourlune::missingDisplay(commandLine.platform);
+        !missing.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(missing));
+        return 1;
     }
+
+    hourlune::setOpeningWindowSystem(true);
     QApplication app(argc, argv);
+    hourlune::setOpeningWindowSystem(false);
     QApplication::setQuitOnLastWindowClosed(false);
-    parser.process(app);
 
     // The toolkit's own controls (menus, scroll bars) take the theme through the Material style.
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    const bool showGallery = parser.isSet(gallery);
+    const bool showGallery = commandLine.gallery;
     using Request = hourlune::SingleInstance::Request;
-    const Request request = parser.isSet(show)     ? Request::Show
-                            : parser.isSet(toggle) ? Request::Toggle
-                                                   : Request::Start;
+    const Request request = commandLine.request;
     // A second start hands its request to the running Hourlune and ends.
     hourlune::SingleInstance instance;
     if (!showGallery && !instance.claim()) {
@@ -87,7 +68,7 @@ int main(int argc, char *argv[]) {
                                    showGallery);
 
     auto steps = hourlune::StartSteps::defaults(
-        parser.value(envFile), [&delegate] { delegate.applicationDidFinishLaunching(); },
+        commandLine.envFile, [&delegate] { delegate.applicationDidFinishLaunching(); },
         &hourlune::AppService::setupLaunchAtStart);
 
     // bench_startup measures up to the first frame of the popover, opened at once.

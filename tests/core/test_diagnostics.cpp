@@ -4,6 +4,7 @@
 #include "features/diagnostics/http_interceptor.h"
 #include "features/diagnostics/log.h"
 #include "features/diagnostics/log_model.h"
+#include "features/diagnostics/qt_messages.h"
 #include "features/diagnostics/redact.h"
 #include "features/diagnostics/uncaught.h"
 #include "loopback_server.h"
@@ -321,6 +322,57 @@ private Q_SLOTS:
         BlocObserver::setCurrent(nullptr);
         QVERIFY2(output.isEmpty(), output.constData());
         QVERIFY(Log::instance().entries().size() >= 8);
+    }
+
+    // The host sets a console level: from it up, the app's lines and Qt's own messages also go
+    // to standard error in Qt's form, each once, secrets masked; below it, only to the log.
+    void consoleLevelMirrorsToStandardError_data() {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("hidden");
+        const QStringList always = {QStringLiteral("hourlune: a warning"),
+                                    QStringLiteral("hourlune: an error: f"),
+                                    QStringLiteral("hourlune: handled"), QStringLiteral("qt says"),
+                                    QStringLiteral("hourlune: key *****")};
+        QTest::newRow("warnings") << int(LogLevel::Warning) << always
+                                  << QStringList{QStringLiteral("a line"),
+                                                 QStringLiteral("qt debug"),
+                                                 QStringLiteral("s3cr3t-value")};
+        QTest::newRow("verbose") << int(LogLevel::Debug)
+                                 << always + QStringList{QStringLiteral("hourlune: a line"),
+                                                         QStringLiteral("qt debug")}
+                                 << QStringList{QStringLiteral("s3cr3t-value")};
+    }
+    void consoleLevelMirrorsToStandardError() {
+        QFETCH(int, level);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, hidden);
+        registerSecret(QStringLiteral("s3cr3t-value"));
+        Log::setConsoleLevel(static_cast<LogLevel>(level));
+        const QtMessageHandler previous = routeQtMessagesToLog();
+        const QByteArray output = consoleOutput([] {
+            Log::instance().log(QStringLiteral("a line"));
+            Log::instance().warning(QStringLiteral("a warning"));
+            Log::instance().error(QStringLiteral("an error"),
+                                  std::make_exception_ptr(Failure(QStringLiteral("f"))));
+            Log::instance().handle(std::make_exception_ptr(Failure(QStringLiteral("handled"))));
+            Log::instance().warning(QStringLiteral("key s3cr3t-value"));
+            qWarning("qt says");
+            qDebug("qt debug");
+        });
+        qInstallMessageHandler(previous);
+        Log::setConsoleLevel(std::nullopt);
+        forgetSecret(QStringLiteral("s3cr3t-value"));
+        const QString text = QString::fromLocal8Bit(output);
+        const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &line : shown)
+            QVERIFY2(lines.count(line) == 1, qPrintable(line + QStringLiteral(" in:\n") + text));
+        for (const QString &word : hidden)
+            QVERIFY2(!text.contains(word), qPrintable(word + QStringLiteral(" in:\n") + text));
+        QCOMPARE(lines.size(), shown.size());
+        // The in-app log keeps everything, whatever reached the console.
+        QVERIFY(findEntry(QStringLiteral("qt debug")));
+        QVERIFY(findEntry(QStringLiteral("a line")));
     }
 
     void logModelFollowsTheLog() {

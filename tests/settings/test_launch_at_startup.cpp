@@ -5,6 +5,8 @@
 #include "support/await.h"
 
 #include <QCborMap>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -149,9 +151,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("executable");
         QTest::newRow("plain") << "config"
-                               << "/usr/bin/hourlune";
+                               << "bin/hourlune";
         QTest::newRow("spaces") << "my config home"
-                                << "/home/user/My Apps/hourlune";
+                                << "My Apps/hourlune";
     }
 
     // Through the channel as the app uses it, against $XDG_CONFIG_HOME.
@@ -159,6 +161,8 @@ private Q_SLOTS:
         QFETCH(QString, folder);
         QFETCH(QString, executable);
         QTemporaryDir dir;
+        // The entry counts only while its program is there.
+        executable = makeProgram(dir.filePath(executable));
         const QString configHome = dir.filePath(folder);
         const QByteArray oldConfigHome = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", configHome.toUtf8());
@@ -196,7 +200,8 @@ private Q_SLOTS:
     void entrySwitchedOffByTheDesktopIsOff() {
         QFETCH(QString, line);
         QTemporaryDir dir;
-        XdgAutostartLoginItem item(QStringLiteral("Hourlune"), QStringLiteral("/usr/bin/hourlune"),
+        XdgAutostartLoginItem item(QStringLiteral("Hourlune"),
+                                   makeProgram(dir.filePath(QStringLiteral("bin/hourlune"))),
                                    dir.path());
         item.setEnabled(true);
         QVERIFY(item.isEnabled());
@@ -207,6 +212,16 @@ private Q_SLOTS:
         QVERIFY(!item.isEnabled());
         item.setEnabled(true); // switching on again writes a fresh entry
         QVERIFY(item.isEnabled());
+    }
+
+private:
+    static QString makeProgram(const QString &path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("#!/bin/sh\n");
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        return path;
     }
 };
 

@@ -1,11 +1,14 @@
 #include "features/diagnostics/log.h"
 
+#include "features/diagnostics/redact.h"
 #include "shared/errors/failure.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <stdexcept>
 
 namespace hourlune {
@@ -24,6 +27,55 @@ QString logLevelName(LogLevel level) {
         return QStringLiteral("critical");
     }
     return {};
+}
+
+namespace {
+constexpr int kConsoleOff = -1;
+// Read by Qt's message handler on any thread.
+std::atomic<int> g_consoleLevel{kConsoleOff};
+
+QtMsgType messageType(LogLevel level) {
+    switch (level) {
+    case LogLevel::Debug:
+        return QtDebugMsg;
+    case LogLevel::Info:
+        return QtInfoMsg;
+    case LogLevel::Warning:
+        return QtWarningMsg;
+    case LogLevel::Error:
+    case LogLevel::Critical:
+        return QtCriticalMsg;
+    }
+    return QtDebugMsg;
+}
+
+void printEntry(const LogEntry &entry) {
+    QString text = entry.message;
+    if (!entry.errorText.isEmpty() && entry.errorText != entry.message)
+        text += (text.isEmpty() ? QString() : QStringLiteral(": ")) + entry.errorText;
+    // The app's own lines carry its name where Qt's carry their category.
+    const QMessageLogContext context(nullptr, 0, nullptr, "hourlune");
+    Log::writeToConsole(messageType(entry.level), context, redact(text));
+}
+} // namespace
+
+void Log::setConsoleLevel(std::optional<LogLevel> level) {
+    g_consoleLevel = level ? static_cast<int>(*level) : kConsoleOff;
+}
+
+std::optional<LogLevel> Log::consoleLevel() {
+    const int level = g_consoleLevel;
+    if (level == kConsoleOff)
+        return std::nullopt;
+    return static_cast<LogLevel>(level);
+}
+
+void Log::writeToConsole(QtMsgType type, const QMessageLogContext &context,
+                         const QString &message) {
+    // qFormatLogMessage follows QT_MESSAGE_PATTERN, as Qt's own handler does.
+    const QByteArray line = qFormatLogMessage(type, context, message).toLocal8Bit();
+    std::fprintf(stderr, "%s\n", line.constData());
+    std::fflush(stderr);
 }
 
 Log &Log::instance() {
@@ -110,6 +162,11 @@ void Log::add(LogEntry entry) {
             this, [this, entry = std::move(entry)]() mutable { add(std::move(entry)); },
             Qt::QueuedConnection);
         return;
+    }
+    if (!entry.onConsole) {
+        const std::optional<LogLevel> console = consoleLevel();
+        if (console && entry.level >= *console)
+            printEntry(entry);
     }
     m_entries.push_back(std::move(entry));
     if (m_entries.size() > static_cast<size_t>(kCapacity)) {

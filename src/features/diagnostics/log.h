@@ -5,6 +5,7 @@
 #include <QString>
 #include <deque>
 #include <exception>
+#include <optional>
 #include <vector>
 
 namespace hourlune {
@@ -31,6 +32,7 @@ struct LogEntry {
     QString stack;
     QString details; // more text shown when the entry is opened (states of a change, HTTP body)
     std::exception_ptr error;
+    bool onConsole = false; // already on standard error (Qt's own messages print themselves)
 };
 
 // Sees every handled failure before it is stored; the error-report forwarder is one.
@@ -41,13 +43,22 @@ public:
     virtual void onException(const LogEntry &entry) = 0;
 };
 
-// The one in-memory log of the run. Nothing goes to the console: the in-app viewer reads it.
+// The one in-memory log of the run, read by the in-app viewer. Standard output never gets any of
+// it; standard error gets the entries from the console level up, when one is set.
 class Log : public QObject {
     Q_OBJECT
 public:
     static constexpr int kCapacity = 1000;
 
     static Log &instance();
+
+    // Entries of this level and above also go to standard error, in Qt's message form (the
+    // journal takes them from there). None by default: only the host program turns it on.
+    static void setConsoleLevel(std::optional<LogLevel> level);
+    static std::optional<LogLevel> consoleLevel();
+    // Writes one line to standard error as Qt's default message handler would.
+    static void writeToConsole(QtMsgType type, const QMessageLogContext &context,
+                               const QString &message);
 
     void log(const QString &message, LogLevel level = LogLevel::Debug,
              std::exception_ptr error = nullptr);

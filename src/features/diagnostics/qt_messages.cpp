@@ -2,13 +2,15 @@
 
 #include "features/diagnostics/log.h"
 
-#include <QMetaObject>
-#include <QThread>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 namespace hourlune {
 
 namespace {
+std::atomic<bool> g_openingWindowSystem{false};
+
 LogLevel levelOf(QtMsgType type) {
     switch (type) {
     case QtDebugMsg:
@@ -25,26 +27,34 @@ LogLevel levelOf(QtMsgType type) {
     return LogLevel::Debug;
 }
 
-void handler(QtMsgType type, const QMessageLogContext &, const QString &message) {
+void handler(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    const std::optional<LogLevel> console = Log::consoleLevel();
+    const bool printed = type == QtFatalMsg || (console && levelOf(type) >= *console);
+    if (printed)
+        Log::writeToConsole(type, context, message);
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-        std::fflush(stderr);
-        return;
+        if (g_openingWindowSystem) {
+            std::fputs("Hourlune cannot start: the window system could not be opened.\n", stderr);
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        return; // Qt aborts next
     }
-    // The log lives on the UI thread; other threads hand their lines over.
-    QObject *log = &Log::instance();
-    if (QThread::currentThread() == log->thread()) {
-        Log::instance().log(message, levelOf(type));
-    } else {
-        QMetaObject::invokeMethod(
-            log, [message, type] { Log::instance().log(message, levelOf(type)); },
-            Qt::QueuedConnection);
-    }
+    LogEntry entry;
+    entry.level = levelOf(type);
+    entry.message = message;
+    entry.onConsole = printed;
+    // The log lives on the UI thread; Log::add hands other threads' lines over.
+    Log::instance().add(std::move(entry));
 }
 } // namespace
 
-void routeQtMessagesToLog() {
-    qInstallMessageHandler(&handler);
+QtMessageHandler routeQtMessagesToLog() {
+    return qInstallMessageHandler(&handler);
+}
+
+void setOpeningWindowSystem(bool opening) {
+    g_openingWindowSystem = opening;
 }
 
 } // namespace hourlune

@@ -7,8 +7,9 @@
 namespace hourlune {
 
 std::unique_ptr<LoginItem> LoginItem::forRunningApplication() {
-    return std::make_unique<XdgAutostartLoginItem>(QString::fromUtf8(build::kAppName),
-                                                   QCoreApplication::applicationFilePath());
+    return std::make_unique<XdgAutostartLoginItem>(
+        QString::fromUtf8(build::kAppName),
+        XdgAutostartLoginItem::programForEntry(QCoreApplication::applicationFilePath()));
 }
 
 } // namespace hourlune

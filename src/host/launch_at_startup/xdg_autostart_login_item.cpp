@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTextStream>
 
 namespace hourlune {
@@ -54,6 +55,55 @@ QString escapeValue(const QString &text) {
     return out;
 }
 
+// A string value as written: the escapes of escapeValue (and \s) undone.
+QString unescapeValue(const QString &value) {
+    QString out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != u'\\' || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        switch (value[++i].unicode()) {
+        case 's':
+            out += u' ';
+            break;
+        case 'n':
+            out += u'\n';
+            break;
+        case 't':
+            out += u'\t';
+            break;
+        case 'r':
+            out += u'\r';
+            break;
+        default:
+            out += value[i];
+        }
+    }
+    return out;
+}
+
+// Whether the program an entry names (a path, or a name looked up on $PATH) can be started.
+bool programExists(const QString &program) {
+    if (program.isEmpty())
+        return false;
+    if (QDir::isAbsolutePath(program)) {
+        const QFileInfo info(program);
+        return info.isFile() && info.isExecutable();
+    }
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+// The program of an entry: TryExec, else the first word of an unquoted Exec (entries written
+// before TryExec was).
+QString entryProgram(const QString &tryExec, const QString &exec) {
+    if (!tryExec.isEmpty())
+        return tryExec;
+    if (exec.startsWith(u'"'))
+        return {};
+    return exec.section(u' ', 0, 0);
+}
+
 } // namespace
 
 XdgAutostartLoginItem::XdgAutostartLoginItem(QString appName, QString executable,
@@ -87,6 +137,15 @@ QString XdgAutostartLoginItem::execValue(const QString &executable) {
     return escapeValue(argument);
 }
 
+QString XdgAutostartLoginItem::programForEntry(const QString &executable,
+                                               const QStringList &searchPaths) {
+    const QFileInfo info(executable);
+    const QString found = QStandardPaths::findExecutable(info.fileName(), searchPaths);
+    if (!found.isEmpty() && QFileInfo(found).canonicalFilePath() == info.canonicalFilePath())
+        return info.fileName();
+    return executable;
+}
+
 QString XdgAutostartLoginItem::entryText() const {
     QString text;
     QTextStream out(&text);
@@ -94,6 +153,7 @@ QString XdgAutostartLoginItem::entryText() const {
         << "Type=Application\n"
         << "Name=" << escapeValue(m_appName) << "\n"
         << "Exec=" << execValue(m_executable) << "\n"
+        << "TryExec=" << escapeValue(m_executable) << "\n"
         << "Icon=" << kIconName << "\n"
         << "Terminal=false\n"
         << "X-GNOME-Autostart-enabled=true\n";
@@ -106,6 +166,8 @@ bool XdgAutostartLoginItem::isEnabled() const {
         return false;
     // A desktop may keep the entry but switch it off with one of these keys.
     bool inMainGroup = false;
+    QString tryExec;
+    QString exec;
     QTextStream in(&file);
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
@@ -123,8 +185,12 @@ bool XdgAutostartLoginItem::isEnabled() const {
         if ((key == QLatin1String("Hidden") && value == QLatin1String("true")) ||
             (key == QLatin1String("X-GNOME-Autostart-enabled") && value == QLatin1String("false")))
             return false;
+        if (key == QLatin1String("TryExec"))
+            tryExec = unescapeValue(value);
+        else if (key == QLatin1String("Exec"))
+            exec = value;
     }
-    return true;
+    return programExists(entryProgram(tryExec, exec));
 }
 
 void XdgAutostartLoginItem::setEnabled(bool enabled) {

@@ -2,9 +2,12 @@
 
 #include "host/launch_at_startup/login_item.h"
 
+#include <QStringList>
+
 namespace hourlune {
 
-// The XDG autostart entry: $XDG_CONFIG_HOME/autostart/<id>.desktop (~/.config when unset).
+// The XDG autostart entry: $XDG_CONFIG_HOME/autostart/<id>.desktop (~/.config when unset). Its
+// TryExec names the same program as Exec, so an entry whose program is gone does nothing.
 class XdgAutostartLoginItem : public LoginItem {
 public:
     // The application's icon as the package installs it (share/icons/hicolor).
@@ -13,6 +16,8 @@ public:
     // An empty configHome reads XDG_CONFIG_HOME at every call.
     XdgAutostartLoginItem(QString appName, QString executable, QString configHome = {});
 
+    // False also when the entry's program is gone (a removed package, a deleted build): the
+    // next start then writes an entry for itself.
     bool isEnabled() const override;
     void setEnabled(bool enabled) override;
 
@@ -22,6 +27,10 @@ public:
 
     // `executable` as an Exec key value: quoted as the Desktop Entry spec requires.
     static QString execValue(const QString &executable);
+    // What the entry should start: the bare name when `executable` is the copy found on the
+    // search path (an installed package: the entry outlives upgrades and moves), else the path.
+    // Empty `searchPaths` means $PATH.
+    static QString programForEntry(const QString &executable, const QStringList &searchPaths = {});
 
 private:
     QString m_appName;
