@@ -145,8 +145,10 @@ Item {
         theme: root.theme
         text: root.clockChangeText
         color: root.theme.secondary
+        // Russian "в следующее воскресенье" does not fit one line.
+        wrapMode: Text.WordWrap
         elide: Text.ElideRight
-        maximumLineCount: 1
+        maximumLineCount: 2
         Accessible.ignored: true
     }
 
