@@ -73,7 +73,7 @@ dbus-run-session -- bash -c '
   sleep 1
   TZ=$zone QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 HOURLUNE_BENCH=1 \
     faketime -f "+$offset" "$bin" > "$T/app.out" 2>&1 & A=$!
-  python3 "$T/poll.py" "$offset" "$seconds" 2>&1 | grep -v -E "^\s*(return Atspi|dbind-WARNING)"
+  /usr/bin/python3 "$T/poll.py" "$offset" "$seconds" 2>&1 | grep -v -E "^\s*(return Atspi|dbind-WARNING)"
   kill $A $L 2>/dev/null
 ' 2> >(grep -v "fd limit" >&2)
 kill $XVFB 2>/dev/null
