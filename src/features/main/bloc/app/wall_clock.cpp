@@ -66,6 +66,9 @@ public:
             spec.it_value = {0, 1};
         m_armed = ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec,
                                     nullptr) == 0;
+        // A kernel or sandbox that refuses the cancel still rings on the wall clock.
+        if (!m_armed)
+            m_armed = ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &spec, nullptr) == 0;
     }
 
     void clearAlarm() override {
