@@ -80,8 +80,7 @@ StatusBarController::StatusBarController(Popover &popover, SystemAppearance *app
                                          QObject *parent)
     : QObject(parent)
     , m_popover(popover)
-    , m_appearance(appearance)
-    , m_now([] { return QDateTime::currentDateTime(); }) {
+    , m_appearance(appearance) {
     m_statusBarMenu.setTitle(QStringLiteral("Status Bar Menu"));
     m_nameAction = m_statusBarMenu.addAction(QStringLiteral("Hourlune"));
     m_nameAction->setEnabled(false);
@@ -101,17 +100,19 @@ StatusBarController::StatusBarController(Popover &popover, SystemAppearance *app
         connect(m_appearance, &SystemAppearance::changed, this, &StatusBarController::_updateIcon);
     _updateIcon();
 
-    m_toolTipTimer.setSingleShot(true);
-    connect(&m_toolTipTimer, &QTimer::timeout, this, &StatusBarController::_updateToolTip);
-    _updateToolTip();
+    // The tray shows the tooltip while the popover is hidden too: it keeps its own alarm.
+    setWallClock(WallClock::system());
 
     m_statusItem.setContextMenu(&m_statusBarMenu);
     connect(&m_statusItem, &QSystemTrayIcon::activated, this, &StatusBarController::_onActivated);
     m_statusItem.show();
 }
 
-void StatusBarController::setClock(std::function<QDateTime()> now) {
-    m_now = std::move(now);
+void StatusBarController::setWallClock(std::unique_ptr<WallClock> clock) {
+    m_clock = std::move(clock);
+    connect(m_clock.get(), &WallClock::alarm, this, &StatusBarController::_updateToolTip);
+    connect(m_clock.get(), &WallClock::jumped, this, &StatusBarController::_updateToolTip);
+    connect(m_clock.get(), &WallClock::zoneChanged, this, &StatusBarController::_updateToolTip);
     _updateToolTip();
 }
 
@@ -124,12 +125,10 @@ void StatusBarController::_updateIcon() {
 }
 
 void StatusBarController::_updateToolTip() {
-    const QDateTime now = m_now();
+    const QDateTime now = m_clock->now();
     m_statusItem.setToolTip(toolTipText(now));
     // Woken once a minute, just after the minute turns.
-    const QTime time = now.toLocalTime().time();
-    const int intoMinute = time.second() * 1000 + time.msec();
-    m_toolTipTimer.start(60 * 1000 - intoMinute + 50);
+    m_clock->setAlarm(WallClock::nextMinute(now));
 }
 
 void StatusBarController::_retranslate() {

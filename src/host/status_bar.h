@@ -1,12 +1,13 @@
 #pragma once
 
+#include "features/main/bloc/app/wall_clock.h"
+
 #include <QDateTime>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
-#include <QTimer>
-#include <functional>
+#include <memory>
 
 namespace hourlune {
 
@@ -43,9 +44,10 @@ public:
 
     // "Hourlune — 14:05" for that moment in the local zone.
     static QString toolTipText(const QDateTime &now);
-    // Tests: where the local time comes from, and the timer that keeps the tooltip current.
-    void setClock(std::function<QDateTime()> now);
-    QTimer &toolTipTimer() { return m_toolTipTimer; }
+    // The clock that keeps the tooltip current: it is set again on every minute boundary, when
+    // the wall clock is set and when the system's zone changes (tests give their own).
+    void setWallClock(std::unique_ptr<WallClock> clock);
+    WallClock &wallClock() { return *m_clock; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -66,8 +68,7 @@ private:
     QString m_updateVersion;
     bool m_updateHasPage = false;
     bool m_darkPanelIcon = false;
-    std::function<QDateTime()> m_now;
-    QTimer m_toolTipTimer;
+    std::unique_ptr<WallClock> m_clock;
 };
 
 } // namespace hourlune

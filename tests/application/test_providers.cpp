@@ -6,12 +6,15 @@
 #include "features/places/bloc/places/places_bloc.h"
 #include "features/places/data/repository/geonames_location_repository.h"
 #include "features/places/data/repository/google_location_repository.h"
+#include "features/places/data/repository/place_local_storage.h"
 #include "features/settings/bloc/settings/settings_bloc.h"
 #include "features/settings/data/repository/settings_storage_repository_impl.h"
 #include "features/theme/bloc/theme_bloc.h"
 #include "features/user/bloc/auth/auth_bloc.h"
 #include "features/user/data/repositories/pocketbase_repository.h"
 #include "settings/fake_host.h"
+#include "shared/domain/entities/timezone.h"
+#include "support/manual_wall_clock.h"
 #include "user/memory_keyring.h"
 
 #include <QGuiApplication>
@@ -119,6 +122,51 @@ private Q_SLOTS:
         QCOMPARE(providers->placesBloc(), nullptr);
         providers.reset();
         QCOMPARE(themeClosed.count(), 1);
+    }
+
+    // The places state reads the system's zone on every tick of the app clock and at once when
+    // the system reports a zone change, before the clock is read; it has no timer of its own.
+    void systemZoneReadWithTheAppClock() {
+        const QTimeZone before = localTimeZone();
+        auto zone = std::make_shared<QString>(QStringLiteral("Asia/Tokyo"));
+        ManualWallClock *clock = nullptr;
+        ProvidersOptions opts = options(QStringLiteral("zone.ini"));
+        opts.placeStorage = [this] {
+            return std::make_shared<PlaceLocalStorageRepository>(std::make_unique<QSettings>(
+                m_dir.filePath(QStringLiteral("zone-places.ini")), QSettings::IniFormat));
+        };
+        opts.placesBloc = [zone](std::shared_ptr<PlaceStorageRepository> storage) {
+            auto bloc = std::make_unique<PlacesBloc>(
+                std::move(storage), []() -> QCoro::Task<LocationReading> { co_return {}; });
+            bloc->setSystemZoneSource([zone] { return *zone; });
+            return bloc;
+        };
+        opts.appBloc = [&clock] {
+            auto owned = std::make_unique<ManualWallClock>(
+                QDateTime(QDate(2026, 12, 15), QTime(10, 0, 30), Qt::UTC));
+            clock = owned.get();
+            return std::make_unique<AppBloc>(std::move(owned));
+        };
+        Providers providers(std::move(opts));
+        providers.startPlaces();
+        PlacesBloc *places = providers.placesBloc();
+        QCOMPARE(places->state().systemZone, QStringLiteral("Asia/Tokyo"));
+
+        *zone = QStringLiteral("Europe/Berlin");
+        clock->advance(std::chrono::seconds(20));
+        QCOMPARE(places->state().systemZone, QStringLiteral("Asia/Tokyo")); // no tick yet
+        QString zoneAtTick;
+        connect(providers.appBloc(), &BlocBase::stateChanged, this,
+                [&] { zoneAtTick = localTimeZone().id(); });
+        clock->advance(std::chrono::seconds(20));
+        QCOMPARE(places->state().systemZone, QStringLiteral("Europe/Berlin"));
+        QCOMPARE(zoneAtTick, QStringLiteral("Europe/Berlin"));
+
+        *zone = QStringLiteral("America/New_York");
+        Q_EMIT clock->zoneChanged();
+        QCOMPARE(places->state().systemZone, QStringLiteral("America/New_York"));
+        QCOMPARE(zoneAtTick, QStringLiteral("America/New_York"));
+        setLocalTimeZone(before);
     }
 
     // Google with a key, the offline city database without (or with an empty one).

@@ -3,6 +3,7 @@
 #include "features/updater/appcast.h"
 #include "host/popover.h"
 #include "host/status_bar.h"
+#include "support/manual_wall_clock.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -402,21 +403,30 @@ private Q_SLOTS:
         }
     }
 
-    // The tooltip names the app and the local time, and turns with the minute.
+    // The tooltip names the app and the local time, and turns with the minute: its alarm is
+    // set for just after the next minute boundary, and a set of the clock or a zone change is
+    // shown at once.
     void toolTipKeepsTheTime() {
         QQmlEngine engine;
         Popover popover(&engine, Popover::Mode::Popover);
         StatusBarController statusBar(popover);
-        QDateTime now(QDate(2026, 12, 15), QTime(12, 59, 30), Qt::LocalTime);
-        statusBar.setClock([&now] { return now; });
+        auto owned = std::make_unique<ManualWallClock>(
+            QDateTime(QDate(2026, 12, 15), QTime(12, 59, 30), Qt::LocalTime));
+        ManualWallClock &clock = *owned;
+        statusBar.setWallClock(std::move(owned));
         QCOMPARE(statusBar.statusItem().toolTip(), QStringLiteral("Hourlune — 12:59"));
-        QVERIFY(statusBar.toolTipTimer().isActive());
-        QVERIFY(statusBar.toolTipTimer().interval() > 29000);
-        QVERIFY(statusBar.toolTipTimer().interval() <= 30100);
-        now = QDateTime(QDate(2026, 12, 15), QTime(13, 0, 0, 40), Qt::LocalTime);
-        Q_EMIT statusBar.toolTipTimer().timeout({});
+        QCOMPARE(clock.alarmAt(),
+                 QDateTime(QDate(2026, 12, 15), QTime(13, 0, 0, 5), Qt::LocalTime));
+        clock.advance(std::chrono::milliseconds(29990));
+        QCOMPARE(statusBar.statusItem().toolTip(), QStringLiteral("Hourlune — 12:59"));
+        clock.advance(std::chrono::milliseconds(20));
         QCOMPARE(statusBar.statusItem().toolTip(), QStringLiteral("Hourlune — 13:00"));
-        QVERIFY(statusBar.toolTipTimer().interval() > 59000);
+        QCOMPARE(clock.alarmAt(),
+                 QDateTime(QDate(2026, 12, 15), QTime(13, 1, 0, 5), Qt::LocalTime));
+        clock.set(QDateTime(QDate(2026, 12, 15), QTime(15, 42, 10), Qt::LocalTime));
+        QCOMPARE(statusBar.statusItem().toolTip(), QStringLiteral("Hourlune — 15:42"));
+        QCOMPARE(clock.alarmAt(),
+                 QDateTime(QDate(2026, 12, 15), QTime(15, 43, 0, 5), Qt::LocalTime));
         QCOMPARE(StatusBarController::toolTipText(
                      QDateTime(QDate(2026, 1, 2), QTime(7, 5), Qt::LocalTime)),
                  QStringLiteral("Hourlune — 07:05"));

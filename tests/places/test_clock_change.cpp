@@ -87,6 +87,10 @@ private Q_SLOTS:
         QTest::newRow("Lord Howe, half an hour back")
             << "Australia/Lord_Howe" << utc("2026-04-01T00:00:00Z") << true
             << utc("2026-04-04T15:00:00Z") << -30 << 4 << 7;
+        // A week ahead, earlier in the day: the same weekday as today, seven days on.
+        QTest::newRow("Sydney, a week ahead")
+            << "Australia/Sydney" << utc("2027-03-28T02:00:00Z") << true
+            << utc("2027-04-03T16:00:00Z") << -60 << 7 << 7;
         QTest::newRow("no changes")
             << "Asia/Tokyo" << utc("2026-10-20T12:00:00Z") << false << QDateTime() << 0 << 0 << 0;
         QTest::newRow("UTC") << "Etc/UTC" << utc("2026-10-20T12:00:00Z") << false << QDateTime()

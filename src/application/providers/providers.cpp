@@ -318,6 +318,11 @@ void Providers::startPlaces() {
     if (!places)
         return;
     places->setLocationsRepository(locationsRepository());
+    // The system's zone is read again with every tick of the app clock (and at once when the
+    // system reports a change), before the clock is read: the tick shows the new zone.
+    if (AppBloc *clock = appBloc())
+        connect(clock, &AppBloc::refreshing, places, &PlacesBloc::checkSystemZone,
+                Qt::UniqueConnection);
     places->load();
 }
 

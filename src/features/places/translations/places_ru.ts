@@ -39,6 +39,13 @@
     <message><source>on Fri</source><translation>в пятницу</translation></message>
     <message><source>on Sat</source><translation>в субботу</translation></message>
     <message><source>on Sun</source><translation>в воскресенье</translation></message>
+    <message><source>next Mon</source><translation>в следующий понедельник</translation></message>
+    <message><source>next Tue</source><translation>в следующий вторник</translation></message>
+    <message><source>next Wed</source><translation>в следующую среду</translation></message>
+    <message><source>next Thu</source><translation>в следующий четверг</translation></message>
+    <message><source>next Fri</source><translation>в следующую пятницу</translation></message>
+    <message><source>next Sat</source><translation>в следующую субботу</translation></message>
+    <message><source>next Sun</source><translation>в следующее воскресенье</translation></message>
     <message><source>Set my place</source><translation>Выбрать своё место</translation></message>
     <message><source>Use my location</source><translation>Использовать геопозицию</translation></message>
 </context>

@@ -4,19 +4,35 @@
 
 namespace hourlune {
 
-AppBloc::AppBloc(Clock clock, std::chrono::milliseconds period, QObject *parent)
-    : Bloc(AppBlocState{clock(), {}}, parent)
+namespace {
+
+WallClock &orSystem(std::unique_ptr<WallClock> &clock) {
+    if (!clock)
+        clock = WallClock::system();
+    return *clock;
+}
+
+} // namespace
+
+AppBloc::AppBloc(std::unique_ptr<WallClock> clock, QObject *parent)
+    : Bloc(AppBlocState{orSystem(clock).now(), {}}, parent)
     , m_clock(std::move(clock)) {
     on<AppBlocEventTick>(&AppBloc::_onTick);
     on<AppBlocEventSetOffset>(&AppBloc::_onSetOffset);
-    // Counted from construction, not aligned to minutes. Precise: a coarse timer may fire 5 %
-    // late, and the shown time must never be staler than one period.
-    m_timer.setParent(this);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(period);
-    connect(&m_timer, &QTimer::timeout, this, [this] { add(AppBlocEventTick{m_clock()}); });
-    m_timer.start();
+    connect(m_clock.get(), &WallClock::alarm, this, &AppBloc::_tick);
+    connect(m_clock.get(), &WallClock::jumped, this, &AppBloc::_tick);
+    connect(m_clock.get(), &WallClock::zoneChanged, this, [this] {
+        if (m_ticking)
+            _tick();
+        else
+            Q_EMIT refreshing();
+    });
+    m_ticking = true;
+    m_clock->setAlarm(WallClock::nextMinute(state().now));
 }
+
+AppBloc::AppBloc(Clock clock, std::chrono::milliseconds period, QObject *parent)
+    : AppBloc(std::make_unique<TimerWallClock>(std::move(clock), period), parent) {}
 
 double AppBloc::offsetSeconds() const {
     return std::chrono::duration<double>(state().offset).count();
@@ -27,18 +43,27 @@ void AppBloc::setOffset(double seconds) {
 }
 
 void AppBloc::setTicking(bool ticking) {
-    if (ticking == m_timer.isActive() || isClosed())
+    if (ticking == m_ticking || isClosed())
         return;
-    if (!ticking) {
-        m_timer.stop();
+    m_ticking = ticking;
+    if (ticking)
+        _tick();
+    else
+        m_clock->clearAlarm();
+}
+
+void AppBloc::_tick() {
+    if (isClosed() || !m_ticking)
         return;
-    }
-    add(AppBlocEventTick{m_clock()});
-    m_timer.start();
+    Q_EMIT refreshing();
+    const QDateTime now = m_clock->now();
+    add(AppBlocEventTick{now});
+    m_clock->setAlarm(WallClock::nextMinute(now));
 }
 
 void AppBloc::close() {
-    m_timer.stop();
+    m_ticking = false;
+    m_clock->clearAlarm();
     Bloc::close();
 }
 

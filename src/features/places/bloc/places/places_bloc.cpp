@@ -62,7 +62,6 @@ PlacesBloc::PlacesBloc(std::shared_ptr<PlaceStorageRepository> storage,
     }
     m_systemZoneSource = [] { return QString::fromUtf8(QTimeZone::systemTimeZoneId()); };
     m_zoneTimer = new QTimer(this);
-    m_zoneTimer->setInterval(kSystemZoneCheckInterval);
     connect(m_zoneTimer, &QTimer::timeout, this, &PlacesBloc::checkSystemZone);
     on<PlacesBlocEventLoad>(&PlacesBloc::_onLoad);
     on<PlacesBlocEventGetUserLocation>(&PlacesBloc::_onGetUserLocation);
@@ -94,6 +93,8 @@ void PlacesBloc::setSystemZoneSource(SystemZoneSource source, std::chrono::milli
     if (source)
         m_systemZoneSource = std::move(source);
     m_zoneTimer->setInterval(interval);
+    if (interval.count() <= 0)
+        m_zoneTimer->stop();
 }
 
 void PlacesBloc::checkSystemZone() {
@@ -176,7 +177,8 @@ void PlacesBloc::_savePlaces() {
 
 QCoro::Task<> PlacesBloc::_onLoad(PlacesBlocEventLoad, Emitter emit) {
     checkSystemZone();
-    m_zoneTimer->start();
+    if (m_zoneTimer->interval() > 0)
+        m_zoneTimer->start();
     add(PlacesBlocEventGetUserLocation{});
     if (m_loaded || m_reading)
         co_return;

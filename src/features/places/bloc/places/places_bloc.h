@@ -26,7 +26,8 @@ namespace hourlune {
 // The header's place (`shownUserPlace`) is the one the user set, else the device's. Where the
 // platform has no permission dialogue (Linux), a missing, failing or refused location service is
 // nothing the user can act on: the city of the system's time zone stands in, and the system zone
-// is watched so that the header follows a change of it.
+// is checked again whenever asked (the app clock asks on every tick and when the system reports a
+// zone change) so that the header follows a change of it.
 class PlacesBloc : public Bloc<PlacesBlocState> {
     Q_OBJECT
     Q_PROPERTY(QVariantList places READ placesForQml NOTIFY stateChanged)
@@ -44,7 +45,6 @@ public:
     // The system's time zone id, read on every check.
     using SystemZoneSource = std::function<QString()>;
     static constexpr std::chrono::seconds kLocationTimeLimit{30};
-    static constexpr std::chrono::seconds kSystemZoneCheckInterval{30};
 
     // Without a position source the device's location service is used.
     explicit PlacesBloc(std::shared_ptr<PlaceStorageRepository> storage,
@@ -65,10 +65,10 @@ public:
     // Wait before the first retry of a failed read; doubled after each failure up to a minute.
     void setReadRetryDelay(std::chrono::milliseconds delay) { m_readRetryDelay = delay; }
     // Given before the first load; by default the platform's answer and the system's zone,
-    // checked every 30 seconds.
+    // read when checkSystemZone is called and, with an `interval`, that often from the load on.
     void setPermissionFlow(bool has) { m_permissionFlow = has; }
     void setSystemZoneSource(SystemZoneSource source,
-                             std::chrono::milliseconds interval = kSystemZoneCheckInterval);
+                             std::chrono::milliseconds interval = std::chrono::milliseconds(0));
 
     bool hasPermissionFlow() const { return m_permissionFlow; }
     bool isUserPlaceChosen() const { return state().chosenUserPlace.has_value(); }

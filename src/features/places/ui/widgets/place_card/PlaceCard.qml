@@ -40,8 +40,17 @@ Item {
                       qsTranslate("AppLocalizations", "on Fri"),
                       qsTranslate("AppLocalizations", "on Sat"),
                       qsTranslate("AppLocalizations", "on Sun")];
+        // A week ahead falls on today's weekday: "on Sun" would name today.
+        const nextDays = ["", qsTranslate("AppLocalizations", "next Mon"),
+                          qsTranslate("AppLocalizations", "next Tue"),
+                          qsTranslate("AppLocalizations", "next Wed"),
+                          qsTranslate("AppLocalizations", "next Thu"),
+                          qsTranslate("AppLocalizations", "next Fri"),
+                          qsTranslate("AppLocalizations", "next Sat"),
+                          qsTranslate("AppLocalizations", "next Sun")];
         const when = c.daysAhead === 0 ? qsTranslate("AppLocalizations", "today")
                    : c.daysAhead === 1 ? qsTranslate("AppLocalizations", "tomorrow")
+                   : c.daysAhead >= 7 ? nextDays[c.weekday] || ""
                    : days[c.weekday] || "";
         return (c.minutes > 0 ? qsTranslate("AppLocalizations", "Clocks go forward %1 %2")
                               : qsTranslate("AppLocalizations", "Clocks go back %1 %2"))
@@ -136,8 +145,10 @@ Item {
         theme: root.theme
         text: root.clockChangeText
         color: root.theme.secondary
+        // Russian "в следующее воскресенье" does not fit one line.
+        wrapMode: Text.WordWrap
         elide: Text.ElideRight
-        maximumLineCount: 1
+        maximumLineCount: 2
         Accessible.ignored: true
     }
 
