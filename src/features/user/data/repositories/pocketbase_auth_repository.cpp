@@ -1,19 +1,36 @@
 #include "features/user/data/repositories/pocketbase_auth_repository.h"
 
+#include "features/user/data/client/browser_handoff.h"
 #include "features/user/data/client/pocketbase_client.h"
 #include "features/user/data/repositories/pocketbase_repository.h"
 #include "shared/errors/failure.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 
 namespace hourlune {
 
+UrlOpener handingOff(UrlOpener launch) {
+    return [launch = std::move(launch)](const QUrl &url) {
+        auto *handoff =
+            new BrowserHandoff(url, BrowserHandoff::kLifetime, QCoreApplication::instance());
+        QObject::connect(handoff, &BrowserHandoff::closed, handoff, &QObject::deleteLater);
+        const QUrl address = handoff->address();
+        if (address.isEmpty()) {
+            delete handoff;
+            // Never the address itself: it would show on the browser's command line.
+            throw Failure(QStringLiteral("Could not prepare the sign-in page for the browser"));
+        }
+        launch(address);
+    };
+}
+
 UrlOpener systemUrlOpener() {
-    return [](const QUrl &url) {
-        // The platform has no in-app web view here: the default browser stands in for it.
+    // The platform has no in-app web view here: the default browser stands in for it.
+    return handingOff([](const QUrl &url) {
         if (!QDesktopServices::openUrl(url))
             throw Failure(QStringLiteral("Could not open the sign-in page in the browser"));
-    };
+    });
 }
 
 PocketBaseAuthRepository::PocketBaseAuthRepository(PocketBaseRepository &pocketBase,

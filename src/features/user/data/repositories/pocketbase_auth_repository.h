@@ -11,7 +11,12 @@ class PocketBaseRepository;
 
 // Opens an address for the user; the system browser by default (tests capture the address).
 using UrlOpener = std::function<void(const QUrl &)>;
+// The system browser, sent to a one-time loopback address that redirects to the real one: the
+// sign-in address (its state and PKCE challenge) never shows on a command line, where any local
+// user could read it and finish the sign-in with their own account (see BrowserHandoff).
 UrlOpener systemUrlOpener();
+// `launch` gets the one-time address instead of the real one.
+UrlOpener handingOff(UrlOpener launch);
 
 // Google sign-in through the backend's OAuth2 provider "google".
 class PocketBaseAuthRepository final : public AuthRepository {
