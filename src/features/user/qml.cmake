@@ -8,6 +8,7 @@ hourlune_add_qml_cpp(
 hourlune_add_qml(
   ${_user}/screens/UsersScreen.qml
   ${_user}/screens/NonAuthorizedScreen.qml
+  ${_user}/screens/ConfirmAccountScreen.qml
   ${_user}/screens/AuthorizedScreen.qml
   ${_user}/screens/MyRequestsScreen.qml
   ${_user}/screens/SearchUsersScreen.qml

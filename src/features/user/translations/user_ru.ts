@@ -183,5 +183,25 @@
         <source>No friends yet</source>
         <translation>Пока нет друзей</translation>
     </message>
+    <message>
+        <source>Is this you?</source>
+        <translation>Это вы?</translation>
+    </message>
+    <message>
+        <source>Signed in as</source>
+        <translation>Вы вошли как</translation>
+    </message>
+    <message>
+        <source>Your place and status are shared only after you continue.</source>
+        <translation>Ваше место и статус станут видны друзьям, только когда вы продолжите.</translation>
+    </message>
+    <message>
+        <source>Not me</source>
+        <translation>Это не я</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Продолжить</translation>
+    </message>
 </context>
 </TS>

@@ -1,8 +1,10 @@
 #include "features/user/bloc/auth/auth_bloc.h"
 
 #include "features/diagnostics/log.h"
+#include "features/user/data/client/auth_store.h"
 #include "features/user/data/client/pocketbase_client.h"
 #include "features/user/data/repositories/pocketbase_repository.h"
+#include "features/user/data/storage/known_accounts.h"
 #include "features/user/domain/repositories/auth_repository.h"
 
 namespace hourlune {
@@ -10,27 +12,36 @@ namespace hourlune {
 AuthBlocState AuthBlocState::copyWith(std::optional<QString> newToken,
                                       std::optional<bool> newSessionExpired,
                                       std::optional<bool> newLoginFailed) const {
-    return AuthBlocState{newToken ? *newToken : token,
+    return AuthBlocState{newToken ? *newToken : token, pending,
                          newSessionExpired ? *newSessionExpired : sessionExpired,
                          newLoginFailed ? *newLoginFailed : loginFailed};
 }
 
 QString AuthBlocState::toString() const {
-    return QStringLiteral("AuthBlocState(token: %1 chars, sessionExpired: %2, loginFailed: %3)")
+    return QStringLiteral("AuthBlocState(token: %1 chars, pending: %2, sessionExpired: %3, "
+                          "loginFailed: %4)")
         .arg(token.size())
+        .arg(pending ? QStringLiteral("%1 chars").arg(pending->token.size())
+                     : QStringLiteral("none"))
         .arg(sessionExpired)
         .arg(loginFailed);
 }
 
 QString AuthBlocEventSuccess::toString() const {
-    return QStringLiteral("AuthBlocEventSuccess(token: %1 chars)").arg(token.size());
+    return QStringLiteral("AuthBlocEventSuccess(token: %1 chars, restored: %2)")
+        .arg(token.size())
+        .arg(restored);
 }
 
 AuthBloc::AuthBloc(AuthRepository &authRepository, PocketBaseRepository &pocketBase,
-                   QObject *parent)
+                   std::shared_ptr<KnownAccounts> knownAccounts, QObject *parent)
     : Bloc(AuthBlocState{}, parent)
     , m_authRepository(authRepository)
-    , m_pocketBase(pocketBase) {
+    , m_pocketBase(pocketBase)
+    , m_knownAccounts(knownAccounts ? std::move(knownAccounts)
+                                    : std::make_shared<SettingsKnownAccounts>()) {
+    on<AuthBlocEventConfirmAccount>(&AuthBloc::_onConfirmAccount);
+    on<AuthBlocEventRejectAccount>(&AuthBloc::_onRejectAccount);
     on<AuthBlocEventLoginByGoogle>(&AuthBloc::_onLoginByGoogle);
     on<AuthBlocEventSuccess>(&AuthBloc::_onAuthSuccess);
     on<AuthBlocEventLogout>(&AuthBloc::_onLogout);
@@ -62,7 +73,7 @@ QCoro::Task<> AuthBloc::_init() {
     log.log(QStringLiteral("AuthStore.isValid: %1")
                 .arg(store.isValid() ? QStringLiteral("true") : QStringLiteral("false")));
     if (!store.token().isEmpty())
-        add(AuthBlocEventSuccess{store.token()});
+        add(AuthBlocEventSuccess{store.token(), true});
 }
 
 bool AuthBloc::backendConfigured() const {
@@ -110,8 +121,63 @@ void AuthBloc::_onLoginFailed(AuthBlocEventLoginFailed, Emitter emit) {
     Q_EMIT loginFailed();
 }
 
-void AuthBloc::_onAuthSuccess(AuthBlocEventSuccess event, Emitter emit) {
-    emit(emit.state().copyWith(event.token, false, false));
+QCoro::Task<> AuthBloc::_onAuthSuccess(AuthBlocEventSuccess event, Emitter emit) {
+    // Whom the token signs in: the record the backend sent with it.
+    auto pbTask = m_pocketBase.pb();
+    auto *pb = co_await std::move(pbTask);
+    if (emit.isDone())
+        co_return;
+    const auto &record = pb->authStore().record();
+    const auto text = [&record](const char *key) {
+        const auto found = record.is_object() ? record.find(key) : record.end();
+        return found != record.end() && found->is_string()
+                   ? QString::fromStdString(found->get<std::string>())
+                   : QString();
+    };
+    PendingAccount account{event.token, text("id"), text("name"), text("email")};
+    if (account.userId.isEmpty())
+        account.userId = tokenUserId(event.token);
+    const QString server = m_pocketBase.baseUrl();
+    bool known = m_knownAccounts->contains(server, account.userId);
+    if (!known && event.restored && !m_knownAccounts->inUse()) {
+        // Kept by a version that asked no one: that sign-in stays as it was.
+        m_knownAccounts->remember(server, account.userId);
+        known = true;
+    }
+    AuthBlocState next = emit.state().copyWith(known ? event.token : QString(), false, false);
+    next.pending.reset();
+    if (!known) {
+        // From now on a kept sign-in must have been confirmed too.
+        m_knownAccounts->markInUse();
+        Log::instance().log(QStringLiteral("Signed in to an account not used here before; "
+                                           "waiting for the user to confirm it"));
+        next.pending = account;
+    }
+    emit(next);
+}
+
+void AuthBloc::_onConfirmAccount(AuthBlocEventConfirmAccount, Emitter emit) {
+    const auto &pending = emit.state().pending;
+    if (!pending)
+        return;
+    m_knownAccounts->remember(m_pocketBase.baseUrl(), pending->userId);
+    AuthBlocState next = emit.state().copyWith(pending->token, false, false);
+    next.pending.reset();
+    emit(next);
+}
+
+QCoro::Task<> AuthBloc::_onRejectAccount(AuthBlocEventRejectAccount, Emitter emit) {
+    if (!emit.state().pending)
+        co_return;
+    Log::instance().log(QStringLiteral("The user did not recognise the account; signed out"));
+    // The client's sign-in and its kept copy go: the token is forgotten.
+    auto loggingOut = m_authRepository.logout();
+    co_await std::move(loggingOut);
+    if (emit.isDone())
+        co_return;
+    AuthBlocState next = emit.state().copyWith(QString(), false);
+    next.pending.reset();
+    emit(next);
 }
 
 QCoro::Task<> AuthBloc::_onLogout(AuthBlocEventLogout, Emitter emit) {
@@ -120,11 +186,22 @@ QCoro::Task<> AuthBloc::_onLogout(AuthBlocEventLogout, Emitter emit) {
     // The container may be gone by now: then there is nothing left to change.
     if (emit.isDone())
         co_return;
-    emit(emit.state().copyWith(QString(), false));
+    AuthBlocState next = emit.state().copyWith(QString(), false);
+    next.pending.reset();
+    emit(next);
 }
 
 void AuthBloc::_onSessionEnded(AuthBlocEventSessionEnded, Emitter emit) {
-    emit(emit.state().copyWith(QString(), true));
+    AuthBlocState next = emit.state().copyWith(QString(), true);
+    next.pending.reset();
+    emit(next);
+}
+
+QVariantMap AuthBloc::pendingAccount() const {
+    const auto &pending = state().pending;
+    if (!pending)
+        return {};
+    return {{QStringLiteral("name"), pending->name}, {QStringLiteral("email"), pending->email}};
 }
 
 } // namespace hourlune

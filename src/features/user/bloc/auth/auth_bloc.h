@@ -3,9 +3,13 @@
 #include "features/user/bloc/auth/auth_bloc_state.h"
 #include "shared/bloc/bloc.h"
 
+#include <QVariantMap>
+#include <memory>
+
 namespace hourlune {
 
 class AuthRepository;
+class KnownAccounts;
 class PocketBaseRepository;
 
 // Whether the app is signed in, mirrored from the backend client's auth store.
@@ -16,12 +20,17 @@ class AuthBloc : public Bloc<AuthBlocState> {
     Q_PROPERTY(bool backendConfigured READ backendConfigured CONSTANT)
     // The address set but refused (not https, nor http to this computer); "" otherwise.
     Q_PROPERTY(QString refusedBackendAddress READ refusedBackendAddress CONSTANT)
+    // Signed in to an account this device has not used before: shown for the person to confirm.
+    Q_PROPERTY(bool confirming READ confirming NOTIFY stateChanged)
+    // {name, email} of that account; empty when there is none.
+    Q_PROPERTY(QVariantMap pendingAccount READ pendingAccount NOTIFY stateChanged)
     // Why the app is signed out when the user did not ask for it ("" otherwise).
     Q_PROPERTY(QString notice READ notice NOTIFY stateChanged)
 
 public:
+    // `knownAccounts`: the user's preferences when not given.
     AuthBloc(AuthRepository &authRepository, PocketBaseRepository &pocketBase,
-             QObject *parent = nullptr);
+             std::shared_ptr<KnownAccounts> knownAccounts = {}, QObject *parent = nullptr);
 
     // Translated where shown; the markers keep them in the Russian catalogue's checks.
     static constexpr const char *kSessionExpiredNotice =
@@ -34,6 +43,11 @@ public:
 
     Q_INVOKABLE void loginByGoogle() { add(AuthBlocEventLoginByGoogle{}); }
     Q_INVOKABLE void logout() { add(AuthBlocEventLogout{}); }
+    // The answers to "Signed in as …": mine ("Continue"), or not ("Not me": signs out).
+    Q_INVOKABLE void confirmAccount() { add(AuthBlocEventConfirmAccount{}); }
+    Q_INVOKABLE void rejectAccount() { add(AuthBlocEventRejectAccount{}); }
+    bool confirming() const { return state().pending.has_value(); }
+    QVariantMap pendingAccount() const;
     // Gives up the sign-ins started so far (the user cancelled, or the wait ran out): a token
     // that still arrives for one of them is signed out again instead of signing the app in.
     Q_INVOKABLE void cancelLogin() { ++m_loginGeneration; }
@@ -49,12 +63,15 @@ private:
     void _onLoginFailed(AuthBlocEventLoginFailed event, Emitter emit);
     QCoro::Task<> _init();
     QCoro::Task<> _onLoginByGoogle(AuthBlocEventLoginByGoogle event, Emitter emit);
-    void _onAuthSuccess(AuthBlocEventSuccess event, Emitter emit);
+    QCoro::Task<> _onAuthSuccess(AuthBlocEventSuccess event, Emitter emit);
+    void _onConfirmAccount(AuthBlocEventConfirmAccount event, Emitter emit);
+    QCoro::Task<> _onRejectAccount(AuthBlocEventRejectAccount event, Emitter emit);
     QCoro::Task<> _onLogout(AuthBlocEventLogout event, Emitter emit);
     void _onSessionEnded(AuthBlocEventSessionEnded event, Emitter emit);
 
     AuthRepository &m_authRepository;
     PocketBaseRepository &m_pocketBase;
+    std::shared_ptr<KnownAccounts> m_knownAccounts;
     int m_loginGeneration = 0;
 };
 
