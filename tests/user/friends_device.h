@@ -5,6 +5,7 @@
 
 #include "features/places/domain/repository/place_storage_repository.h"
 #include "features/user/bloc/auth/auth_bloc.h"
+#include "features/user/bloc/backend/backend_bloc.h"
 #include "features/user/bloc/search_users/search_users_bloc.h"
 #include "features/user/bloc/user/user_bloc.h"
 #include "features/user/data/repositories/pocketbase_auth_repository.h"
@@ -77,6 +78,7 @@ struct FriendsDevice {
             if (confirmAccounts && authBloc->confirming())
                 authBloc->confirmAccount();
         });
+        backendBloc = std::make_unique<BackendBloc>(*pocketBase);
         userBloc =
             std::make_unique<UserBloc>(*authBloc, places, *users, statusDebounce, loadDeadline);
         searchBloc = std::make_unique<SearchUsersBloc>(*userBloc, *users, searchDebounce);
@@ -86,6 +88,7 @@ struct FriendsDevice {
         searchBloc->close();
         userBloc->close();
         authBloc->close();
+        backendBloc->close();
     }
 
     QList<QUrl> opened;
@@ -97,6 +100,7 @@ struct FriendsDevice {
     std::unique_ptr<PocketBaseAuthRepository> auth;
     std::unique_ptr<PocketBaseUserRepository> users;
     std::unique_ptr<AuthBloc> authBloc;
+    std::unique_ptr<BackendBloc> backendBloc;
     std::unique_ptr<UserBloc> userBloc;
     std::unique_ptr<SearchUsersBloc> searchBloc;
 };

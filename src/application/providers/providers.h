@@ -20,6 +20,7 @@ namespace hourlune {
 class AppBloc;
 class AppService;
 class AuthBloc;
+class BackendBloc;
 class AuthRepository;
 class LocationsRepository;
 class PlaceStorageRepository;
@@ -69,6 +70,7 @@ class Providers : public QObject, private QAccessible::ActivationObserver {
     Q_PROPERTY(QObject *appBloc READ appBlocObject CONSTANT)
     Q_PROPERTY(QObject *themeBloc READ themeBlocObject CONSTANT)
     Q_PROPERTY(QObject *authBloc READ authBlocObject CONSTANT)
+    Q_PROPERTY(QObject *backendBloc READ backendBlocObject CONSTANT)
     Q_PROPERTY(QObject *userBloc READ userBlocObject CONSTANT)
     Q_PROPERTY(QObject *searchUsersBloc READ searchUsersBlocObject CONSTANT)
     // "en" or "ru": the UI language. Setting it (tests) swaps the message catalogues.
@@ -115,6 +117,7 @@ public:
     AppBloc *appBloc();
     ThemeBloc *themeBloc();
     AuthBloc *authBloc();
+    BackendBloc *backendBloc();
     UserBloc *userBloc();
     SearchUsersBloc *searchUsersBloc();
 
@@ -123,6 +126,7 @@ public:
     QObject *appBlocObject();
     QObject *themeBlocObject();
     QObject *authBlocObject();
+    QObject *backendBlocObject();
     QObject *userBlocObject();
     QObject *searchUsersBlocObject();
 
@@ -176,6 +180,7 @@ private:
     std::unique_ptr<AppBloc> m_appBloc;
     std::unique_ptr<ThemeBloc> m_themeBloc;
     std::unique_ptr<AuthBloc> m_authBloc;
+    std::unique_ptr<BackendBloc> m_backendBloc;
     std::unique_ptr<UserBloc> m_userBloc;
     std::unique_ptr<SearchUsersBloc> m_searchUsersBloc;
 };

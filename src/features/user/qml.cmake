@@ -24,6 +24,7 @@ hourlune_add_qml(
   ${_user}/widgets/SearchUserCard.qml
   ${_user}/widgets/MeCardActions.qml
   ${_user}/widgets/MeCardController.qml
+  ${_user}/widgets/ServerAddressField.qml
 )
 qt_add_resources(App hourlune_user_icons
   PREFIX /Hourlune/icons

@@ -14,7 +14,7 @@ AuthBlocState AuthBlocState::copyWith(std::optional<QString> newToken,
                                       std::optional<bool> newLoginFailed) const {
     return AuthBlocState{newToken ? *newToken : token, pending,
                          newSessionExpired ? *newSessionExpired : sessionExpired,
-                         newLoginFailed ? *newLoginFailed : loginFailed};
+                         newLoginFailed ? *newLoginFailed : loginFailed, providers};
 }
 
 QString AuthBlocState::toString() const {
@@ -41,6 +41,13 @@ AuthBloc::AuthBloc(AuthRepository &authRepository, PocketBaseRepository &pocketB
     , m_knownAccounts(knownAccounts ? std::move(knownAccounts)
                                     : std::make_shared<SettingsKnownAccounts>()) {
     on<AuthBlocEventConfirmAccount>(&AuthBloc::_onConfirmAccount);
+    on<AuthBlocEventLoginWith>(&AuthBloc::_onLoginWith);
+    on<AuthBlocEventProviders>(&AuthBloc::_onProviders);
+    on<AuthBlocEventBackendChanged>(&AuthBloc::_onBackendChanged);
+    connect(&m_pocketBase, &PocketBaseRepository::backendChanged, this, [this] {
+        add(AuthBlocEventBackendChanged{});
+        Q_EMIT backendChanged();
+    });
     on<AuthBlocEventRejectAccount>(&AuthBloc::_onRejectAccount);
     on<AuthBlocEventLoginByGoogle>(&AuthBloc::_onLoginByGoogle);
     on<AuthBlocEventSuccess>(&AuthBloc::_onAuthSuccess);
@@ -76,6 +83,56 @@ QCoro::Task<> AuthBloc::_init() {
         add(AuthBlocEventSuccess{store.token(), true});
 }
 
+QCoro::Task<> AuthBloc::_loadProviders() {
+    QPointer<AuthBloc> self(this);
+    // The client for the address in effect once any change of server has finished.
+    auto pbTask = m_pocketBase.pb();
+    co_await std::move(pbTask);
+    if (!self || !m_pocketBase.backendProblem().isEmpty())
+        co_return;
+    const QString server = m_pocketBase.baseUrl();
+    std::vector<SignInProvider> providers;
+    try {
+        auto listing = m_authRepository.signInProviders();
+        providers = co_await std::move(listing);
+    } catch (const std::exception &error) {
+        // Google is offered regardless; the others wait for the next start.
+        if (self)
+            Log::instance().log(QStringLiteral("Could not read the server's sign-in methods: %1")
+                                    .arg(QString::fromUtf8(error.what())));
+        co_return;
+    }
+    if (self && !isClosed() && server == m_pocketBase.baseUrl())
+        add(AuthBlocEventProviders{std::move(providers)});
+}
+
+void AuthBloc::_onProviders(AuthBlocEventProviders event, Emitter emit) {
+    AuthBlocState next = emit.state();
+    next.providers = std::move(event.providers);
+    emit(next);
+}
+
+QVariantList AuthBloc::otherProviders() const {
+    QVariantList list;
+    for (const auto &provider : state().providers) {
+        if (provider.name == QLatin1String("google"))
+            continue;
+        const QString shown = provider.displayName.trimmed().isEmpty()
+                                  ? provider.name
+                                  : provider.displayName.trimmed();
+        list.append(QVariantMap{{QStringLiteral("name"), provider.name},
+                                {QStringLiteral("displayName"), shown.left(40)}});
+    }
+    return list;
+}
+
+void AuthBloc::_onBackendChanged(AuthBlocEventBackendChanged, Emitter emit) {
+    // The old server's sign-in was cleared with it; sign-ins still running for it are given up.
+    ++m_loginGeneration;
+    AuthBlocState next;
+    emit(next);
+}
+
 bool AuthBloc::backendConfigured() const {
     return m_pocketBase.backendProblem().isEmpty();
 }
@@ -85,13 +142,24 @@ QString AuthBloc::refusedBackendAddress() const {
 }
 
 QCoro::Task<> AuthBloc::_onLoginByGoogle(AuthBlocEventLoginByGoogle, Emitter emit) {
+    auto signingIn = _signIn(QStringLiteral("google"), emit);
+    co_await std::move(signingIn);
+}
+
+QCoro::Task<> AuthBloc::_onLoginWith(AuthBlocEventLoginWith event, Emitter emit) {
+    auto signingIn = _signIn(event.provider, emit);
+    co_await std::move(signingIn);
+}
+
+QCoro::Task<> AuthBloc::_signIn(QString provider, Emitter emit) {
     QPointer<AuthBloc> self(this);
     const int generation = m_loginGeneration;
     if (emit.state().loginFailed)
         emit(emit.state().copyWith(std::nullopt, std::nullopt, false));
     QString token;
     try {
-        auto signingIn = m_authRepository.loginByGoogle();
+        auto signingIn = provider == QLatin1String("google") ? m_authRepository.loginByGoogle()
+                                                             : m_authRepository.loginWith(provider);
         token = co_await std::move(signingIn);
     } catch (...) {
         // Said at once (a dropped connection to the server cannot finish the sign-in any more),

@@ -3,6 +3,7 @@
 #include "features/user/bloc/auth/auth_bloc_state.h"
 #include "shared/bloc/bloc.h"
 
+#include <QVariantList>
 #include <QVariantMap>
 #include <memory>
 
@@ -17,9 +18,11 @@ class AuthBloc : public Bloc<AuthBlocState> {
     Q_OBJECT
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY stateChanged)
     // False when no usable backend is set: there is nothing to sign in to.
-    Q_PROPERTY(bool backendConfigured READ backendConfigured CONSTANT)
+    Q_PROPERTY(bool backendConfigured READ backendConfigured NOTIFY backendChanged)
     // The address set but refused (not https, nor http to this computer); "" otherwise.
-    Q_PROPERTY(QString refusedBackendAddress READ refusedBackendAddress CONSTANT)
+    Q_PROPERTY(QString refusedBackendAddress READ refusedBackendAddress NOTIFY backendChanged)
+    // The backend's OAuth2 providers besides Google: [{name, displayName}], in its order.
+    Q_PROPERTY(QVariantList otherProviders READ otherProviders NOTIFY stateChanged)
     // Signed in to an account this device has not used before: shown for the person to confirm.
     Q_PROPERTY(bool confirming READ confirming NOTIFY stateChanged)
     // {name, email} of that account; empty when there is none.
@@ -42,6 +45,10 @@ public:
     QString notice() const;
 
     Q_INVOKABLE void loginByGoogle() { add(AuthBlocEventLoginByGoogle{}); }
+    Q_INVOKABLE void loginWith(const QString &provider) { add(AuthBlocEventLoginWith{provider}); }
+    QVariantList otherProviders() const;
+    // Reads the server's sign-in providers again (the sign-in screen asks when it is shown).
+    Q_INVOKABLE void refreshProviders() { _loadProviders(); }
     Q_INVOKABLE void logout() { add(AuthBlocEventLogout{}); }
     // The answers to "Signed in as …": mine ("Continue"), or not ("Not me": signs out).
     Q_INVOKABLE void confirmAccount() { add(AuthBlocEventConfirmAccount{}); }
@@ -58,11 +65,18 @@ public:
 Q_SIGNALS:
     // A sign-in ended without a token: the wait for the browser is over (see notice).
     void loginFailed();
+    // The backend's address changed (the properties about it are read again).
+    void backendChanged();
 
 private:
     void _onLoginFailed(AuthBlocEventLoginFailed event, Emitter emit);
     QCoro::Task<> _init();
     QCoro::Task<> _onLoginByGoogle(AuthBlocEventLoginByGoogle event, Emitter emit);
+    QCoro::Task<> _onLoginWith(AuthBlocEventLoginWith event, Emitter emit);
+    QCoro::Task<> _signIn(QString provider, Emitter emit);
+    QCoro::Task<> _loadProviders();
+    void _onProviders(AuthBlocEventProviders event, Emitter emit);
+    void _onBackendChanged(AuthBlocEventBackendChanged event, Emitter emit);
     QCoro::Task<> _onAuthSuccess(AuthBlocEventSuccess event, Emitter emit);
     void _onConfirmAccount(AuthBlocEventConfirmAccount event, Emitter emit);
     QCoro::Task<> _onRejectAccount(AuthBlocEventRejectAccount event, Emitter emit);

@@ -39,11 +39,28 @@ PocketBaseAuthRepository::PocketBaseAuthRepository(PocketBaseRepository &pocketB
     , m_openUrl(std::move(openUrl)) {}
 
 QCoro::Task<QString> PocketBaseAuthRepository::loginByGoogle() {
+    auto task = loginWith(QStringLiteral("google"));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<QString> PocketBaseAuthRepository::loginWith(QString provider) {
     auto pbTask = m_pocketBase.pb();
     auto *pb = co_await std::move(pbTask);
-    auto task = pb->authWithOAuth2(QStringLiteral("users"), QStringLiteral("google"), m_openUrl);
+    auto task = pb->authWithOAuth2(QStringLiteral("users"), provider, m_openUrl);
     const auto result = co_await std::move(task);
     co_return result.token;
+}
+
+QCoro::Task<std::vector<SignInProvider>> PocketBaseAuthRepository::signInProviders() {
+    auto pbTask = m_pocketBase.pb();
+    auto *pb = co_await std::move(pbTask);
+    auto listing = pb->listAuthProviders(QStringLiteral("users"));
+    const auto providers = co_await std::move(listing);
+    std::vector<SignInProvider> out;
+    for (const auto &provider : providers)
+        if (!provider.name.isEmpty())
+            out.push_back({provider.name, provider.displayName});
+    co_return out;
 }
 
 QCoro::Task<> PocketBaseAuthRepository::logout() {

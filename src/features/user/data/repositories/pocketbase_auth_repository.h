@@ -18,7 +18,7 @@ UrlOpener systemUrlOpener();
 // `launch` gets the one-time address instead of the real one.
 UrlOpener handingOff(UrlOpener launch);
 
-// Google sign-in through the backend's OAuth2 provider "google".
+// Sign-in through the backend's OAuth2 providers ("google" first of all).
 class PocketBaseAuthRepository final : public AuthRepository {
 public:
     explicit PocketBaseAuthRepository(PocketBaseRepository &pocketBase,
@@ -26,6 +26,8 @@ public:
 
     QCoro::Task<QString> loginByGoogle() override;
     QCoro::Task<> logout() override;
+    QCoro::Task<QString> loginWith(QString provider) override;
+    QCoro::Task<std::vector<SignInProvider>> signInProviders() override;
 
 private:
     PocketBaseRepository &m_pocketBase;

@@ -8,6 +8,7 @@ Item {
 
     property QtObject theme: AppTheme
     property QtObject authBloc: Providers.authBloc
+    property QtObject backendBloc: Providers.backendBloc
     property QtObject userBloc: Providers.userBloc
     property QtObject searchUsersBloc: Providers.searchUsersBloc
     property QtObject appBloc: Providers.appBloc
@@ -71,6 +72,7 @@ Item {
         NonAuthorizedScreen {
             theme: screen.theme
             authBloc: screen.authBloc
+            backendBloc: screen.backendBloc
             signInTimeout: screen.signInTimeout
         }
     }
