@@ -286,6 +286,7 @@ private Q_SLOTS:
         QTRY_VERIFY(person.item("signInButton") && person.item("signInButton")->isVisible());
         QCOMPARE(userBackendAddress(), m_backend.baseUrlText());
         QVERIFY(device.authBloc->backendConfigured());
+        QVERIFY(device.backendBloc->connected());
         QCOMPARE(backendAddress().source, BackendAddress::Source::User);
         QVERIFY(!person.item("signInWith_github")); // this server offers Google only
 

@@ -235,5 +235,9 @@
         <source>Login by %1</source>
         <translation>Войти через %1</translation>
     </message>
+    <message>
+        <source>Connected to this server.</source>
+        <translation>Подключено к этому серверу.</translation>
+    </message>
 </context>
 </TS>

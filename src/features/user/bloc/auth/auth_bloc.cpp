@@ -174,7 +174,7 @@ QCoro::Task<> AuthBloc::_signIn(QString provider, Emitter emit) {
         // The user gave this sign-in up; the browser finished it anyway. The client already
         // holds the new sign-in, so drop it rather than signing in behind the user's back.
         Log::instance().log(QStringLiteral("Sign-in finished after it was cancelled; discarded"));
-        if (state().token.isEmpty()) {
+        if (state().token.isEmpty() && !state().pending) {
             auto task = m_authRepository.logout();
             co_await std::move(task);
         }

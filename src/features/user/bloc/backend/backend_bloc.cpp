@@ -8,10 +8,11 @@
 namespace hourlune {
 
 QString BackendBlocState::toString() const {
-    return QStringLiteral("BackendBlocState(address: %1, checking: %2, error: %3)")
+    return QStringLiteral("BackendBlocState(address: %1, checking: %2, error: %3, connected: %4)")
         .arg(address.isEmpty() ? QStringLiteral("none") : address)
         .arg(checking)
-        .arg(error.isEmpty() ? QStringLiteral("none") : error);
+        .arg(error.isEmpty() ? QStringLiteral("none") : error)
+        .arg(connected);
 }
 
 BackendBloc::BackendBloc(PocketBaseRepository &pocketBase, QNetworkAccessManager *nam,
@@ -39,7 +40,7 @@ QCoro::Task<> BackendBloc::_onSetAddress(BackendBlocEventSetAddress event, Emitt
     if (address == m_pocketBase.baseUrl() && m_pocketBase.backendProblem().isEmpty()) {
         if (userBackendAddress() != address)
             setUserBackendAddress(address);
-        emit(BackendBlocState{address, false, {}});
+        emit(BackendBlocState{address, false, {}, true});
         co_return;
     }
     emit(BackendBlocState{emit.state().address, true, {}});
@@ -55,7 +56,7 @@ QCoro::Task<> BackendBloc::_onSetAddress(BackendBlocEventSetAddress event, Emitt
     Log::instance().log(QStringLiteral("Server address set in the app: %1").arg(address));
     auto switching = m_pocketBase.setBaseUrl(address);
     co_await std::move(switching);
-    emit(BackendBlocState{address, false, {}});
+    emit(BackendBlocState{address, false, {}, true});
 }
 
 } // namespace hourlune

@@ -18,6 +18,8 @@ struct BackendBlocState {
     bool checking = false;
     // Why the last address typed was not kept, in words (a key of the Russian catalogue).
     QString error;
+    // The last address typed was checked and is now in use.
+    bool connected = false;
 
     QString toString() const;
 };
@@ -39,6 +41,7 @@ class BackendBloc : public Bloc<BackendBlocState> {
     Q_PROPERTY(QString address READ address NOTIFY stateChanged)
     Q_PROPERTY(bool checking READ checking NOTIFY stateChanged)
     Q_PROPERTY(QString error READ error NOTIFY stateChanged)
+    Q_PROPERTY(bool connected READ connected NOTIFY stateChanged)
 
 public:
     // `nam` is not owned (the check makes one when none is given).
@@ -48,6 +51,7 @@ public:
     QString address() const { return state().address; }
     bool checking() const { return state().checking; }
     QString error() const { return state().error; }
+    bool connected() const { return state().connected; }
 
     Q_INVOKABLE void setAddress(const QString &address) {
         add(BackendBlocEventSetAddress{address});

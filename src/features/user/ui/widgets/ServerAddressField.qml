@@ -12,6 +12,8 @@ Column {
     property QtObject backendBloc
     readonly property bool checking: backendBloc ? backendBloc.checking : false
     readonly property string error: backendBloc ? backendBloc.error : ""
+    readonly property bool connected: backendBloc && backendBloc.connected !== undefined
+                                      ? backendBloc.connected : false
     readonly property alias input: addressInput
 
     function showAddressInEffect() {
@@ -80,5 +82,19 @@ Column {
         font: Typography.font(13, Font.DemiBold)
         color: root.theme.danger
         text: root.error === "" ? "" : qsTranslate("AppLocalizations", root.error)
+    }
+    // The address typed was checked and is in use now.
+    Text {
+        objectName: "serverAddressConnected"
+        visible: root.connected && root.error === "" && !root.checking
+        width: root.innerWidth
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        Accessible.ignored: !visible
+        font: Typography.font(13, Font.DemiBold)
+        color: root.theme.secondary
+        text: qsTranslate("AppLocalizations", "Connected to this server.")
     }
 }
