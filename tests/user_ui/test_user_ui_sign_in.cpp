@@ -336,6 +336,35 @@ private Q_SLOTS:
         QTRY_VERIFY(userBackendAddress().isEmpty());
         device.authBloc->close();
     }
+
+    // The buttons under Google: the server's other providers in its order, named in its words
+    // (cut to fit, the provider's name when it gave none); Google itself is never repeated.
+    void furtherProvidersAsTheServerListsThem() {
+        FakePocketBase server;
+        QVERIFY(server.start());
+        server.setOAuthProviders({{"gitlab", "GitLab"},
+                                  {"google", "Google"},
+                                  {"oidc", ""},
+                                  {"oidc2", "An identity provider with a very long name"}});
+        FriendsDevice device(server.baseUrlText(), std::make_shared<MemoryKeyring>());
+        device.authBloc->refreshProviders();
+        QTRY_COMPARE(device.authBloc->otherProviders().size(), 3);
+        QStringList names, shown;
+        for (const QVariant &entry : device.authBloc->otherProviders()) {
+            names << entry.toMap().value("name").toString();
+            shown << entry.toMap().value("displayName").toString();
+        }
+        QCOMPARE(names, QStringList({"gitlab", "oidc", "oidc2"}));
+        QCOMPARE(shown[0], QStringLiteral("GitLab"));
+        QCOMPARE(shown[1], QStringLiteral("oidc"));
+        QCOMPARE(shown[2].size(), 24);
+        QVERIFY(shown[2].endsWith(QChar(0x2026)));
+
+        // Once the server has turned the others off, Google alone is offered.
+        server.setOAuthProviders({});
+        device.authBloc->refreshProviders();
+        QTRY_VERIFY(device.authBloc->otherProviders().isEmpty());
+    }
 };
 
 QTEST_MAIN(TestUserUiSignIn)

@@ -112,16 +112,23 @@ void AuthBloc::_onProviders(AuthBlocEventProviders event, Emitter emit) {
     emit(next);
 }
 
+namespace {
+constexpr qsizetype kProviderNameMax = 24;
+} // namespace
+
 QVariantList AuthBloc::otherProviders() const {
     QVariantList list;
     for (const auto &provider : state().providers) {
         if (provider.name == QLatin1String("google"))
             continue;
-        const QString shown = provider.displayName.trimmed().isEmpty()
-                                  ? provider.name
-                                  : provider.displayName.trimmed();
+        QString shown = provider.displayName.simplified();
+        if (shown.isEmpty())
+            shown = provider.name.simplified();
+        // The server's words, kept to what fits on a button.
+        if (shown.size() > kProviderNameMax)
+            shown = shown.left(kProviderNameMax - 1) + QChar(0x2026);
         list.append(QVariantMap{{QStringLiteral("name"), provider.name},
-                                {QStringLiteral("displayName"), shown.left(40)}});
+                                {QStringLiteral("displayName"), shown}});
     }
     return list;
 }
