@@ -263,6 +263,8 @@ Item {
             compare(row("themeSelector").title, "Тема");
             compare(row("feedbackButton").title, "Обратная связь");
             compare(row("featuresButton").title, "Сообщить о неисправности");
+            compare(row("serverAddressLabel").text, "Адрес сервера");
+            compare(row("serverAddressConnect").text, "Подключиться");
             // Theme names do not change with the language.
             compare(row("themeSelector").selectedTitle, "Default");
             compare(row("versionText").text, "Версия: " + Providers.version);
