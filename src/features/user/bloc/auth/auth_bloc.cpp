@@ -14,7 +14,7 @@ AuthBlocState AuthBlocState::copyWith(std::optional<QString> newToken,
                                       std::optional<bool> newLoginFailed) const {
     return AuthBlocState{newToken ? *newToken : token, pending,
                          newSessionExpired ? *newSessionExpired : sessionExpired,
-                         newLoginFailed ? *newLoginFailed : loginFailed, providers};
+                         newLoginFailed ? *newLoginFailed : loginFailed};
 }
 
 QString AuthBlocState::toString() const {
@@ -42,7 +42,6 @@ AuthBloc::AuthBloc(AuthRepository &authRepository, PocketBaseRepository &pocketB
                                     : std::make_shared<SettingsKnownAccounts>()) {
     on<AuthBlocEventConfirmAccount>(&AuthBloc::_onConfirmAccount);
     on<AuthBlocEventLoginWith>(&AuthBloc::_onLoginWith);
-    on<AuthBlocEventProviders>(&AuthBloc::_onProviders);
     on<AuthBlocEventBackendChanged>(&AuthBloc::_onBackendChanged);
     connect(&m_pocketBase, &PocketBaseRepository::backendChanged, this, [this] {
         add(AuthBlocEventBackendChanged{});
@@ -96,20 +95,18 @@ QCoro::Task<> AuthBloc::_loadProviders() {
         auto listing = m_authRepository.signInProviders();
         providers = co_await std::move(listing);
     } catch (const std::exception &error) {
-        // Google is offered regardless; the others wait for the next start.
+        // Google is offered regardless; the others come when the sign-in screen asks again.
         if (self)
             Log::instance().log(QStringLiteral("Could not read the server's sign-in methods: %1")
                                     .arg(QString::fromUtf8(error.what())));
         co_return;
     }
-    if (self && !isClosed() && server == m_pocketBase.baseUrl())
-        add(AuthBlocEventProviders{std::move(providers)});
-}
-
-void AuthBloc::_onProviders(AuthBlocEventProviders event, Emitter emit) {
-    AuthBlocState next = emit.state();
-    next.providers = std::move(event.providers);
-    emit(next);
+    // Beside the state on purpose: a new list is no new sign-in (a state with a token makes the
+    // friends reload).
+    if (self && !isClosed() && server == m_pocketBase.baseUrl()) {
+        m_providers = std::move(providers);
+        Q_EMIT providersChanged();
+    }
 }
 
 namespace {
@@ -118,7 +115,7 @@ constexpr qsizetype kProviderNameMax = 24;
 
 QVariantList AuthBloc::otherProviders() const {
     QVariantList list;
-    for (const auto &provider : state().providers) {
+    for (const auto &provider : m_providers) {
         if (provider.name == QLatin1String("google"))
             continue;
         QString shown = provider.displayName.simplified();
@@ -136,6 +133,10 @@ QVariantList AuthBloc::otherProviders() const {
 void AuthBloc::_onBackendChanged(AuthBlocEventBackendChanged, Emitter emit) {
     // The old server's sign-in was cleared with it; sign-ins still running for it are given up.
     ++m_loginGeneration;
+    if (!m_providers.empty()) {
+        m_providers.clear();
+        Q_EMIT providersChanged();
+    }
     AuthBlocState next;
     emit(next);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "features/user/bloc/auth/auth_bloc_state.h"
+#include "features/user/domain/repositories/auth_repository.h"
 #include "shared/bloc/bloc.h"
 
 #include <QVariantList>
 #include <QVariantMap>
 #include <memory>
+#include <vector>
 
 namespace hourlune {
 
@@ -22,7 +24,7 @@ class AuthBloc : public Bloc<AuthBlocState> {
     // The address set but refused (not https, nor http to this computer); "" otherwise.
     Q_PROPERTY(QString refusedBackendAddress READ refusedBackendAddress NOTIFY backendChanged)
     // The backend's OAuth2 providers besides Google: [{name, displayName}], in its order.
-    Q_PROPERTY(QVariantList otherProviders READ otherProviders NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList otherProviders READ otherProviders NOTIFY providersChanged)
     // Signed in to an account this device has not used before: shown for the person to confirm.
     Q_PROPERTY(bool confirming READ confirming NOTIFY stateChanged)
     // {name, email} of that account; empty when there is none.
@@ -67,6 +69,7 @@ Q_SIGNALS:
     void loginFailed();
     // The backend's address changed (the properties about it are read again).
     void backendChanged();
+    void providersChanged();
 
 private:
     void _onLoginFailed(AuthBlocEventLoginFailed event, Emitter emit);
@@ -75,7 +78,6 @@ private:
     QCoro::Task<> _onLoginWith(AuthBlocEventLoginWith event, Emitter emit);
     QCoro::Task<> _signIn(QString provider, Emitter emit);
     QCoro::Task<> _loadProviders();
-    void _onProviders(AuthBlocEventProviders event, Emitter emit);
     void _onBackendChanged(AuthBlocEventBackendChanged event, Emitter emit);
     QCoro::Task<> _onAuthSuccess(AuthBlocEventSuccess event, Emitter emit);
     void _onConfirmAccount(AuthBlocEventConfirmAccount event, Emitter emit);
@@ -86,6 +88,8 @@ private:
     AuthRepository &m_authRepository;
     PocketBaseRepository &m_pocketBase;
     std::shared_ptr<KnownAccounts> m_knownAccounts;
+    // The backend's sign-in providers as it last listed them.
+    std::vector<SignInProvider> m_providers;
     int m_loginGeneration = 0;
 };
 

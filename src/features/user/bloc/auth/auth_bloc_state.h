@@ -1,10 +1,7 @@
 #pragma once
 
-#include "features/user/domain/repositories/auth_repository.h"
-
 #include <QString>
 #include <optional>
-#include <vector>
 
 namespace hourlune {
 
@@ -26,8 +23,6 @@ struct AuthBlocState {
     bool sessionExpired = false;
     // The last sign-in ended without a token (refused, or its connection to the server broke).
     bool loginFailed = false;
-    // The ways to sign in the backend offers, as it last said ("google" is offered regardless).
-    std::vector<SignInProvider> providers;
 
     AuthBlocState copyWith(std::optional<QString> token = std::nullopt,
                            std::optional<bool> sessionExpired = std::nullopt,
@@ -43,14 +38,6 @@ struct AuthBlocEventLoginByGoogle {
 struct AuthBlocEventLoginWith {
     QString provider;
     QString toString() const { return QStringLiteral("AuthBlocEventLoginWith(%1)").arg(provider); }
-};
-
-// Internal: the backend's providers, read again (at start and after the server changed).
-struct AuthBlocEventProviders {
-    std::vector<SignInProvider> providers;
-    QString toString() const {
-        return QStringLiteral("AuthBlocEventProviders(%1)").arg(providers.size());
-    }
 };
 
 // Internal: the backend's address changed; the old server's sign-in is gone.
