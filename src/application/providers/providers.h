@@ -84,7 +84,8 @@ class Providers : public QObject, private QAccessible::ActivationObserver {
     Q_PROPERTY(bool isDesktop READ isDesktop CONSTANT)
     // Whether a usable backend is set: without one the app starts on the places tab.
     Q_PROPERTY(bool backendConfigured READ backendConfigured CONSTANT)
-    // The environment file where the user sets the backend address.
+    // The environment file the app reads (or would read first); the user sets the server in the
+    // app instead (`backendBloc`).
     Q_PROPERTY(QString settingsFilePath READ settingsFilePath CONSTANT)
     // Whether an assistive technology (a screen reader) is reading the UI.
     Q_PROPERTY(bool accessibilityActive READ accessibilityActive NOTIFY accessibilityActiveChanged)
