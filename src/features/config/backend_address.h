@@ -40,7 +40,7 @@ QString userBackendAddress();
 // "" removes it (the defaults apply again).
 void setUserBackendAddress(const QString &address);
 
-// The environment file the user edits to set the server: the one loaded, else where it would
+// The environment file that sets the default server: the one loaded, else where it would
 // be looked for first.
 QString settingsFilePath();
 
