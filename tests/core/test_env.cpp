@@ -3,6 +3,7 @@
 #include "main/start.h"
 #include "shared/errors/failure.h"
 
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -231,6 +232,43 @@ private Q_SLOTS:
         // Before any file is loaded, the first place looked in is named.
         Env::instance().reset();
         QCOMPARE(settingsFilePath(), findEnvFile());
+    }
+
+    // The address the user set in the app wins over the file's; one that breaks the rule (the
+    // app never keeps one, but the preferences may be edited) is refused and named as the
+    // app's; none brings the file's back.
+    void theAddressSetInTheAppWins() {
+        QTemporaryDir settingsDir;
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("hourlune.env"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("HOURLUNE_BACKEND_BASE_URL=https://friends.example.org\n");
+        file.close();
+        Env::instance().load(path);
+
+        setUserBackendAddress(QStringLiteral("  https://ours.example.net  "));
+        QCOMPARE(userBackendAddress(), QStringLiteral("https://ours.example.net"));
+        BackendAddress address = backendAddress();
+        QCOMPARE(address.url, QStringLiteral("https://ours.example.net"));
+        QCOMPARE(address.source, BackendAddress::Source::User);
+        QVERIFY(address.usable());
+        QCOMPARE(defaultBackendAddress().url, QStringLiteral("https://friends.example.org"));
+
+        QSettings().setValue(QString::fromLatin1(kUserBackendAddressKey),
+                             QStringLiteral("http://ours.example.net"));
+        address = backendAddress();
+        QVERIFY(address.refused());
+        QVERIFY2(address.problem.contains(QLatin1String("set in the app")),
+                 qPrintable(address.problem));
+
+        setUserBackendAddress(QString());
+        QVERIFY(!QSettings().contains(QString::fromLatin1(kUserBackendAddressKey)));
+        address = backendAddress();
+        QCOMPARE(address.url, QStringLiteral("https://friends.example.org"));
+        QCOMPARE(address.source, BackendAddress::Source::EnvFile);
     }
 };
 

@@ -5,11 +5,13 @@
 
 #include "features/places/domain/repository/place_storage_repository.h"
 #include "features/user/bloc/auth/auth_bloc.h"
+#include "features/user/bloc/backend/backend_bloc.h"
 #include "features/user/bloc/search_users/search_users_bloc.h"
 #include "features/user/bloc/user/user_bloc.h"
 #include "features/user/data/repositories/pocketbase_auth_repository.h"
 #include "features/user/data/repositories/pocketbase_repository.h"
 #include "features/user/data/repositories/pocketbase_user_repository.h"
+#include "features/user/data/storage/known_accounts.h"
 
 #include <QList>
 #include <QStringList>
@@ -61,12 +63,22 @@ struct FriendsDevice {
         options.keyring = std::move(keyring);
         options.useBuildBaseUrl = false;
         pocketBase = std::make_unique<PocketBaseRepository>(options);
-        auth = std::make_unique<PocketBaseAuthRepository>(
-            *pocketBase, [this](const QUrl &url) { opened.append(url); });
+        auth = std::make_unique<PocketBaseAuthRepository>(*pocketBase, [this](const QUrl &url) {
+            if (handOff) // as the app opens it: the one-time loopback address
+                handingOff([this](const QUrl &oneTime) { opened.append(oneTime); })(url);
+            else
+                opened.append(url);
+        });
         users = std::make_unique<PocketBaseUserRepository>(*pocketBase);
         // Live changes reconnect at once in tests (the server here never goes away for long).
         users->setFeedBackoff({std::chrono::milliseconds(50)});
-        authBloc = std::make_unique<AuthBloc>(*auth, *pocketBase);
+        authBloc = std::make_unique<AuthBloc>(*auth, *pocketBase, knownAccounts);
+        // The person answers "Continue" to a first sign-in unless a test answers itself.
+        QObject::connect(authBloc.get(), &BlocBase::stateChanged, authBloc.get(), [this] {
+            if (confirmAccounts && authBloc->confirming())
+                authBloc->confirmAccount();
+        });
+        backendBloc = std::make_unique<BackendBloc>(*pocketBase);
         userBloc =
             std::make_unique<UserBloc>(*authBloc, places, *users, statusDebounce, loadDeadline);
         searchBloc = std::make_unique<SearchUsersBloc>(*userBloc, *users, searchDebounce);
@@ -76,14 +88,19 @@ struct FriendsDevice {
         searchBloc->close();
         userBloc->close();
         authBloc->close();
+        backendBloc->close();
     }
 
     QList<QUrl> opened;
+    bool confirmAccounts = true;
+    bool handOff = false;
+    std::shared_ptr<MemoryKnownAccounts> knownAccounts = std::make_shared<MemoryKnownAccounts>();
     StubPlaceStorage places;
     std::unique_ptr<PocketBaseRepository> pocketBase;
     std::unique_ptr<PocketBaseAuthRepository> auth;
     std::unique_ptr<PocketBaseUserRepository> users;
     std::unique_ptr<AuthBloc> authBloc;
+    std::unique_ptr<BackendBloc> backendBloc;
     std::unique_ptr<UserBloc> userBloc;
     std::unique_ptr<SearchUsersBloc> searchBloc;
 };

@@ -8,6 +8,7 @@ Rectangle {
 
     property bool dark: false
     property QtObject authBloc
+    property QtObject backendBloc
     property QtObject userBloc
     property QtObject searchUsersBloc
     property QtObject appBloc
@@ -85,6 +86,7 @@ Rectangle {
         height: parent.height - 13 - 12
         theme: host.theme
         authBloc: host.authBloc
+        backendBloc: host.backendBloc
         userBloc: host.userBloc
         searchUsersBloc: host.searchUsersBloc
         appBloc: host.appBloc

@@ -62,6 +62,7 @@ struct ScreenPerson {
         view.setInitialProperties(
             {{"dark", dark},
              {"authBloc", QVariant::fromValue<QObject *>(device.authBloc.get())},
+             {"backendBloc", QVariant::fromValue<QObject *>(device.backendBloc.get())},
              {"userBloc", QVariant::fromValue<QObject *>(device.userBloc.get())},
              {"searchUsersBloc", QVariant::fromValue<QObject *>(device.searchBloc.get())},
              {"appBloc", QVariant::fromValue<QObject *>(&appBloc)}});

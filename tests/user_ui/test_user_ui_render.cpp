@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QTcpServer>
 #include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
@@ -189,6 +190,8 @@ private Q_SLOTS:
 
             FriendsDevice none(QString(), std::make_shared<MemoryKeyring>());
             person.view.rootObject()->setProperty(
+                "backendBloc", QVariant::fromValue<QObject *>(none.backendBloc.get()));
+            person.view.rootObject()->setProperty(
                 "authBloc", QVariant::fromValue<QObject *>(none.authBloc.get()));
             QVERIFY(!person.item("signInButton"));
             shot(person, QStringLiteral("no-backend-%1").arg(dark ? "dark" : "light"));
@@ -196,7 +199,8 @@ private Q_SLOTS:
         saveSheet("signed-out");
     }
 
-    // No server, or one refused, in both languages: what to do and the file to do it in.
+    // No server, or one refused, in both languages: what is needed and the field for the
+    // server's address, also with the words for an address that was not kept.
     void noBackend() {
         for (const QString language : {QStringLiteral("en"), QStringLiteral("ru")}) {
             Russian russian(language == QLatin1String("ru"));
@@ -207,11 +211,25 @@ private Q_SLOTS:
                 QVERIFY(person.show(dark));
                 FriendsDevice none(QString(), std::make_shared<MemoryKeyring>());
                 person.view.rootObject()->setProperty(
+                    "backendBloc", QVariant::fromValue<QObject *>(none.backendBloc.get()));
+                person.view.rootObject()->setProperty(
                     "authBloc", QVariant::fromValue<QObject *>(none.authBloc.get()));
-                QVERIFY(person.item("settingsFilePath"));
+                QVERIFY(person.item("serverAddressField"));
                 shot(person, QStringLiteral("no-backend-") + tag);
+                // An address whose server does not answer: said under the field.
+                QTcpServer closed;
+                QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+                const quint16 port = closed.serverPort();
+                closed.close();
+                person.item("serverAddressField")
+                    ->setProperty("text", QStringLiteral("http://127.0.0.1:%1").arg(port));
+                none.backendBloc->setAddress(QStringLiteral("http://127.0.0.1:%1").arg(port));
+                QTRY_VERIFY(person.item("serverAddressError")->isVisible());
+                shot(person, QStringLiteral("server-address-error-") + tag);
                 FriendsDevice refused(QStringLiteral("http://pb.example.org"),
                                       std::make_shared<MemoryKeyring>());
+                person.view.rootObject()->setProperty(
+                    "backendBloc", QVariant::fromValue<QObject *>(refused.backendBloc.get()));
                 person.view.rootObject()->setProperty(
                     "authBloc", QVariant::fromValue<QObject *>(refused.authBloc.get()));
                 QTRY_VERIFY(person.item("refusedAddress")->isVisible());
@@ -219,6 +237,36 @@ private Q_SLOTS:
             }
         }
         saveSheet("no-backend");
+    }
+
+    // A first sign-in waiting for "Continue", and a server with further providers, in both
+    // languages and themes.
+    void confirmAndProviders() {
+        FakePocketBase several;
+        QVERIFY(several.start());
+        several.setNow(m_now);
+        several.setOAuthProviders(
+            {{"google", "Google"}, {"github", "GitHub"}, {"oidc", "Acme Single Sign-On"}});
+        several.addUser({.email = "ana.lindqvist@example.com", .name = "Ana Lindqvist"});
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("ru")}) {
+            Russian russian(language == QLatin1String("ru"));
+            QVERIFY(russian.loaded());
+            for (const bool dark : {false, true}) {
+                const QString tag = language + (dark ? "-dark" : "-light");
+                ScreenPerson person(several, m_now);
+                person.device.confirmAccounts = false;
+                QVERIFY(person.show(dark));
+                QTRY_VERIFY(person.item("signInWith_oidc"));
+                shot(person, QStringLiteral("providers-") + tag);
+                person.click(person.item("signInButton"));
+                QTRY_COMPARE(person.device.opened.size(), 1);
+                several.setBrowserUser({.email = "ana.lindqvist@example.com"});
+                QVERIFY(person.browse(person.device.opened.first()));
+                QTRY_VERIFY(person.item("confirmName") && person.item("confirmName")->isVisible());
+                shot(person, QStringLiteral("confirm-account-") + tag);
+            }
+        }
+        saveSheet("confirm-and-providers");
     }
 
     void signedIn_data() {

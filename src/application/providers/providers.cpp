@@ -13,6 +13,7 @@
 #include "features/settings/services/app_service.h"
 #include "features/theme/bloc/theme_bloc.h"
 #include "features/user/bloc/auth/auth_bloc.h"
+#include "features/user/bloc/backend/backend_bloc.h"
 #include "features/user/bloc/search_users/search_users_bloc.h"
 #include "features/user/bloc/user/user_bloc.h"
 #include "features/user/data/repositories/pocketbase_auth_repository.h"
@@ -263,6 +264,12 @@ AuthBloc *Providers::authBloc() {
     return m_authBloc.get();
 }
 
+BackendBloc *Providers::backendBloc() {
+    if (!m_backendBloc && !m_closed)
+        m_backendBloc = std::make_unique<BackendBloc>(pocketBaseRepository());
+    return m_backendBloc.get();
+}
+
 UserBloc *Providers::userBloc() {
     if (!m_userBloc && !m_closed) {
         AuthBloc *auth = authBloc();
@@ -304,6 +311,9 @@ QObject *Providers::themeBlocObject() {
 QObject *Providers::authBlocObject() {
     return cppOwned(authBloc());
 }
+QObject *Providers::backendBlocObject() {
+    return cppOwned(backendBloc());
+}
 QObject *Providers::userBlocObject() {
     return cppOwned(userBloc());
 }
@@ -337,6 +347,8 @@ void Providers::closeAll() {
         m_userBloc->close();
     if (m_authBloc)
         m_authBloc->close();
+    if (m_backendBloc)
+        m_backendBloc->close();
     if (m_themeBloc)
         m_themeBloc->close();
     if (m_appBloc)

@@ -20,6 +20,7 @@ namespace hourlune {
 class AppBloc;
 class AppService;
 class AuthBloc;
+class BackendBloc;
 class AuthRepository;
 class LocationsRepository;
 class PlaceStorageRepository;
@@ -69,6 +70,7 @@ class Providers : public QObject, private QAccessible::ActivationObserver {
     Q_PROPERTY(QObject *appBloc READ appBlocObject CONSTANT)
     Q_PROPERTY(QObject *themeBloc READ themeBlocObject CONSTANT)
     Q_PROPERTY(QObject *authBloc READ authBlocObject CONSTANT)
+    Q_PROPERTY(QObject *backendBloc READ backendBlocObject CONSTANT)
     Q_PROPERTY(QObject *userBloc READ userBlocObject CONSTANT)
     Q_PROPERTY(QObject *searchUsersBloc READ searchUsersBlocObject CONSTANT)
     // "en" or "ru": the UI language. Setting it (tests) swaps the message catalogues.
@@ -82,7 +84,8 @@ class Providers : public QObject, private QAccessible::ActivationObserver {
     Q_PROPERTY(bool isDesktop READ isDesktop CONSTANT)
     // Whether a usable backend is set: without one the app starts on the places tab.
     Q_PROPERTY(bool backendConfigured READ backendConfigured CONSTANT)
-    // The environment file where the user sets the backend address.
+    // The environment file the app reads (or would read first); the user sets the server in the
+    // app instead (`backendBloc`).
     Q_PROPERTY(QString settingsFilePath READ settingsFilePath CONSTANT)
     // Whether an assistive technology (a screen reader) is reading the UI.
     Q_PROPERTY(bool accessibilityActive READ accessibilityActive NOTIFY accessibilityActiveChanged)
@@ -115,6 +118,7 @@ public:
     AppBloc *appBloc();
     ThemeBloc *themeBloc();
     AuthBloc *authBloc();
+    BackendBloc *backendBloc();
     UserBloc *userBloc();
     SearchUsersBloc *searchUsersBloc();
 
@@ -123,6 +127,7 @@ public:
     QObject *appBlocObject();
     QObject *themeBlocObject();
     QObject *authBlocObject();
+    QObject *backendBlocObject();
     QObject *userBlocObject();
     QObject *searchUsersBlocObject();
 
@@ -176,6 +181,7 @@ private:
     std::unique_ptr<AppBloc> m_appBloc;
     std::unique_ptr<ThemeBloc> m_themeBloc;
     std::unique_ptr<AuthBloc> m_authBloc;
+    std::unique_ptr<BackendBloc> m_backendBloc;
     std::unique_ptr<UserBloc> m_userBloc;
     std::unique_ptr<SearchUsersBloc> m_searchUsersBloc;
 };

@@ -4,6 +4,7 @@
 #include "features/config/env.h"
 
 #include <QHostAddress>
+#include <QSettings>
 
 namespace hourlune {
 
@@ -58,6 +59,32 @@ BackendAddress resolveBackendAddress(const QString &fromEnvFile, const QString &
 }
 
 BackendAddress backendAddress() {
+    const QString own = userBackendAddress();
+    if (own.isEmpty())
+        return defaultBackendAddress();
+    BackendAddress address{own, BackendAddress::Source::User, {}};
+    if (!isAllowedBackendAddress(QUrl(own, QUrl::StrictMode)))
+        address.problem = QStringLiteral("The backend address %1 (set in the app) is refused: it "
+                                         "must start with https:// (plain http is allowed only "
+                                         "on this computer).")
+                              .arg(own);
+    return address;
+}
+
+QString userBackendAddress() {
+    return QSettings().value(QString::fromLatin1(kUserBackendAddressKey)).toString().trimmed();
+}
+
+void setUserBackendAddress(const QString &address) {
+    QSettings settings;
+    if (address.trimmed().isEmpty())
+        settings.remove(QString::fromLatin1(kUserBackendAddressKey));
+    else
+        settings.setValue(QString::fromLatin1(kUserBackendAddressKey), address.trimmed());
+    settings.sync();
+}
+
+BackendAddress defaultBackendAddress() {
     const Env &env = Env::instance();
     const QString key = QString::fromLatin1(kBackendBaseUrlKey);
     const QString fromFile = env.contains(key) ? env.get(key) : QString();

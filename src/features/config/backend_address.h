@@ -5,11 +5,11 @@
 
 namespace hourlune {
 
-// The PocketBase server the friends features talk to. The environment file's
-// HOURLUNE_BACKEND_BASE_URL wins over the build setting, so a group can point an installed
-// Hourlune at its own server without rebuilding it.
+// The PocketBase server the friends features talk to. The address the user set in the app (kept
+// in their preferences) wins; without one the environment file's HOURLUNE_BACKEND_BASE_URL, then
+// the build setting, are the defaults.
 struct BackendAddress {
-    enum class Source { None, Build, EnvFile };
+    enum class Source { None, Build, EnvFile, User };
 
     QString url; // as written; kept even when refused, so messages can name it
     Source source = Source::None;
@@ -29,10 +29,18 @@ bool isAllowedBackendAddress(const QUrl &url);
 BackendAddress resolveBackendAddress(const QString &fromEnvFile, const QString &envFilePath,
                                      const QString &fromBuild);
 
-// From the loaded environment file and the build setting.
+// From the user's preferences, else the loaded environment file and the build setting.
 BackendAddress backendAddress();
+// The defaults only (what applies when the user has set no address).
+BackendAddress defaultBackendAddress();
 
-// The environment file the user edits to set the server: the one loaded, else where it would
+// The address the user set in the app ("" when none), under "friends/serverAddress".
+inline constexpr const char *kUserBackendAddressKey = "friends/serverAddress";
+QString userBackendAddress();
+// "" removes it (the defaults apply again).
+void setUserBackendAddress(const QString &address);
+
+// The environment file that sets the default server: the one loaded, else where it would
 // be looked for first.
 QString settingsFilePath();
 

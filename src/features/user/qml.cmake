@@ -8,6 +8,7 @@ hourlune_add_qml_cpp(
 hourlune_add_qml(
   ${_user}/screens/UsersScreen.qml
   ${_user}/screens/NonAuthorizedScreen.qml
+  ${_user}/screens/ConfirmAccountScreen.qml
   ${_user}/screens/AuthorizedScreen.qml
   ${_user}/screens/MyRequestsScreen.qml
   ${_user}/screens/SearchUsersScreen.qml
@@ -23,6 +24,7 @@ hourlune_add_qml(
   ${_user}/widgets/SearchUserCard.qml
   ${_user}/widgets/MeCardActions.qml
   ${_user}/widgets/MeCardController.qml
+  ${_user}/widgets/ServerAddressField.qml
 )
 qt_add_resources(App hourlune_user_icons
   PREFIX /Hourlune/icons

@@ -91,13 +91,14 @@ Item {
         // Shift+Tab goes back. Nothing of the tabs not shown is reached.
         function test_tabWalk() {
             const order = [];
-            for (let i = 0; i < 11; ++i) {
+            for (let i = 0; i < 13; ++i) {
                 keyClick(Qt.Key_Tab);
                 order.push(focusName());
             }
             compare(order, ["hapticSwitch", "relativeOffsetSwitch", "launchAtLoginSwitch",
-                            "transparentSwitch", "themeSelector", "feedbackButton",
-                            "featuresButton", "Friends", "Places", "Settings", "hapticSwitch"]);
+                            "transparentSwitch", "themeSelector", "Server address",
+                            "serverAddressConnect", "feedbackButton", "featuresButton", "Friends",
+                            "Places", "Settings", "hapticSwitch"]);
             keyClick(Qt.Key_Tab, Qt.ShiftModifier);
             compare(focusName(), "Settings");
             keyClick(Qt.Key_Tab, Qt.ShiftModifier);
@@ -206,7 +207,7 @@ Item {
         // While a sheet is open Tab stays inside it; Escape closes it and the focus goes back
         // to the control that opened it.
         function test_sheetKeepsAndReturnsFocus() {
-            for (let i = 0; i < 6; ++i)
+            for (let i = 0; i < 8; ++i)
                 keyClick(Qt.Key_Tab);
             compare(focusName(), "feedbackButton");
             const sheet = AppRouter.showAppModal(sheetContent, {});

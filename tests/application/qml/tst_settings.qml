@@ -235,7 +235,8 @@ Item {
         function test_scrollBar() {
             const bar = screen.scrollBar;
             const card = row("settingsCard");
-            verify(!screen.overflows);
+            top.height = 900;
+            tryVerify(() => !screen.overflows);
             mouseWheel(screen, 100, 300, 0, -120);
             wait(50);
             verify(!bar.visible, "no bar on a page that fits");
@@ -247,8 +248,9 @@ Item {
             const barLeft = bar.mapToItem(screen, 0, 0).x;
             const cardRight = card.mapToItem(screen, card.width, 0).x;
             verify(barLeft >= cardRight, "bar at " + barLeft + ", cards end at " + cardRight);
-            top.height = 640;
+            top.height = 900;
             tryVerify(() => !screen.overflows);
+            top.height = 640;
             screen.flickable.contentY = 0;
         }
 
@@ -261,6 +263,8 @@ Item {
             compare(row("themeSelector").title, "Тема");
             compare(row("feedbackButton").title, "Обратная связь");
             compare(row("featuresButton").title, "Сообщить о неисправности");
+            compare(row("serverAddressLabel").text, "Адрес сервера");
+            compare(row("serverAddressConnect").text, "Подключиться");
             // Theme names do not change with the language.
             compare(row("themeSelector").selectedTitle, "Default");
             compare(row("versionText").text, "Версия: " + Providers.version);

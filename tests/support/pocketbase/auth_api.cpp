@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QUrlQuery>
+#include <algorithm>
 
 namespace hourlune::test {
 
@@ -37,26 +38,34 @@ FakePocketBase::Reply FakePocketBase::authRefresh(const QString &authId) {
 }
 
 FakePocketBase::Reply FakePocketBase::authMethods() {
-    // A fresh state and PKCE pair per call, as on the server.
-    const QString state = randomToken(30);
-    const QString verifier = randomToken(43);
-    const QString challenge = QString::fromLatin1(pkceChallenge(verifier));
-    m_codeVerifiers.insert(verifier);
-    const QString authUrl =
-        baseUrlText() + "/fake-oauth2/auth?client_id=hourlune-test&code_challenge=" + challenge +
-        "&code_challenge_method=S256&response_type=code"
-        "&scope=openid+email+profile&state=" +
-        state + "&redirect_uri=";
-    const QJsonObject google{
-        {"name", "google"},           {"displayName", "Google"},      {"state", state},
-        {"authURL", authUrl},         {"authUrl", authUrl},           {"codeVerifier", verifier},
-        {"codeChallenge", challenge}, {"codeChallengeMethod", "S256"}};
+    // A fresh state and PKCE pair per provider and call, as on the server.
+    QJsonArray providers;
+    for (const auto &[name, displayName] : m_oauthProviders) {
+        const QString state = randomToken(30);
+        const QString verifier = randomToken(43);
+        const QString challenge = QString::fromLatin1(pkceChallenge(verifier));
+        m_codeVerifiers.insert(verifier);
+        const QString authUrl =
+            baseUrlText() +
+            "/fake-oauth2/auth?client_id=hourlune-test&code_challenge=" + challenge +
+            "&code_challenge_method=S256&response_type=code"
+            "&scope=openid+email+profile&state=" +
+            state + "&redirect_uri=";
+        providers.append(QJsonObject{{"name", name},
+                                     {"displayName", displayName},
+                                     {"state", state},
+                                     {"authURL", authUrl},
+                                     {"authUrl", authUrl},
+                                     {"codeVerifier", verifier},
+                                     {"codeChallenge", challenge},
+                                     {"codeChallengeMethod", "S256"}});
+    }
     return json(
         {{"password", QJsonObject{{"enabled", false}, {"identityFields", QJsonArray{"email"}}}},
-         {"oauth2", QJsonObject{{"enabled", true}, {"providers", QJsonArray{google}}}},
+         {"oauth2", QJsonObject{{"enabled", !providers.isEmpty()}, {"providers", providers}}},
          {"mfa", QJsonObject{{"enabled", false}, {"duration", 0}}},
          {"otp", QJsonObject{{"enabled", false}, {"duration", 0}}},
-         {"authProviders", QJsonArray{google}},
+         {"authProviders", providers},
          {"usernamePassword", false},
          {"emailPassword", false}});
 }
@@ -70,7 +79,9 @@ FakePocketBase::Reply FakePocketBase::authWithOAuth2(const ReceivedRequest &r) {
     if (!doc.isObject())
         return error(400, "Failed to load the submitted data due to invalid formatting.");
     const QJsonObject body = doc.object();
-    if (body.value("provider").toString() != "google")
+    const QString provider = body.value("provider").toString();
+    if (std::none_of(m_oauthProviders.begin(), m_oauthProviders.end(),
+                     [&](const auto &p) { return p.first == provider; }))
         return error(
             400, "An error occurred while validating the submitted data.",
             {{"provider",
@@ -110,13 +121,13 @@ FakePocketBase::Reply FakePocketBase::authWithOAuth2(const ReceivedRequest &r) {
                                   ? QString()
                                   : baseUrlText() + "/fake-oauth2/avatar/" + provided.avatar;
     const QJsonObject meta{
-        {"id", "google-" + id},
+        {"id", provider + "-" + id},
         {"name", provided.name},
         {"username", ""},
         {"email", provided.email},
         {"avatarURL", avatarUrl},
         {"avatarUrl", avatarUrl},
-        {"accessToken", "google-access-" + randomToken(20)},
+        {"accessToken", provider + "-access-" + randomToken(20)},
         {"refreshToken", ""},
         {"expiry", timestamp()},
         {"rawUser", QJsonObject{{"email", provided.email}, {"name", provided.name}}},

@@ -2,8 +2,9 @@
 
 // A loopback PocketBase for tests: the collections "users", "search_users" and
 // "friends_requests", records API with filter/expand/fields/paging, HS256 auth tokens,
-// auth-refresh, auth-methods with a "google" provider, the OAuth2 code exchange and the realtime
-// (SSE) endpoint with the "@oauth2" topic. Real HTTP/1.1 on 127.0.0.1, all state in memory.
+// auth-refresh, auth-methods with a "google" provider (or those set), the OAuth2 code exchange and
+// the realtime (SSE) endpoint with the "@oauth2" topic. Real HTTP/1.1 on 127.0.0.1, all state in
+// memory.
 //
 //   hourlune::test::FakePocketBase pb;
 //   QVERIFY(pb.start());                       // pb.baseUrl() -> "http://127.0.0.1:<port>"
@@ -181,6 +182,12 @@ public:
     void setBrowserUser(const FakeUser &user) { m_browserUser = user; }
     // Ends every realtime stream (the client sees the connection drop).
     void dropRealtimeClients();
+    // The OAuth2 providers the server has enabled, as {name, displayName}, in its order (auth
+    // methods list them, the code exchange accepts them); "google" alone unless set. Empty:
+    // OAuth2 is off, as on a server whose providers are all disabled.
+    void setOAuthProviders(QList<QPair<QString, QString>> providers) {
+        m_oauthProviders = std::move(providers);
+    }
 
 Q_SIGNALS:
     void requestReceived(const QByteArray &method, const QString &path);
@@ -284,6 +291,8 @@ private:
     QHash<QString, FakeUser> m_oauthCodes;
     QSet<QString> m_codeVerifiers; // issued by auth-methods
     std::optional<FakeUser> m_browserUser;
+    QList<QPair<QString, QString>> m_oauthProviders{
+        {QStringLiteral("google"), QStringLiteral("Google")}};
     bool m_legacyFilterEscapes = false;
     QHash<QString, std::optional<QString>> m_ruleOverrides; // "collection/ruleName" -> rule
     std::vector<std::unique_ptr<HttpStream>> m_stalled;

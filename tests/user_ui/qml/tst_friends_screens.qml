@@ -58,6 +58,19 @@ Item {
             function loginByGoogle() { logins += 1; }
             function cancelLogin() { cancels += 1; }
             function logout() { signedIn = false; }
+            property var otherProviders: []
+            property var chosen: []
+            function loginWith(name) { chosen = chosen.concat([name]); }
+        }
+    }
+    Component {
+        id: fakeBackendBloc
+        QtObject {
+            property string address: ""
+            property bool checking: false
+            property string error: ""
+            property var asked: []
+            function setAddress(text) { asked = asked.concat([text]); }
         }
     }
     Component {
@@ -471,50 +484,91 @@ Item {
 
         }
 
-        // No server: what is needed in the user's words and the file to put the address in,
-        // selectable for copying; a refused address is named. All of it reaches screen readers,
-        // and nothing that belongs to signing in is offered.
+        // No server: what is needed in the user's words and the field for its address (no file
+        // to edit); the address goes to the server check by Enter or "Connect", and why it was
+        // not kept is said under the field. All of it reaches screen readers, and nothing that
+        // belongs to signing in is offered.
+        // Google always, then a button per further provider in the server's order; each starts
+        // its own sign-in, and all wait while the browser page is open.
+        function test_further_providers() {
+            const auth = createTemporaryObject(fakeAuthBloc, top);
+            auth.otherProviders = [{ name: "github", displayName: "GitHub" },
+                                   { name: "oidc", displayName: "<b>Acme</b> SSO" }];
+            const screen = createTemporaryObject(nonAuthorized, top, {
+                width: 336, height: 600, authBloc: auth });
+            waitForRendering(screen);
+            const google = named(screen, "signInButton");
+            const github = named(screen, "signInWith_github");
+            const oidc = named(screen, "signInWith_oidc");
+            verify(google && github && oidc);
+            verify(github.mapToItem(screen, 0, 0).y > google.mapToItem(screen, 0, 0).y);
+            verify(oidc.mapToItem(screen, 0, 0).y > github.mapToItem(screen, 0, 0).y);
+            compare(github.Accessible.name, "Login by GitHub");
+            compare(oidc.text, "Login by <b>Acme</b> SSO"); // shown as plain text
+            mouseClick(oidc);
+            compare(auth.chosen, ["oidc"]);
+            verify(github.disabled && google.disabled);
+            mouseClick(github);
+            compare(auth.chosen, ["oidc"]);
+            mouseClick(named(screen, "cancelSignIn"));
+            verify(!github.disabled);
+            // None offered: Google alone.
+            auth.otherProviders = [];
+            tryVerify(() => !named(screen, "signInWith_github"));
+            verify(google.visible);
+            compare(auth.logins, 0);
+        }
+
         function test_no_backend_screen() {
             const none = createTemporaryObject(fakeAuthBloc, top, { backendConfigured: false });
+            const backend = createTemporaryObject(fakeBackendBloc, top);
             const off = createTemporaryObject(nonAuthorized, top, {
-                width: 336, height: 600, authBloc: none,
-                settingsFile: "/usr/local/share/hourlune/.env" });
+                width: 336, height: 600, authBloc: none, backendBloc: backend });
             waitForRendering(off);
             verify(!named(off, "signInButton"));
             verify(!named(off, "cancelSignIn"));
             verify(!named(off, "welcomeTitle").visible);
             verify(named(off, "welcomeTitle").Accessible.ignored);
             const message = named(off, "noBackendMessage");
-            compare(message.text, "Friends need a Hourlune server. Ask the person who runs yours "
-                    + "for its address, then add it to Hourlune's settings file.");
+            compare(message.text, "Friends need a Hourlune server.");
             compare(message.Accessible.name, message.text);
+            verify(named(off, "noBackendHint").visible);
             verify(!named(off, "refusedAddress").visible);
+            verify(!named(off, "settingsFilePath"));
 
-            const path = named(off, "settingsFilePath");
-            compare(path.text, "/usr/local/share/hourlune/.env");
-            compare(path.Accessible.name, path.text);
-            verify(path.readOnly);
-            // A click gives it the focus with the whole path selected, ready to copy; typing
-            // changes nothing.
-            mouseClick(path);
-            verify(path.activeFocus);
-            compare(path.selectedText, "/usr/local/share/hourlune/.env");
-            keyClick(Qt.Key_X);
-            keyClick(Qt.Key_Backspace);
-            compare(path.text, "/usr/local/share/hourlune/.env");
-            // A drag selects part of it.
-            mouseDrag(path, 2, path.height / 2, path.width / 3, 0);
-            verify(path.selectedText.length > 0);
-            verify(path.selectedText.length < path.text.length);
+            const input = named(off, "serverAddressField");
+            verify(input && input.visible);
+            compare(input.field.Accessible.name, "Server address");
+            mouseClick(input.field);
+            verify(input.field.activeFocus);
+            for (const c of "https://pb.example.org")
+                keyClick(c);
+            keyClick(Qt.Key_Return);
+            compare(backend.asked, ["https://pb.example.org"]);
+            mouseClick(named(off, "serverAddressConnect"));
+            compare(backend.asked.length, 2);
+            // While the server is checked, nothing more is sent.
+            backend.checking = true;
+            mouseClick(named(off, "serverAddressConnect"));
+            keyClick(Qt.Key_Return);
+            compare(backend.asked.length, 2);
+            backend.checking = false;
+            const error = named(off, "serverAddressError");
+            verify(!error.visible);
+            backend.error = "This address does not lead to a Hourlune server.";
+            verify(error.visible);
+            compare(error.text, backend.error);
+            compare(error.Accessible.role, Accessible.AlertMessage);
 
             const refusedAuth = createTemporaryObject(fakeAuthBloc, top, {
                 backendConfigured: false });
             refusedAuth.refusedBackendAddress = "http://pb.example.org";
             const refused = createTemporaryObject(nonAuthorized, top, {
-                width: 336, height: 600, authBloc: refusedAuth, settingsFile: "/tmp/h.env" });
+                width: 336, height: 600, authBloc: refusedAuth, backendBloc: backend });
             compare(named(refused, "noBackendMessage").text,
-                    "The server address in Hourlune's settings file is refused: it must start "
+                    "The server address set for Hourlune is refused: it must start "
                     + "with https:// (plain http only for a server on this computer).");
+            verify(named(refused, "serverAddressField").visible);
             verify(named(refused, "refusedAddress").visible);
             compare(named(refused, "refusedAddress").text, "http://pb.example.org");
             compare(named(refused, "refusedAddress").Accessible.name, "http://pb.example.org");

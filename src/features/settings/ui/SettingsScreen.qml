@@ -11,6 +11,7 @@ Item {
 
     readonly property QtObject settingsBloc: Providers.settingsBloc
     readonly property QtObject themeBloc: Providers.themeBloc
+    property QtObject backendBloc: Providers.backendBloc
     readonly property bool desktop: Providers.isDesktop
     // "1.4.0+12"; empty until the application information is known.
     property string version: ""
@@ -144,6 +145,18 @@ Item {
                         objectName: "themeSelector"
                         themeBloc: screen.themeBloc
                         settingsBloc: screen.settingsBloc
+                    }
+                }
+
+                SettingsCard {
+                    objectName: "friendsCard"
+                    title: qsTranslate("AppLocalizations", "Friends")
+
+                    ServerAddressField {
+                        objectName: "serverAddressRow"
+                        width: parent.width
+                        padding: 12
+                        backendBloc: screen.backendBloc
                     }
                 }
 

@@ -40,18 +40,6 @@
         <translation>Нет результатов</translation>
     </message>
     <message>
-        <source>Friends need a Hourlune server. Ask the person who runs yours for its address, then add it to Hourlune&apos;s settings file.</source>
-        <translation>Для друзей нужен сервер Hourlune. Узнайте его адрес у того, кто держит ваш сервер, и добавьте адрес в файл настроек Hourlune.</translation>
-    </message>
-    <message>
-        <source>The server address in Hourlune&apos;s settings file is refused: it must start with https:// (plain http only for a server on this computer).</source>
-        <translation>Адрес сервера в файле настроек Hourlune не принят: он должен начинаться с https:// (простой http — только для сервера на этом компьютере).</translation>
-    </message>
-    <message>
-        <source>Settings file</source>
-        <translation>Файл настроек</translation>
-    </message>
-    <message>
         <source>Waiting for the browser…</source>
         <translation>Ждём браузер…</translation>
     </message>
@@ -182,6 +170,74 @@
     <message>
         <source>No friends yet</source>
         <translation>Пока нет друзей</translation>
+    </message>
+    <message>
+        <source>Is this you?</source>
+        <translation>Это вы?</translation>
+    </message>
+    <message>
+        <source>Signed in as</source>
+        <translation>Вы вошли как</translation>
+    </message>
+    <message>
+        <source>Your place and status are shared only after you continue.</source>
+        <translation>Ваше место и статус станут видны друзьям, только когда вы продолжите.</translation>
+    </message>
+    <message>
+        <source>Not me</source>
+        <translation>Это не я</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Продолжить</translation>
+    </message>
+    <message>
+        <source>Friends need a Hourlune server.</source>
+        <translation>Для друзей нужен сервер Hourlune.</translation>
+    </message>
+    <message>
+        <source>Ask the person who runs yours for its address and enter it here.</source>
+        <translation>Узнайте его адрес у того, кто поддерживает ваш сервер, и введите его здесь.</translation>
+    </message>
+    <message>
+        <source>The server address set for Hourlune is refused: it must start with https:// (plain http only for a server on this computer).</source>
+        <translation>Адрес сервера Hourlune не принят: он должен начинаться с https:// (простой http — только для сервера на этом компьютере).</translation>
+    </message>
+    <message>
+        <source>Server address</source>
+        <translation>Адрес сервера</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Подключиться</translation>
+    </message>
+    <message>
+        <source>Checking…</source>
+        <translation>Проверка…</translation>
+    </message>
+    <message>
+        <source>The address must start with https:// (plain http only for a server on this computer).</source>
+        <translation>Адрес должен начинаться с https:// (простой http — только для сервера на этом компьютере).</translation>
+    </message>
+    <message>
+        <source>No server answers at this address. Check it and your connection.</source>
+        <translation>По этому адресу сервер не отвечает. Проверьте адрес и подключение к сети.</translation>
+    </message>
+    <message>
+        <source>This address does not lead to a Hourlune server.</source>
+        <translation>По этому адресу нет сервера Hourlune.</translation>
+    </message>
+    <message>
+        <source>This server offers no way to sign in.</source>
+        <translation>Этот сервер не предлагает способов входа.</translation>
+    </message>
+    <message>
+        <source>Login by %1</source>
+        <translation>Войти через %1</translation>
+    </message>
+    <message>
+        <source>Connected to this server.</source>
+        <translation>Подключено к этому серверу.</translation>
     </message>
 </context>
 </TS>

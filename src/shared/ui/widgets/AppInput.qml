@@ -10,6 +10,8 @@ FilledDecoration {
     id: root
 
     property string hint
+    // What screen readers call the field; the hint unless told.
+    property string accessibleName: hint
     property alias text: field.text
     property alias field: field
     // The text menu, made the first time it opens.
@@ -50,7 +52,7 @@ FilledDecoration {
         placeholderText: root.hint
         placeholderTextColor: root.theme.secondary
         activeFocusOnTab: true
-        Accessible.name: root.hint
+        Accessible.name: root.accessibleName
 
         Keys.onPressed: event => textMenu.openFromKey(event)
 

@@ -404,7 +404,8 @@ QCoro::Task<std::vector<AuthProvider>> PocketBaseClient::listAuthProviders(QStri
         QString url = textMember(entry, "authURL");
         if (url.isEmpty())
             url = textMember(entry, "authUrl");
-        providers.push_back({textMember(entry, "name"), url, textMember(entry, "codeVerifier")});
+        providers.push_back({textMember(entry, "name"), url, textMember(entry, "codeVerifier"),
+                             textMember(entry, "displayName")});
     }
     co_return providers;
 }

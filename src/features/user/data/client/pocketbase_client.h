@@ -48,6 +48,7 @@ struct AuthProvider {
     QString name;
     QString authUrl;
     QString codeVerifier;
+    QString displayName; // the server's words for it ("Google"); "" when it gave none
 };
 
 // Our client of the PocketBase REST API. Every call fails with PocketBaseError: the HTTP status

@@ -44,6 +44,59 @@ QCoro::Task<> PocketBaseRepository::flush() {
     co_await std::move(idle);
 }
 
+AuthStore *PocketBaseRepository::makeAuthStore() {
+    auto *store = new AuthStore(this);
+    if (m_options.clock)
+        store->setClock(m_options.clock);
+    TokenStorage *storage = m_storage.get();
+    store->setCallbacks(
+        [storage](QString persisted) -> QCoro::Task<> {
+            Log::instance().log(QStringLiteral("SAVING TOKEN: %1").arg(persisted.size()));
+            auto task = storage->write(persisted);
+            co_await std::move(task);
+        },
+        [storage]() -> QCoro::Task<> {
+            auto remove = storage->remove();
+            co_await std::move(remove);
+        });
+    return store;
+}
+
+QCoro::Task<> PocketBaseRepository::setBaseUrl(QString baseUrl) {
+    QPointer<PocketBaseRepository> self(this);
+    auto pbTask = pb();
+    auto *old = co_await std::move(pbTask);
+    if (!self)
+        co_return;
+    // Callers asking from now on wait for the new client.
+    m_switching.emplace();
+    m_ready = *m_switching;
+    // Signed out of the old server: its token goes, with the kept copy. The old store is then
+    // cut off from storage, so a late reply to a request of the old client saves nothing.
+    old->authStore().clear();
+    auto draining = old->authStore().idle();
+    co_await std::move(draining);
+    if (!self)
+        co_return;
+    old->authStore().setCallbacks({}, {});
+    old->setAuthRejectedHandler({});
+
+    m_options.baseUrl = baseUrl.trimmed();
+    m_backendProblem = backendAddressProblem(m_options.baseUrl);
+    if (!m_backendProblem.isEmpty() && !m_options.baseUrl.isEmpty())
+        Log::instance().warning(m_backendProblem);
+    m_authStore = makeAuthStore();
+    m_client = new PocketBaseClient(m_options.baseUrl, m_authStore, m_options.nam, this);
+    m_client->setAuthRejectedHandler([this] { return recoverAuth(); });
+    Log::instance().log(
+        QStringLiteral("Backend changed to %1")
+            .arg(m_options.baseUrl.isEmpty() ? QStringLiteral("none") : m_options.baseUrl));
+    Completer<PocketBaseClient *> ready = *m_switching;
+    m_switching.reset();
+    ready.complete(m_client);
+    Q_EMIT backendChanged();
+}
+
 QCoro::Task<> PocketBaseRepository::_init() {
     QPointer<PocketBaseRepository> self(this);
     // Without a backend (or with one the client refuses) there is nothing to sign in to: the
@@ -59,20 +112,7 @@ QCoro::Task<> PocketBaseRepository::_init() {
         co_return;
     Log::instance().log(QStringLiteral("PB_TOKEN: %1").arg(text.size()));
 
-    m_authStore = new AuthStore(this);
-    if (m_options.clock)
-        m_authStore->setClock(m_options.clock);
-    TokenStorage *storage = m_storage.get();
-    m_authStore->setCallbacks(
-        [storage](QString persisted) -> QCoro::Task<> {
-            Log::instance().log(QStringLiteral("SAVING TOKEN: %1").arg(persisted.size()));
-            auto task = storage->write(persisted);
-            co_await std::move(task);
-        },
-        [storage]() -> QCoro::Task<> {
-            auto remove = storage->remove();
-            co_await std::move(remove);
-        });
+    m_authStore = makeAuthStore();
     m_authStore->loadFromText(text);
 
     m_client = new PocketBaseClient(m_options.baseUrl, m_authStore, m_options.nam, this);

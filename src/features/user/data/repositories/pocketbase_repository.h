@@ -53,6 +53,12 @@ public:
     // The ready client; always the same one once `_init` has finished.
     QCoro::Task<PocketBaseClient *> pb() const;
 
+    // Points the app at another backend (or, with "", at none): the sign-in with the old one is
+    // cleared (its kept copy removed), and from then on `pb` hands out a new client for the new
+    // address. A client handed out before keeps working for its caller, signed out. Emits
+    // backendChanged() once the new client is ready.
+    QCoro::Task<> setBaseUrl(QString baseUrl);
+
     // For tests and shutdown: every queued write of the sign-in has finished.
     QCoro::Task<> flush();
 
@@ -64,9 +70,12 @@ public:
 Q_SIGNALS:
     // The backend no longer accepts the sign-in and it was cleared.
     void sessionEnded();
+    // setBaseUrl() finished: another server (baseUrl(), backendProblem() say which).
+    void backendChanged();
 
 private:
     QCoro::Task<> _init();
+    AuthStore *makeAuthStore();
     QCoro::Task<> _recoverAuth(Completer<bool> done);
 
     PocketBaseOptions m_options;
@@ -75,6 +84,8 @@ private:
     AuthStore *m_authStore = nullptr;
     PocketBaseClient *m_client = nullptr;
     Completer<PocketBaseClient *> m_ready;
+    // Set while setBaseUrl() runs: the next client, handed out once it is made.
+    std::optional<Completer<PocketBaseClient *>> m_switching;
     std::optional<Completer<bool>> m_recovering;
 };
 

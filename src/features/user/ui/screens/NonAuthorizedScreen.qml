@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import Hourlune
 
-// Signed out: Google sign-in through the browser. While the browser page is open the button
-// waits and offers "Cancel"; after `signInTimeout` the wait ends by itself. Without a usable
-// server it says what is needed and where its address goes, instead of offering a sign-in that
-// cannot work.
+// Signed out: Google sign-in through the browser, and below it a button for each further
+// provider the server offers. While the browser page is open the buttons wait and "Cancel" is
+// offered; after `signInTimeout` the wait ends by itself. Without a usable server it says what is
+// needed and offers the field for its address, instead of a sign-in that cannot work.
 Item {
     id: root
 
@@ -16,14 +16,21 @@ Item {
     // The server address that was set but refused; "" when none was set.
     readonly property string refusedAddress: authBloc && authBloc.refusedBackendAddress !== undefined
                                              ? authBloc.refusedBackendAddress : ""
-    // Where the server address goes.
-    property string settingsFile: Providers.settingsFilePath
+    // Sets the server address (the field shown without a usable server).
+    property QtObject backendBloc
+    // The server's further sign-in providers: [{name, displayName}].
+    readonly property var otherProviders: authBloc && authBloc.otherProviders !== undefined
+                                          ? authBloc.otherProviders : []
     readonly property string notice: authBloc && authBloc.notice !== undefined ? authBloc.notice : ""
     property bool waiting: false
 
     function signIn() {
         waiting = true;
         authBloc.loginByGoogle();
+    }
+    function signInWith(provider) {
+        waiting = true;
+        authBloc.loginWith(provider);
     }
     function cancelSignIn() {
         waiting = false;
@@ -37,7 +44,17 @@ Item {
         target: root.authBloc
         ignoreUnknownSignals: true
         function onLoginFailed() { root.waiting = false; }
+        // Another server: its own providers; a sign-in waiting for the old one is over.
+        function onBackendChanged() {
+            root.waiting = false;
+            root.refreshProviders();
+        }
     }
+    function refreshProviders() {
+        if (backendConfigured && authBloc && authBloc.refreshProviders !== undefined)
+            authBloc.refreshProviders();
+    }
+    Component.onCompleted: refreshProviders()
 
     Timer {
         id: giveUp
@@ -80,7 +97,7 @@ Item {
             color: root.theme.secondary
             text: qsTranslate("AppLocalizations", "Sign in to add friends")
         }
-        // No server to sign in to: what the user needs, and the file to put its address in.
+        // No server to sign in to: what the user needs, and the field to set its address in.
         Loader {
             active: !root.backendConfigured
             width: parent.width
@@ -100,10 +117,25 @@ Item {
                     lineHeight: 1.15
                     color: root.theme.foreground
                     text: root.refusedAddress === ""
-                          ? qsTranslate("AppLocalizations",
-                                        "Friends need a Hourlune server. Ask the person who runs yours for its address, then add it to Hourlune's settings file.")
+                          ? qsTranslate("AppLocalizations", "Friends need a Hourlune server.")
                           : qsTranslate("AppLocalizations",
-                                        "The server address in Hourlune's settings file is refused: it must start with https:// (plain http only for a server on this computer).")
+                                        "The server address set for Hourlune is refused: it must start with https:// (plain http only for a server on this computer).")
+                }
+                Text {
+                    objectName: "noBackendHint"
+                    visible: root.refusedAddress === ""
+                    width: parent.width
+                    topPadding: 8
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    Accessible.ignored: !visible
+                    font: Typography.font(14, Font.Normal)
+                    color: root.theme.secondary
+                    text: qsTranslate("AppLocalizations",
+                                      "Ask the person who runs yours for its address and enter it here.")
                 }
                 // The refused address itself: written by hand, so shown as it is.
                 Text {
@@ -124,54 +156,10 @@ Item {
                     text: root.refusedAddress
                 }
                 Item { width: 1; height: 20 }
-                Text {
-                    objectName: "settingsFileLabel"
+                ServerAddressField {
                     width: parent.width
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignHCenter
-                    Accessible.ignored: true // the path field carries it as its description
-                    font: Typography.font(13, Font.Normal)
-                    color: root.theme.secondary
-                    text: qsTranslate("AppLocalizations", "Settings file")
-                }
-                Item { width: 1; height: 6 }
-                // Selectable, so the path can be copied into a file manager or a terminal.
-                Rectangle {
-                    width: parent.width
-                    height: pathField.implicitHeight
-                    radius: root.theme.radius
-                    color: Qt.rgba(root.theme.foreground.r, root.theme.foreground.g,
-                                   root.theme.foreground.b, 0.06)
-
-                    TextEdit {
-                        id: pathField
-                        objectName: "settingsFilePath"
-                        // Fills the box (the ring goes round the box), the padding keeps the text in.
-                        anchors.fill: parent
-                        padding: 8
-                        readOnly: true
-                        selectByMouse: true
-                        persistentSelection: true
-                        activeFocusOnTab: true
-                        textFormat: TextEdit.PlainText
-                        wrapMode: TextEdit.Wrap
-                        horizontalAlignment: TextEdit.AlignHCenter
-                        font: Typography.font(13, Font.Normal)
-                        color: root.theme.foreground
-                        selectionColor: root.theme.primary
-                        selectedTextColor: root.theme.background
-                        text: root.settingsFile
-                        Accessible.role: Accessible.EditableText
-                        Accessible.readOnly: true
-                        Accessible.name: text
-                        Accessible.description: qsTranslate("AppLocalizations", "Settings file")
-                        // Focus by keyboard selects it all, ready for Ctrl+C.
-                        onActiveFocusChanged: if (activeFocus) selectAll()
-                    }
-                    FocusRing {
-                        target: pathField
-                        theme: root.theme
-                    }
+                    theme: root.theme
+                    backendBloc: root.backendBloc
                 }
             }
         }
@@ -239,6 +227,30 @@ Item {
                                            : qsTranslate("AppLocalizations", "Login by google")
                         Accessible.ignored: true // the button carries the name
                     }
+                }
+            }
+        }
+        // The server's further providers, each its own button, in the server's order.
+        Column {
+            visible: root.backendConfigured && root.otherProviders.length > 0
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 12
+            bottomPadding: visible ? 20 : 0
+
+            Repeater {
+                model: root.backendConfigured ? root.otherProviders : []
+                delegate: AppButton {
+                    required property var modelData
+                    objectName: "signInWith_" + modelData.name
+                    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+                    theme: root.theme
+                    kind: "secondary"
+                    size: "medium"
+                    disabled: root.waiting
+                    textColor: root.theme.foreground
+                    // The server's own word for the provider: plain text.
+                    text: qsTranslate("AppLocalizations", "Login by %1").arg(modelData.displayName)
+                    onTap: root.signInWith(modelData.name)
                 }
             }
         }
