@@ -49,7 +49,7 @@ Popover::Popover(QQmlEngine *engine, Mode mode)
     setTitle(QStringLiteral("Hourlune"));
     if (mode == Mode::Popover) {
         setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        setMinimumSize(kSize);
+        setMinimumSize(QSize(kSize.width(), kMinimumHeight));
         setMaximumSize(kSize);
         connect(this, &QWindow::activeChanged, this, &Popover::_onActiveChanged);
     }
@@ -68,6 +68,12 @@ Popover::Popover(QQmlEngine *engine, Mode mode)
 }
 
 namespace {
+// The popover's size in `available`: its width, and no higher than the area.
+QSize fitted(QSize size, const QRect &available) {
+    return {size.width(),
+            std::min(size.height(), std::max(available.height(), Popover::kMinimumHeight))};
+}
+
 // Keeps `rect` inside `available`; a screen smaller than it keeps its top-left corner.
 QRect clampedTo(QRect rect, const QRect &available) {
     rect.moveLeft(std::clamp(rect.left(), available.left(),
@@ -88,6 +94,7 @@ Popover::~Popover() {
 }
 
 QRect Popover::placement(const QRect &anchor, const QRect &available, QSize size) {
+    size = fitted(size, available);
     QRect rect(QPoint(0, 0), size);
     const bool below = anchor.center().y() < available.center().y();
     rect.moveTop(below ? anchor.bottom() + 1 : anchor.top() - size.height());
@@ -119,6 +126,7 @@ QRect Popover::cornerPlacement(const QRect &screen, const QRect &available, QPoi
             panel = side.edge;
         }
     }
+    size = fitted(size, available);
     const bool pointerLeft = pointer.x() < available.center().x();
     const bool pointerHigh = pointer.y() < available.center().y();
     const bool left = panel == Left || ((panel == Top || panel == Bottom) && pointerLeft);
