@@ -19,7 +19,8 @@ packages=(
 # Never dbus-x11: it auto-launches session buses that outlive the tests.
 # clang and its runtime build the fuzz targets that scripts/test.sh replays.
 test_packages=(gnome-keyring dbus-daemon xvfb xdotool trayer clang-format clang libclang-rt-14-dev
-               desktop-file-utils appstream dpkg-dev file faketime)
+               desktop-file-utils appstream dpkg-dev file faketime
+               xfce4-panel xfwm4)
 
 if [[ "${1:-}" == "--test" ]]; then
   packages+=("${test_packages[@]}")

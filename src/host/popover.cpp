@@ -96,9 +96,16 @@ Popover::~Popover() {
 QRect Popover::placement(const QRect &anchor, const QRect &available, QSize size) {
     size = fitted(size, available);
     QRect rect(QPoint(0, 0), size);
-    const bool below = anchor.center().y() < available.center().y();
-    rect.moveTop(below ? anchor.bottom() + 1 : anchor.top() - size.height());
-    rect.moveLeft(anchor.center().x() - size.width() / 2);
+    if (anchor.right() < available.left() || anchor.left() > available.right()) {
+        // A panel at the left or right edge: beside the icon, level with it.
+        const bool leftPanel = anchor.right() < available.left();
+        rect.moveLeft(leftPanel ? anchor.right() + 1 : anchor.left() - size.width());
+        rect.moveTop(anchor.center().y() - size.height() / 2);
+    } else {
+        const bool below = anchor.center().y() < available.center().y();
+        rect.moveTop(below ? anchor.bottom() + 1 : anchor.top() - size.height());
+        rect.moveLeft(anchor.center().x() - size.width() / 2);
+    }
     // Kept inside the screen's free area (an icon at the right edge would push it off).
     return clampedTo(rect, available);
 }

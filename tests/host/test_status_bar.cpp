@@ -88,6 +88,13 @@ private Q_SLOTS:
             << QRect(1, 580, 22, 22) << QRect(24, 0, 1069, 614) << QRect(24, 0, 360, 614);
         QTest::newRow("125 %, right panel, icon high")
             << QRect(1070, 5, 22, 22) << QRect(0, 0, 1069, 614) << QRect(709, 0, 360, 614);
+        // Beside the icon of a side panel, level with it.
+        QTest::newRow("left panel, icon in the middle")
+            << QRect(3, 400, 22, 22) << QRect(29, 0, 1251, 800) << QRect(29, 90, 360, 640);
+        QTest::newRow("left panel, icon at the bottom")
+            << QRect(3, 777, 22, 22) << QRect(29, 0, 1251, 800) << QRect(29, 160, 360, 640);
+        QTest::newRow("right panel, icon at the top")
+            << QRect(1255, 3, 22, 22) << QRect(0, 0, 1251, 800) << QRect(891, 0, 360, 640);
     }
     void placesThePopover() {
         QFETCH(QRect, icon);
