@@ -41,7 +41,8 @@ set(HOURLUNE_RUNTIME_PACKAGES
   "qml6-module-qtquick-controls"
   "qml6-module-qtquick-templates"
   "qml6-module-qtquick-window"
-  "qml6-module-qt5compat-graphicaleffects")
+  "qml6-module-qt5compat-graphicaleffects"
+  "qt6-wayland")  # the platform plugin of Wayland sessions
 list(JOIN HOURLUNE_RUNTIME_PACKAGES ", " HOURLUNE_RUNTIME_DEPENDS)
 
 set(CPACK_GENERATOR DEB)

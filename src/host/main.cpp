@@ -3,6 +3,7 @@
 #include "features/settings/services/app_service.h"
 #include "host/app_delegate.h"
 #include "host/graphics.h"
+#include "host/input_guard.h"
 #include "host/popover.h"
 #include "host/single_instance.h"
 #include "host/termination.h"
@@ -61,6 +62,7 @@ int main(int argc, char *argv[]) {
         parser.process(text); // prints and exits
         return 0;
     }
+    hourlune::guardInputMethodWithoutKeyboard();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     parser.process(app);

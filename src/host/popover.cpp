@@ -1,5 +1,7 @@
 #include "host/popover.h"
 
+#include "host/sway_placement.h"
+
 #include <QAnimationDriver>
 #include <QCursor>
 #include <QGuiApplication>
@@ -7,6 +9,7 @@
 #include <QSGRendererInterface>
 #include <QScreen>
 #include <QSet>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -151,17 +154,54 @@ void Popover::showRelativeTo(const QRect &anchor) {
         requestActivate();
         return;
     }
+    m_placeTries = 0;
+    m_onSway = false;
+    if (sway::available()) {
+        if (const std::optional<sway::Area> area = sway::focusedArea()) {
+            // The bar's tray is at its right end, on the bar's edge.
+            const QPoint tray(area->output.right(), area->barEdge == Qt::BottomEdge
+                                                        ? area->output.bottom()
+                                                        : area->output.top());
+            m_wanted = anchor.isValid() ? placement(anchor, area->free)
+                                        : cornerPlacement(area->output, area->free, tray);
+            m_onSway = true;
+            resize(m_wanted.size());
+            show();
+            raise();
+            requestActivate();
+            _keepPlace();
+            return;
+        }
+    }
+    // The icon's screen; without an icon, the pointer's.
     const QPoint pointer = QCursor::pos();
     QScreen *screen = QGuiApplication::screenAt(anchor.isValid() ? anchor.center() : pointer);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect whole = screen ? screen->geometry() : QRect(QPoint(0, 0), kSize);
     const QRect available = screen ? screen->availableGeometry() : whole;
-    setGeometry(anchor.isValid() ? placement(anchor, available)
-                                 : cornerPlacement(whole, available, pointer));
+    m_wanted = anchor.isValid() ? placement(anchor, available)
+                                : cornerPlacement(whole, available, pointer);
+    if (screen)
+        setScreen(screen);
+    setGeometry(m_wanted);
     show();
     raise();
     requestActivate();
+}
+
+void Popover::_keepPlace() {
+    if (!isVisible() || !m_wanted.isValid())
+        return;
+    if (m_onSway) {
+        // Sway knows the window once it has drawn: until then, asked again a little later.
+        if (!sway::place(title(), m_wanted) && ++m_placeTries < 40)
+            QTimer::singleShot(25, this, &Popover::_keepPlace);
+        return;
+    }
+    if (QGuiApplication::platformName() == QLatin1String("xcb") &&
+        position() != m_wanted.topLeft() && m_placeTries++ < 2)
+        setPosition(m_wanted.topLeft());
 }
 
 void Popover::close() {
@@ -200,6 +240,8 @@ void Popover::exposeEvent(QExposeEvent *event) {
     // Told before the first frame is drawn, so the clock it shows is already current.
     _onScreenChanged();
     QQuickView::exposeEvent(event);
+    if (m_mode == Mode::Popover && isExposed() && !m_onSway)
+        _keepPlace();
 }
 
 void Popover::_onScreenChanged() {

@@ -61,6 +61,13 @@ protected:
 private:
     void _onActiveChanged();
     void _onScreenChanged();
+    // Where a window manager that placed the popover elsewhere (xfwm4 with two monitors) or one
+    // that tells nothing (sway) is told to put it, after it maps.
+    void _keepPlace();
+
+    QRect m_wanted;
+    bool m_onSway = false;
+    int m_placeTries = 0;
 
     Mode m_mode;
     QElapsedTimer m_sinceFocusLoss;
