@@ -20,7 +20,7 @@ packages=(
 # clang and its runtime build the fuzz targets that scripts/test.sh replays.
 test_packages=(gnome-keyring dbus-daemon xvfb xdotool trayer clang-format clang libclang-rt-14-dev
                desktop-file-utils appstream dpkg-dev file faketime
-               xfce4-panel xfwm4)
+               xfce4-panel xfwm4 sway grim wtype weston xwayland jq libglib2.0-bin)
 
 if [[ "${1:-}" == "--test" ]]; then
   packages+=("${test_packages[@]}")

@@ -164,6 +164,8 @@ void Popover::showRelativeTo(const QRect &anchor) {
                                                         : area->output.top());
             m_wanted = anchor.isValid() ? placement(anchor, area->free)
                                         : cornerPlacement(area->output, area->free, tray);
+            m_wantedScreen = area->output;
+            m_wantedArea = area->free;
             m_onSway = true;
             resize(m_wanted.size());
             show();
@@ -182,6 +184,8 @@ void Popover::showRelativeTo(const QRect &anchor) {
     const QRect available = screen ? screen->availableGeometry() : whole;
     m_wanted = anchor.isValid() ? placement(anchor, available)
                                 : cornerPlacement(whole, available, pointer);
+    m_wantedScreen = whole;
+    m_wantedArea = available;
     if (screen)
         setScreen(screen);
     setGeometry(m_wanted);

@@ -44,6 +44,12 @@ public:
     static QRect cornerPlacement(const QRect &screen, const QRect &available, QPoint pointer,
                                  QSize size = kSize);
 
+    // Where it was last put, the output or screen it was put on and that one's free area (the
+    // window system may not tell where it really is: Wayland does not).
+    QRect placedAt() const { return m_wanted; }
+    QRect placedIn() const { return m_wantedScreen; }
+    QRect placedWithin() const { return m_wantedArea; }
+
     // Whether Qt Quick's animations are held still (no popover is on screen).
     static bool animationsHeld();
 
@@ -66,6 +72,8 @@ private:
     void _keepPlace();
 
     QRect m_wanted;
+    QRect m_wantedScreen;
+    QRect m_wantedArea;
     bool m_onSway = false;
     int m_placeTries = 0;
 

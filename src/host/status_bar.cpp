@@ -15,7 +15,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QScreen>
 
 namespace hourlune {
 
@@ -178,8 +177,8 @@ AppMenu {
     property var actions: []
     property Component entry: AppMenuItem {}
     property Component separator: AppMenuSeparator {}
-    // `width`: the popover's, which its root item may not have taken yet.
-    function openWith(list, fromRight, width) {
+    // `width`, `height`: the popover's, which its root item may not have taken yet.
+    function openWith(list, fromRight, fromBottom, width, height) {
         while (count > 0)
             takeItem(0).destroy();
         for (const action of list) {
@@ -191,7 +190,8 @@ AppMenu {
             item.triggered.connect(() => action.action.trigger());
             addItem(item);
         }
-        popup(fromRight ? width - implicitWidth - 8 : 8, 8);
+        popup(fromRight ? width - implicitWidth - 8 : 8,
+              fromBottom ? height - implicitHeight - 8 : 8);
         currentIndex = -1;
         focusItem(list.findIndex(action => !action.separator && action.enabled));
     }
@@ -200,7 +200,9 @@ AppMenu {
 } // namespace
 
 bool StatusBarController::pointerIsKnown() {
-    return QGuiApplication::platformName() != QLatin1String("wayland");
+    // Through XWayland the X server too sees the pointer only over X windows.
+    return QGuiApplication::platformName() != QLatin1String("wayland") &&
+           !qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
 void StatusBarController::showContextMenu(bool pointerKnown) {
@@ -236,12 +238,18 @@ void StatusBarController::showContextMenu(bool pointerKnown) {
                                {QStringLiteral("enabled"), action->isEnabled()},
                                {QStringLiteral("action"), QVariant::fromValue<QObject *>(action)}};
     }
-    const QScreen *screen = m_popover.screen();
-    const bool fromRight =
-        !screen || m_popover.geometry().center().x() >= screen->geometry().center().x();
+    // The corner nearest the panel: the popover's side of the screen, the panel's edge (where
+    // the free area is inset most).
+    const QRect at = m_popover.placedAt();
+    const QRect in = m_popover.placedIn();
+    const QRect free = m_popover.placedWithin();
+    const bool fromRight = at.center().x() >= in.center().x();
+    const bool fromBottom = in.bottom() - free.bottom() > free.top() - in.top();
     QMetaObject::invokeMethod(m_themedMenu, "openWith", Q_ARG(QVariant, QVariant(actions)),
                               Q_ARG(QVariant, QVariant(fromRight)),
-                              Q_ARG(QVariant, QVariant(m_popover.width())));
+                              Q_ARG(QVariant, QVariant(fromBottom)),
+                              Q_ARG(QVariant, QVariant(m_popover.width())),
+                              Q_ARG(QVariant, QVariant(m_popover.height())));
 }
 
 QObject *StatusBarController::themedMenu() const {
