@@ -3,11 +3,15 @@
 #include "features/updater/appcast.h"
 #include "host/popover.h"
 #include "host/status_bar.h"
+#include "host/sway_placement.h"
 #include "icon_contrast.h"
 
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDir>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QPainter>
 #include <QPalette>
 #include <QQmlComponent>
@@ -16,6 +20,7 @@
 #include <QSGRendererInterface>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
@@ -442,6 +447,106 @@ private Q_SLOTS:
         QCOMPARE(icon.name(), QStringLiteral("org.hourlune.Hourlune-tray"));
         const QImage drawn = over(icon.pixmap(22, 22).toImage(), Qt::black);
         QVERIFY(icon_contrast::read(drawn, drawn.rect(), Qt::black).readable());
+    }
+
+    // Sway's answers give the focused output, its free area and the bar's edge; anything else
+    // places nothing.
+    void readsSwayAnswers_data() {
+        QTest::addColumn<QByteArray>("workspaces");
+        QTest::addColumn<QByteArray>("bar");
+        QTest::addColumn<QRect>("free"); // empty: no area
+        QTest::addColumn<int>("edge");
+        const QByteArray two = R"([{"name":"1","focused":false,"output":"A",)"
+                               R"("rect":{"x":0,"y":21,"width":1280,"height":779}},)"
+                               R"({"name":"2","focused":true,"output":"B",)"
+                               R"("rect":{"x":1280,"y":0,"width":960,"height":519}}])";
+        QTest::newRow("second output, bar at the bottom")
+            << two << QByteArray(R"({"id":"bar-0","position":"bottom"})")
+            << QRect(1280, 0, 960, 519) << int(Qt::BottomEdge);
+        QTest::newRow("no bar answer: top")
+            << two << QByteArray() << QRect(1280, 0, 960, 519) << int(Qt::TopEdge);
+        QTest::newRow("nothing focused")
+            << QByteArray(
+                   R"([{"focused":false,"output":"A","rect":{"x":0,"y":0,"width":9,"height":9}}])")
+            << QByteArray() << QRect() << 0;
+        QTest::newRow("free area off its output")
+            << QByteArray(R"([{"focused":true,"output":"A",)"
+                          R"("rect":{"x":5000,"y":0,"width":10,"height":10}}])")
+            << QByteArray() << QRect() << 0;
+        QTest::newRow("not a list")
+            << QByteArray(R"({"focused":true})") << QByteArray() << QRect() << 0;
+    }
+    void readsSwayAnswers() {
+        QFETCH(QByteArray, workspaces);
+        QFETCH(QByteArray, bar);
+        QFETCH(QRect, free);
+        QFETCH(int, edge);
+        const QJsonDocument outputs = QJsonDocument::fromJson(
+            R"([{"name":"A","rect":{"x":0,"y":0,"width":1280,"height":800}},)"
+            R"({"name":"B","rect":{"x":1280,"y":0,"width":960,"height":540}}])");
+        const auto area = sway::areaFrom(QJsonDocument::fromJson(workspaces), outputs,
+                                         QJsonDocument::fromJson(bar));
+        QCOMPARE(area.has_value(), !free.isEmpty());
+        if (area) {
+            QCOMPARE(area->free, free);
+            QCOMPARE(int(area->barEdge), edge);
+            QCOMPARE(area->output, QRect(1280, 0, 960, 540));
+        }
+    }
+
+    // The command goes over sway's socket in its framing, names this process's window and
+    // asks for a borderless float at the place; a refusal, a malformed or a missing answer
+    // (within a short wait) is a failure.
+    void placesThroughSwaysSocket() {
+        QTemporaryDir dir;
+        QLocalServer server;
+        QVERIFY(server.listen(dir.filePath(QStringLiteral("sway.sock"))));
+        qputenv("SWAYSOCK", server.fullServerName().toLocal8Bit());
+        const auto unset = qScopeGuard([] { qunsetenv("SWAYSOCK"); });
+        QVERIFY(sway::available());
+        QByteArray received;
+        QByteArray reply;
+        connect(&server, &QLocalServer::newConnection, this, [&] {
+            QLocalSocket *client = server.nextPendingConnection();
+            connect(client, &QLocalSocket::readyRead, client, [&, client] {
+                received += client->readAll();
+                if (!reply.isNull())
+                    client->write(sway::message(0, reply));
+            });
+        });
+        // The call waits for its answer and the server lives on this thread: the call runs on
+        // another.
+        auto placeAsync = [](QRect rect) {
+            bool ok = false;
+            QThread *thread = QThread::create(
+                [&ok, rect] { ok = sway::place(QStringLiteral("Hour\"lune"), rect); });
+            thread->start();
+            while (!thread->isFinished())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            thread->wait();
+            delete thread;
+            return ok;
+        };
+        reply = R"([{"success":true},{"success":true},{"success":true},{"success":true}])";
+        QVERIFY(placeAsync(QRect(600, 21, 360, 519)));
+        const QByteArray command =
+            QStringLiteral("[pid=%1 title=\"^Hourlune$\"] floating enable, border none, resize set "
+                           "360 px 519 px, move absolute position 600 px 21 px")
+                .arg(QCoreApplication::applicationPid())
+                .toUtf8();
+        QCOMPARE(received, sway::message(0, command));
+        QCOMPARE(received.left(6), QByteArray("i3-ipc"));
+
+        received.clear();
+        reply = R"([{"success":false,"error":"No matching node"}])";
+        QVERIFY(!placeAsync(QRect(0, 0, 360, 640)));
+        reply = "not json";
+        QVERIFY(!placeAsync(QRect(0, 0, 360, 640)));
+        reply = QByteArray(); // never answers
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(!placeAsync(QRect(0, 0, 360, 640)));
+        QVERIFY(waited.elapsed() < 2000);
     }
 
     // The tooltip names the app and the local time, and turns with the minute.
