@@ -227,11 +227,12 @@ EOF
       fi
       kill "$other" 2>/dev/null
   fi
-  if [[ -z "$failed" && $tray == xembed ]]; then
+  # A right click: the XEmbed tray shows the app's native menu; XFCE's StatusNotifierItem host
+  # shows the same entries through DBusMenu itself, and the app then shows none of its own.
+  if [[ -z "$failed" ]]; then
     read -r x y w h <<<"$cell"
     sleep 0.4
-    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 3
-    menu() {
+    app_menu() {
       local id mx my mw mh
       for id in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
         read -r mx my mw mh <<<"$(geometry_of "$id")"
@@ -239,7 +240,23 @@ EOF
       done
       return 1
     }
-    wait_for menu || fail "right click showed no menu"
+    panel_menu() { # a window of the panel's that was not there before the click
+      local id
+      for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+        grep -qx "$id" <<<"$before" || return 0
+      done
+      return 1
+    }
+    local before
+    before=$(xdotool search --onlyvisible --name '' 2>/dev/null)
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 3
+    if [[ $tray == xembed ]]; then
+      wait_for app_menu || fail "right click showed no menu"
+    else
+      wait_for panel_menu || fail "right click showed no menu of the panel's"
+      sleep 0.3
+      ! app_menu || fail "the app showed a second menu over the panel's"
+    fi
     snap menu
     xdotool key Escape
   fi
