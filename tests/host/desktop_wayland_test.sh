@@ -6,7 +6,8 @@
 #   sends) opens the popover at the bar's corner by the tray, inside the free area, as high as
 #   that area, focused, with no border; another window taking the focus hides it; the host's
 #   ContextMenu (swaybar has no DBusMenu) opens it with the app's menu, whose "Exit" (Return on a
-#   virtual keyboard) quits with status 0.
+#   virtual keyboard) quits with status 0. Once with the icons installed as the package does
+#   (swaybar draws the one it finds by name, untinted).
 # - Weston headless, which has no keyboard or pointer: the app starts, keeps running, and opens
 #   its window on --toggle.
 # sway refuses to run as root: as root the compositors and the app run as "nobody".
@@ -98,6 +99,11 @@ EOF
   call_item() { gdbus call --session --dest "$service" --object-path "$path" \
                   --method "org.kde.StatusNotifierItem.$1" 0 0 >/dev/null; }
 
+  if [[ $case_name == *installed* ]]; then
+    icon_name=$(gdbus call --session --dest "$service" --object-path "$path" \
+                  --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem IconName)
+    [[ "$icon_name" == *"'org.hourlune.Hourlune-tray'"* ]] || fail "the item names no installed icon: $icon_name"
+  fi
   # The free area (the focused workspace) and the output, in sway's logical pixels.
   read -r fx fy fw fh <<<"$(swaymsg -t get_workspaces -r |
     jq -r '.[] | select(.focused) | "\(.rect.x) \(.rect.y) \(.rect.width) \(.rect.height)"')"
@@ -196,12 +202,21 @@ if [[ -n "$out" ]]; then
   [[ ${#as_user[@]} -gt 0 ]] && chmod 777 "$out"
 fi
 self=$(readlink -f "$0")
+sources=$(cd "$(dirname "$self")/../.." && pwd)
 
 status=0
 while read -r name compositor platform resolution scale edge; do
   scratch=$(mktemp -d)
   mkdir -p "$scratch/home" "$scratch/runtime" "$scratch/config" "$scratch/data" "$scratch/cache"
   printf 'GOOGLE_MAP_API_KEY=\nUPDATER_STATIC_URL=\n' >"$scratch/env"
+  if [[ $name == *installed* ]]; then
+    # The icons as the package installs them: swaybar then draws the one it finds by name.
+    icons="$scratch/data/icons/hicolor"
+    mkdir -p "$icons/scalable/apps" "$icons/symbolic/apps"
+    cp /usr/share/icons/hicolor/index.theme "$icons/"
+    cp "$sources/src/host/resources/statusbar_icon.svg" "$icons/scalable/apps/org.hourlune.Hourlune-tray.svg"
+    cp "$sources/packaging/org.hourlune.Hourlune-tray-symbolic.svg" "$icons/symbolic/apps/"
+  fi
   chmod 755 "$scratch"
   chmod 644 "$scratch/env"
   [[ ${#as_user[@]} -gt 0 ]] && chown -R nobody "$scratch"
@@ -216,6 +231,7 @@ while read -r name compositor platform resolution scale edge; do
 done <<'EOF'
 sway-native-scale2-top sway wayland 1920x1080 2 top
 sway-xwayland-125-bottom sway xcb 1366x768 1.25 bottom
+sway-native-installed-top sway wayland 1280x800 1 top
 weston-headless weston wayland - - -
 EOF
 (( status == 0 )) && echo PASS

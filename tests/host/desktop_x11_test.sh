@@ -22,7 +22,9 @@ done
 [[ -n "$out" ]] && mkdir -p "$out"
 
 # One desktop: <name> <panel: xfce|trayer> <dark: true|false> <edge: top|bottom|left>
-#   <tray: xembed|sni> <screen WxH> <scale>
+#   <tray: xembed|sni|sni-installed> <screen WxH> <scale>
+# "sni-installed": the icons are installed as the package does, and the panel tints symbolic
+# icons (it finds the -symbolic form of the name the app gives).
 one_desktop() {
   local name=$1 panel=$2 dark=$3 edge=$4 tray=$5 size=$6 scale=$7
   local scratch pids=() failed=""
@@ -80,7 +82,9 @@ one_desktop() {
       <property name="expand" type="bool" value="true"/>
       <property name="style" type="uint" value="0"/>
     </property>
-    <property name="plugin-2" type="string" value="systray"/>
+    <property name="plugin-2" type="string" value="systray">
+      <property name="symbolic-icons" type="bool" value="$([[ $tray == sni-installed ]] && echo true || echo false)"/>
+    </property>
   </property>
 </channel>
 EOF
@@ -98,6 +102,13 @@ EOF
     for _ in $(seq 100); do xdotool search --class trayer >/dev/null 2>&1 && break; sleep 0.05; done
   fi
 
+  if [[ $tray == sni-installed ]]; then
+    local icons="$scratch/data/icons/hicolor"
+    mkdir -p "$icons/scalable/apps" "$icons/symbolic/apps"
+    cp /usr/share/icons/hicolor/index.theme "$icons/"
+    cp "$sources/src/host/resources/statusbar_icon.svg" "$icons/scalable/apps/org.hourlune.Hourlune-tray.svg"
+    cp "$sources/packaging/org.hourlune.Hourlune-tray-symbolic.svg" "$icons/symbolic/apps/"
+  fi
   local bus=()
   [[ $tray == xembed ]] && bus=(-u DBUS_SESSION_BUS_ADDRESS)
   env "${bus[@]}" -u WAYLAND_DISPLAY HOURLUNE_ENV_FILE="$scratch/env" QT_QPA_PLATFORM=xcb \
@@ -267,7 +278,8 @@ EOF
   [[ -z "$failed" ]]
 }
 export -f one_desktop
-export app pc out
+sources=$(cd "$(dirname "$0")/../.." && pwd)
+export app pc out sources
 
 status=0
 while read -r name panel dark edge tray size scale; do
@@ -279,6 +291,8 @@ xfce-light-top-xembed xfce false top xembed 1280x800 1
 xfce-dark-bottom-xembed xfce true bottom xembed 1280x800 1
 xfce-dark-left-xembed xfce true left xembed 1280x800 1
 xfce-dark-top-sni xfce true top sni 1280x800 1
+xfce-light-top-sni-installed-tinted xfce false top sni-installed 1280x800 1
+xfce-dark-top-sni-installed-tinted xfce true top sni-installed 1280x800 1
 xfce-light-bottom-sni-laptop-125 xfce false bottom sni 1366x768 1.25
 trayer-black-top-xembed trayer false top xembed 1280x800 1
 EOF
