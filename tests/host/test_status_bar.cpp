@@ -18,6 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSGRendererInterface>
+#include <QScreen>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -161,6 +162,35 @@ private Q_SLOTS:
         QCOMPARE(at, expected);
         if (available.width() >= at.width() && available.height() >= at.height())
             QVERIFY(available.contains(at));
+    }
+
+    // With two monitors it opens on the screen holding the icon, or the pointer's when the icon's
+    // place is unknown (run with the two-screen offscreen set-up; skipped on one screen).
+    void opensOnTheIconsScreen() {
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        if (screens.size() < 2)
+            QSKIP("needs two screens (test_status_bar_two_screens)");
+        QQmlEngine engine;
+        Popover popover(&engine, Popover::Mode::Popover);
+        for (QScreen *screen : screens) {
+            const QRect area = screen->availableGeometry();
+            const QRect icon(area.right() - 30, area.top() + 1, 22, 22);
+            QCursor::setPos(screens.first()->geometry().center()); // elsewhere
+            popover.showRelativeTo(icon);
+            QVERIFY(QTest::qWaitForWindowExposed(&popover));
+            QCOMPARE(popover.screen(), screen);
+            QVERIFY2(area.contains(popover.geometry()),
+                     qPrintable(QStringLiteral("%1 on %2").arg(screen->name())));
+            popover.close();
+
+            QCursor::setPos(area.topRight() + QPoint(-5, 5));
+            popover.showRelativeTo({});
+            QVERIFY(QTest::qWaitForWindowExposed(&popover));
+            QCOMPARE(popover.screen(), screen);
+            QVERIFY(area.contains(popover.geometry()));
+            QCOMPARE(popover.geometry().topRight(), area.topRight());
+            popover.close();
+        }
     }
 
     // Escape closes the popover unless the UI uses it (an open sheet closes first).
