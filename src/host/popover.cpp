@@ -181,7 +181,11 @@ void Popover::showRelativeTo(const QRect &anchor) {
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect whole = screen ? screen->geometry() : QRect(QPoint(0, 0), kSize);
-    const QRect available = screen ? screen->availableGeometry() : whole;
+    QRect available = screen ? screen->availableGeometry() : whole;
+    // Scaled, Qt rounds the free area out: a panel of 29 device pixels at 2x leaves one of
+    // 526 logical pixels on a screen of 540 below it. Kept inside the screen, so that no window
+    // manager pushes the popover off.
+    available = available.intersected(whole);
     m_wanted = anchor.isValid() ? placement(anchor, available)
                                 : cornerPlacement(whole, available, pointer);
     m_wantedScreen = whole;

@@ -294,6 +294,7 @@ xfce-dark-top-sni xfce true top sni 1280x800 1
 xfce-light-top-sni-installed-tinted xfce false top sni-installed 1280x800 1
 xfce-dark-top-sni-installed-tinted xfce true top sni-installed 1280x800 1
 xfce-light-bottom-sni-laptop-125 xfce false bottom sni 1366x768 1.25
+xfce-dark-top-xembed-scale2 xfce true top xembed 1920x1080 2
 trayer-black-top-xembed trayer false top xembed 1280x800 1
 EOF
 (( status == 0 )) && echo PASS
