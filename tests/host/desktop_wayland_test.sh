@@ -196,6 +196,11 @@ as_user=()
 if [[ $(id -u) -eq 0 ]]; then
   command -v runuser >/dev/null || { echo "SKIP: runuser is missing (sway refuses root)"; exit 77; }
   as_user=(runuser -u nobody --)
+  # A build inside a private folder (/root) is out of nobody's reach.
+  if ! runuser -u nobody -- test -x "$app" || ! runuser -u nobody -- test -x "$pc"; then
+    echo "SKIP: nobody cannot run $app (a build folder others cannot enter)"
+    exit 77
+  fi
 fi
 if [[ -n "$out" ]]; then
   mkdir -p "$out"
