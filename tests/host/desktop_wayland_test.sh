@@ -115,8 +115,9 @@ EOF
                        'BEGIN { printf "%d %d", w * s + 0.5, h * s + 0.5 }')"
   bar=$(awk -v h="$oh" -v f="$fh" -v s="$scale" 'BEGIN { printf "%d", (h - f) * s }')
   if [[ $edge == top ]]; then cy=0; else cy=$((ph - bar)); fi
-  # The tray sits at the bar's right end, its icon about as high as the bar.
-  reading=$("$PC" "$S/bar.png" $((pw - bar + 2)) $cy $((bar - 2)) $bar ${OUT:+"$OUT/$case_name-icon.png"}) ||
+  # The tray sits at the bar's right end, its icon a little smaller than the bar is high (the cell
+  # stays inside the bar, so that its surroundings give the bar's colour).
+  reading=$("$PC" "$S/bar.png" $((pw - bar + 2)) $((cy + 2)) $((bar - 2)) $((bar - 4)) ${OUT:+"$OUT/$case_name-icon.png"}) ||
     fail "icon unreadable: $reading"
   echo "$case_name: $reading"
 
