@@ -1,6 +1,6 @@
 #include "host/sway_placement.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocalSocket>
@@ -92,7 +92,10 @@ std::optional<Area> areaFrom(const QJsonDocument &workspaces, const QJsonDocumen
 }
 
 bool available() {
-    return qEnvironmentVariableIsSet("SWAYSOCK");
+    // Only windows sway shows (an offscreen run under sway has none there).
+    const QString platform = QGuiApplication::platformName();
+    return qEnvironmentVariableIsSet("SWAYSOCK") &&
+           (platform == QLatin1String("wayland") || platform == QLatin1String("xcb"));
 }
 
 std::optional<Area> focusedArea() {

@@ -20,7 +20,7 @@ struct Area {
     Qt::Edge barEdge = Qt::TopEdge;
 };
 
-// Whether a sway IPC socket is named in the environment.
+// Whether a sway IPC socket is named in the environment and the windows are sway's to show.
 bool available();
 
 // The focused output's area; nothing when sway does not answer (then nothing is placed).
