@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The tray icon and the popover on real X11 panels, each under a private Xvfb: XFCE's panel with
-# xfwm4 (light and dark; top, bottom and left; the XEmbed tray and StatusNotifierItem) and trayer
-# on black. On each: the icon reads at 3:1 all round on the panel's own pixels; a left click
-# opens the popover against the panel next to the icon, inside the screen's free area (as high
-# as that area on a small screen at 125 %), with the keyboard focus; a click on another window
-# hides it; on the XEmbed tray a right click shows the menu.
+# xfwm4 (light and dark; top, bottom, left and right; the XEmbed tray and StatusNotifierItem, with
+# the icons installed and tinted too; 125 % and 2x) and trayer on black. On each: the icon reads
+# at 3:1 all round on the panel's own pixels; a left click opens the popover against the panel
+# next to the icon, inside the screen's free area (as high as that area where it is lower), with
+# the keyboard focus; a click on another window hides it; a right click shows the menu (the
+# app's on XEmbed, the panel's own through DBusMenu on StatusNotifierItem, and only that one).
 #   desktop_x11_test.sh <hourlune> <panel_contrast> [pictures folder]
 # Pictures (the icon on its panel at 4x, the screen with the popover open) go to the folder
 # given or $HOURLUNE_DESKTOP_OUT, when either is set.
@@ -21,7 +22,7 @@ for tool in Xvfb xdotool xfce4-panel xfwm4 trayer dbus-run-session; do
 done
 [[ -n "$out" ]] && mkdir -p "$out"
 
-# One desktop: <name> <panel: xfce|trayer> <dark: true|false> <edge: top|bottom|left>
+# One desktop: <name> <panel: xfce|trayer> <dark: true|false> <edge: top|bottom|left|right>
 #   <tray: xembed|sni|sni-installed> <screen WxH> <scale>
 # "sni-installed": the icons are installed as the package does, and the panel tints symbolic
 # icons (it finds the -symbolic form of the name the app gives).
@@ -57,6 +58,7 @@ one_desktop() {
       top) position="p=6;x=0;y=0" ;;
       bottom) position="p=10;x=0;y=0" ;;
       left) position="p=5;x=0;y=0"; mode=1 ;;
+      right) position="p=1;x=0;y=0"; mode=1 ;;
     esac
     cat >"$scratch/config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml" <<EOF
 <?xml version="1.0" encoding="UTF-8"?>
@@ -201,9 +203,10 @@ EOF
         top) (( py >= by + bh - 2 && py <= by + bh + 2 )) || fail "popover not under the top panel" ;;
         bottom) (( py + ph <= by + 2 && py + ph >= by - 2 )) || fail "popover not above the bottom panel" ;;
         left) (( px >= bx + bw - 2 && px <= bx + bw + 2 )) || fail "popover not beside the left panel" ;;
+        right) (( px + pw <= bx + 2 && px + pw >= bx - 2 )) || fail "popover not beside the right panel" ;;
       esac
       # Near the icon along the panel.
-      if [[ $edge == left ]]; then
+      if [[ $edge == left || $edge == right ]]; then
         (( y + h / 2 >= py - 2 && y + h / 2 <= py + ph + 2 )) || fail "popover far from the icon"
       else
         (( x + w / 2 >= px - 2 && x + w / 2 <= px + pw + 2 )) || fail "popover far from the icon"
@@ -290,6 +293,7 @@ done <<'EOF'
 xfce-light-top-xembed xfce false top xembed 1280x800 1
 xfce-dark-bottom-xembed xfce true bottom xembed 1280x800 1
 xfce-dark-left-xembed xfce true left xembed 1280x800 1
+xfce-light-right-sni xfce false right sni 1280x800 1
 xfce-dark-top-sni xfce true top sni 1280x800 1
 xfce-light-top-sni-installed-tinted xfce false top sni-installed 1280x800 1
 xfce-dark-top-sni-installed-tinted xfce true top sni-installed 1280x800 1
