@@ -11,8 +11,14 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/${HOURLUNE_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${HOURLUNE_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-# The tray icon by theme name, for StatusNotifierItem hosts (they tint it to fit the panel).
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${HOURLUNE_APP_ID}-symbolic.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/symbolic/apps)
+# The tray icon by theme name, for StatusNotifierItem hosts: as drawn (it carries its own
+# contrast), and a -symbolic form for hosts that tint it in the panel's colour.
+install(FILES ${PROJECT_SOURCE_DIR}/src/host/resources/statusbar_icon.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${HOURLUNE_APP_ID}-tray.svg)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/${HOURLUNE_APP_ID}-tray-symbolic.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/symbolic/apps)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${HOURLUNE_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -14,12 +14,13 @@ packages=(
   qml6-module-qttest qml6-module-qtpositioning qml6-module-qt5compat-graphicaleffects
   qml6-module-qt-labs-platform qml6-module-qtquick-dialogs libqt6positioning6-plugins
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 nlohmann-json3-dev libgeonames-dev
-  fonts-comfortaa
+  fonts-comfortaa libwayland-dev qt6-wayland
 )
 # Never dbus-x11: it auto-launches session buses that outlive the tests.
 # clang and its runtime build the fuzz targets that scripts/test.sh replays.
 test_packages=(gnome-keyring dbus-daemon xvfb xdotool trayer clang-format clang libclang-rt-14-dev
-               desktop-file-utils appstream dpkg-dev file faketime lintian)
+               desktop-file-utils appstream dpkg-dev file faketime lintian
+               xfce4-panel xfwm4 sway grim wtype weston xwayland jq libglib2.0-bin)
 
 if [[ "${1:-}" == "--test" ]]; then
   packages+=("${test_packages[@]}")

@@ -3,7 +3,6 @@
 #include "application/providers/providers.h"
 #include "features/diagnostics/log.h"
 #include "features/main/bloc/app/app_bloc.h"
-#include "features/theme/system_appearance.h"
 #include "features/updater/updater.h"
 #include "host/popover.h"
 #include "host/status_bar.h"
@@ -84,7 +83,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         return;
     }
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    m_statusBar = std::make_unique<StatusBarController>(*m_popover, &SystemAppearance::instance());
+    m_statusBar = std::make_unique<StatusBarController>(*m_popover);
     connect(&Updater::instance(), &Updater::updateAvailable, m_statusBar.get(),
             &StatusBarController::offerUpdate);
     if (m_openAtLaunch)

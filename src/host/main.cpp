@@ -5,6 +5,7 @@
 #include "host/app_delegate.h"
 #include "host/command_line.h"
 #include "host/graphics.h"
+#include "host/input_guard.h"
 #include "host/popover.h"
 #include "host/single_instance.h"
 #include "host/termination.h"
@@ -43,6 +44,7 @@ int main(int argc, char *argv[]) {
         return 1;
     }
 
+    hourlune::guardInputMethodWithoutKeyboard();
     hourlune::setOpeningWindowSystem(true);
     QApplication app(argc, argv);
     hourlune::setOpeningWindowSystem(false);

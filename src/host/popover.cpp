@@ -1,5 +1,7 @@
 #include "host/popover.h"
 
+#include "host/sway_placement.h"
+
 #include <QAnimationDriver>
 #include <QCursor>
 #include <QGuiApplication>
@@ -7,6 +9,7 @@
 #include <QSGRendererInterface>
 #include <QScreen>
 #include <QSet>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -49,7 +52,7 @@ Popover::Popover(QQmlEngine *engine, Mode mode)
     setTitle(QStringLiteral("Hourlune"));
     if (mode == Mode::Popover) {
         setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        setMinimumSize(kSize);
+        setMinimumSize(QSize(kSize.width(), kMinimumHeight));
         setMaximumSize(kSize);
         connect(this, &QWindow::activeChanged, this, &Popover::_onActiveChanged);
     }
@@ -68,6 +71,12 @@ Popover::Popover(QQmlEngine *engine, Mode mode)
 }
 
 namespace {
+// The popover's size in `available`: its width, and no higher than the area.
+QSize fitted(QSize size, const QRect &available) {
+    return {size.width(),
+            std::min(size.height(), std::max(available.height(), Popover::kMinimumHeight))};
+}
+
 // Keeps `rect` inside `available`; a screen smaller than it keeps its top-left corner.
 QRect clampedTo(QRect rect, const QRect &available) {
     rect.moveLeft(std::clamp(rect.left(), available.left(),
@@ -88,10 +97,18 @@ Popover::~Popover() {
 }
 
 QRect Popover::placement(const QRect &anchor, const QRect &available, QSize size) {
+    size = fitted(size, available);
     QRect rect(QPoint(0, 0), size);
-    const bool below = anchor.center().y() < available.center().y();
-    rect.moveTop(below ? anchor.bottom() + 1 : anchor.top() - size.height());
-    rect.moveLeft(anchor.center().x() - size.width() / 2);
+    if (anchor.right() < available.left() || anchor.left() > available.right()) {
+        // A panel at the left or right edge: beside the icon, level with it.
+        const bool leftPanel = anchor.right() < available.left();
+        rect.moveLeft(leftPanel ? anchor.right() + 1 : anchor.left() - size.width());
+        rect.moveTop(anchor.center().y() - size.height() / 2);
+    } else {
+        const bool below = anchor.center().y() < available.center().y();
+        rect.moveTop(below ? anchor.bottom() + 1 : anchor.top() - size.height());
+        rect.moveLeft(anchor.center().x() - size.width() / 2);
+    }
     // Kept inside the screen's free area (an icon at the right edge would push it off).
     return clampedTo(rect, available);
 }
@@ -119,6 +136,7 @@ QRect Popover::cornerPlacement(const QRect &screen, const QRect &available, QPoi
             panel = side.edge;
         }
     }
+    size = fitted(size, available);
     const bool pointerLeft = pointer.x() < available.center().x();
     const bool pointerHigh = pointer.y() < available.center().y();
     const bool left = panel == Left || ((panel == Top || panel == Bottom) && pointerLeft);
@@ -136,17 +154,62 @@ void Popover::showRelativeTo(const QRect &anchor) {
         requestActivate();
         return;
     }
+    m_placeTries = 0;
+    m_onSway = false;
+    if (sway::available()) {
+        if (const std::optional<sway::Area> area = sway::focusedArea()) {
+            // The bar's tray is at its right end, on the bar's edge.
+            const QPoint tray(area->output.right(), area->barEdge == Qt::BottomEdge
+                                                        ? area->output.bottom()
+                                                        : area->output.top());
+            m_wanted = anchor.isValid() ? placement(anchor, area->free)
+                                        : cornerPlacement(area->output, area->free, tray);
+            m_wantedScreen = area->output;
+            m_wantedArea = area->free;
+            m_onSway = true;
+            resize(m_wanted.size());
+            show();
+            raise();
+            requestActivate();
+            _keepPlace();
+            return;
+        }
+    }
+    // The icon's screen; without an icon, the pointer's.
     const QPoint pointer = QCursor::pos();
     QScreen *screen = QGuiApplication::screenAt(anchor.isValid() ? anchor.center() : pointer);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect whole = screen ? screen->geometry() : QRect(QPoint(0, 0), kSize);
-    const QRect available = screen ? screen->availableGeometry() : whole;
-    setGeometry(anchor.isValid() ? placement(anchor, available)
-                                 : cornerPlacement(whole, available, pointer));
+    QRect available = screen ? screen->availableGeometry() : whole;
+    // Scaled, Qt rounds the free area out: a panel of 29 device pixels at 2x leaves one of
+    // 526 logical pixels on a screen of 540 below it. Kept inside the screen, so that no window
+    // manager pushes the popover off.
+    available = available.intersected(whole);
+    m_wanted = anchor.isValid() ? placement(anchor, available)
+                                : cornerPlacement(whole, available, pointer);
+    m_wantedScreen = whole;
+    m_wantedArea = available;
+    if (screen)
+        setScreen(screen);
+    setGeometry(m_wanted);
     show();
     raise();
     requestActivate();
+}
+
+void Popover::_keepPlace() {
+    if (!isVisible() || !m_wanted.isValid())
+        return;
+    if (m_onSway) {
+        // Sway knows the window once it has drawn: until then, asked again a little later.
+        if (!sway::place(title(), m_wanted) && ++m_placeTries < 40)
+            QTimer::singleShot(25, this, &Popover::_keepPlace);
+        return;
+    }
+    if (QGuiApplication::platformName() == QLatin1String("xcb") &&
+        position() != m_wanted.topLeft() && m_placeTries++ < 2)
+        setPosition(m_wanted.topLeft());
 }
 
 void Popover::close() {
@@ -185,6 +248,8 @@ void Popover::exposeEvent(QExposeEvent *event) {
     // Told before the first frame is drawn, so the clock it shows is already current.
     _onScreenChanged();
     QQuickView::exposeEvent(event);
+    if (m_mode == Mode::Popover && isExposed() && !m_onSway)
+        _keepPlace();
 }
 
 void Popover::_onScreenChanged() {

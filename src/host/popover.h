@@ -6,11 +6,15 @@
 namespace hourlune {
 
 // The window that holds the whole UI. With a tray it is a frameless 360x640 popover under the
-// icon that hides when it loses focus or on Escape; without one it is an ordinary window.
+// icon that hides when it loses focus or on Escape; without one it is an ordinary window. On a
+// screen whose free area is lower than that it keeps its width and is as high as the area
+// (its lists scroll; the dial and the tab bar stay).
 class Popover : public QQuickView {
     Q_OBJECT
 public:
     static constexpr QSize kSize{360, 640};
+    // Lower than this the popover is not made: the area cannot be that small.
+    static constexpr int kMinimumHeight = 240;
 
     enum class Mode { Popover, Window };
 
@@ -31,13 +35,20 @@ public:
     // A request from outside (a shortcut): opens or closes it, whatever happened just before.
     void toggleNow(const QRect &anchor);
 
-    // Where the popover goes for an icon at `anchor` on a screen whose free area is `available`.
+    // Where the popover goes for an icon at `anchor` on a screen whose free area is `available`
+    // (as high as `size`, or as the area where that is lower).
     static QRect placement(const QRect &anchor, const QRect &available, QSize size = kSize);
     // Where it goes without an icon: the corner of the free area on the panel's side (the edge
     // where `available` is inset from `screen` nearest the pointer; the top when there is none),
     // on the pointer's half of that side.
     static QRect cornerPlacement(const QRect &screen, const QRect &available, QPoint pointer,
                                  QSize size = kSize);
+
+    // Where it was last put, the output or screen it was put on and that one's free area (the
+    // window system may not tell where it really is: Wayland does not).
+    QRect placedAt() const { return m_wanted; }
+    QRect placedIn() const { return m_wantedScreen; }
+    QRect placedWithin() const { return m_wantedArea; }
 
     // Whether Qt Quick's animations are held still (no popover is on screen).
     static bool animationsHeld();
@@ -56,6 +67,15 @@ protected:
 private:
     void _onActiveChanged();
     void _onScreenChanged();
+    // Where a window manager that placed the popover elsewhere (xfwm4 with two monitors) or one
+    // that tells nothing (sway) is told to put it, after it maps.
+    void _keepPlace();
+
+    QRect m_wanted;
+    QRect m_wantedScreen;
+    QRect m_wantedArea;
+    bool m_onSway = false;
+    int m_placeTries = 0;
 
     Mode m_mode;
     QElapsedTimer m_sinceFocusLoss;

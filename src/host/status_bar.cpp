@@ -1,15 +1,20 @@
 #include "host/status_bar.h"
 
 #include "features/diagnostics/log.h"
-#include "features/theme/system_appearance.h"
 #include "features/updater/appcast.h"
 #include "host/popover.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QIconEngine>
 #include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 
 namespace hourlune {
 
@@ -52,23 +57,32 @@ private:
 
 } // namespace
 
-QString StatusBarController::iconFile(bool darkPanel) {
-    return darkPanel ? QStringLiteral(":/host/statusbar_icon_dark.svg")
-                     : QStringLiteral(":/host/statusbar_icon_light.svg");
+QString StatusBarController::iconFile() {
+    return QStringLiteral(":/host/statusbar_icon.svg");
 }
 
-QIcon StatusBarController::icon(bool darkPanel) {
+QIcon StatusBarController::icon() {
 #ifdef Q_OS_MACOS
     // A template image: the menu bar tints it for its own appearance.
-    Q_UNUSED(darkPanel)
-    QIcon templateIcon(iconFile(false));
+    QIcon templateIcon(iconFile());
     templateIcon.setIsMask(true);
     return templateIcon;
 #else
     const QString themeName = QString::fromLatin1(kThemeIconName);
     // Only an installed icon is named: a host that cannot find the name may show nothing.
-    return QIcon(new TrayIconEngine(iconFile(darkPanel),
-                                    QIcon::hasThemeIcon(themeName) ? themeName : QString()));
+    return QIcon(
+        new TrayIconEngine(iconFile(), QIcon::hasThemeIcon(themeName) ? themeName : QString()));
+#endif
+}
+
+bool StatusBarController::trayIsStatusNotifierHost() {
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    // The same test Qt makes when it picks the D-Bus tray over the XEmbed one.
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface() &&
+           bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+#else
+    return false;
 #endif
 }
 
@@ -76,11 +90,10 @@ QString StatusBarController::toolTipText(const QDateTime &now) {
     return QStringLiteral("Hourlune — %1").arg(now.toLocalTime().toString(QStringLiteral("HH:mm")));
 }
 
-StatusBarController::StatusBarController(Popover &popover, SystemAppearance *appearance,
-                                         QObject *parent)
+StatusBarController::StatusBarController(Popover &popover, QObject *parent)
     : QObject(parent)
     , m_popover(popover)
-    , m_appearance(appearance) {
+    , m_contextMenuBy(trayIsStatusNotifierHost() ? ContextMenuBy::App : ContextMenuBy::Tray) {
     m_statusBarMenu.setTitle(QStringLiteral("Status Bar Menu"));
     m_nameAction = m_statusBarMenu.addAction(QStringLiteral("Hourlune"));
     m_nameAction->setEnabled(false);
@@ -96,9 +109,7 @@ StatusBarController::StatusBarController(Popover &popover, SystemAppearance *app
             m_popover.close();
     });
 
-    if (m_appearance)
-        connect(m_appearance, &SystemAppearance::changed, this, &StatusBarController::_updateIcon);
-    _updateIcon();
+    m_statusItem.setIcon(icon());
 
     // The tray shows the tooltip while the popover is hidden too: it keeps its own alarm.
     setWallClock(WallClock::system());
@@ -114,14 +125,6 @@ void StatusBarController::setWallClock(std::unique_ptr<WallClock> clock) {
     connect(m_clock.get(), &WallClock::jumped, this, &StatusBarController::_updateToolTip);
     connect(m_clock.get(), &WallClock::zoneChanged, this, &StatusBarController::_updateToolTip);
     _updateToolTip();
-}
-
-void StatusBarController::_updateIcon() {
-    const bool dark = m_appearance && m_appearance->isDark();
-    if (dark == m_darkPanelIcon && !m_statusItem.icon().isNull())
-        return;
-    m_darkPanelIcon = dark;
-    m_statusItem.setIcon(icon(dark));
 }
 
 void StatusBarController::_updateToolTip() {
@@ -152,12 +155,104 @@ void StatusBarController::_onActivated(QSystemTrayIcon::ActivationReason reason)
         togglePopover();
         break;
     case QSystemTrayIcon::Context:
-        // The menu itself is shown by the tray.
         Log::instance().log(QStringLiteral("Tray icon: right click"));
+        // The XEmbed tray and DBusMenu hosts have shown the native menu already.
+        if (m_contextMenuBy == ContextMenuBy::App)
+            showContextMenu();
         break;
     default:
         break;
     }
+}
+
+namespace {
+// The menu in the app's theme, inside the popover: its entries are the native menu's actions,
+// read again at each opening (an update offer, another language).
+constexpr const char *kThemedMenu = R"(import QtQuick
+import Hourlune
+AppMenu {
+    id: menu
+    objectName: "trayMenu"
+    property var actions: []
+    property Component entry: AppMenuItem {}
+    property Component separator: AppMenuSeparator {}
+    // `width`, `height`: the popover's, which its root item may not have taken yet.
+    function openWith(list, fromRight, fromBottom, width, height) {
+        while (count > 0)
+            takeItem(0).destroy();
+        for (const action of list) {
+            if (action.separator) {
+                addItem(separator.createObject(null, {theme: menu.theme}));
+                continue;
+            }
+            const item = entry.createObject(null, {text: action.text, enabled: action.enabled});
+            item.triggered.connect(() => action.action.trigger());
+            addItem(item);
+        }
+        popup(fromRight ? width - implicitWidth - 8 : 8,
+              fromBottom ? height - implicitHeight - 8 : 8);
+        currentIndex = -1;
+        focusItem(list.findIndex(action => !action.separator && action.enabled));
+    }
+}
+)";
+} // namespace
+
+bool StatusBarController::pointerIsKnown() {
+    // Through XWayland the X server too sees the pointer only over X windows.
+    return QGuiApplication::platformName() != QLatin1String("wayland") &&
+           !qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+void StatusBarController::showContextMenu(bool pointerKnown) {
+    if (pointerKnown) {
+        m_statusBarMenu.popup(QCursor::pos());
+        return;
+    }
+    // Where the pointer is stays unknown, and a window of its own would land anywhere: the
+    // popover opens and the menu shows in it, at the corner nearest the panel.
+    if (!m_popover.isVisible())
+        m_popover.showRelativeTo(m_statusItem.geometry());
+    QQuickItem *root = m_popover.contentItem();
+    QQmlEngine *engine = m_popover.engine();
+    if (!root || !engine)
+        return;
+    if (!m_themedMenu) {
+        QQmlComponent component(engine);
+        component.setData(kThemedMenu, QUrl(QStringLiteral("qrc:/Hourlune/TrayMenu.qml")));
+        QObject *made = component.create();
+        if (!made) {
+            Log::instance().warning(QStringLiteral("The tray menu could not be made: ") +
+                                    component.errorString());
+            return;
+        }
+        made->setParent(root);
+        made->setProperty("parent", QVariant::fromValue(root));
+        m_themedMenu = made;
+    }
+    QVariantList actions;
+    for (QAction *action : m_statusBarMenu.actions()) {
+        actions << QVariantMap{{QStringLiteral("separator"), action->isSeparator()},
+                               {QStringLiteral("text"), action->text()},
+                               {QStringLiteral("enabled"), action->isEnabled()},
+                               {QStringLiteral("action"), QVariant::fromValue<QObject *>(action)}};
+    }
+    // The corner nearest the panel: the popover's side of the screen, the panel's edge (where
+    // the free area is inset most).
+    const QRect at = m_popover.placedAt();
+    const QRect in = m_popover.placedIn();
+    const QRect free = m_popover.placedWithin();
+    const bool fromRight = at.center().x() >= in.center().x();
+    const bool fromBottom = in.bottom() - free.bottom() > free.top() - in.top();
+    QMetaObject::invokeMethod(m_themedMenu, "openWith", Q_ARG(QVariant, QVariant(actions)),
+                              Q_ARG(QVariant, QVariant(fromRight)),
+                              Q_ARG(QVariant, QVariant(fromBottom)),
+                              Q_ARG(QVariant, QVariant(m_popover.width())),
+                              Q_ARG(QVariant, QVariant(m_popover.height())));
+}
+
+QObject *StatusBarController::themedMenu() const {
+    return m_themedMenu;
 }
 
 void StatusBarController::togglePopover() {

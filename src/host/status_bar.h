@@ -12,22 +12,25 @@
 namespace hourlune {
 
 class Popover;
-class SystemAppearance;
 struct AppcastItem;
 
 // The icon in the system tray: a left click opens or closes the popover, a right click shows
-// the menu "Hourlune" (disabled), a separator and "Exit". The icon follows the desktop's colour
-// scheme (a light glyph on dark panels, a dark one on light panels); its tooltip names the app
-// and the local time.
+// the menu "Hourlune" (disabled), a separator and "Exit". The icon carries its own contrast (white
+// hands on a dark disc with a white rim), so it reads on light and dark panels whatever the
+// app's scheme; its tooltip names the app and the local time.
 class StatusBarController : public QObject {
     Q_OBJECT
 public:
-    // The theme name StatusNotifierItem hosts look the icon up by (installed by the package).
-    static constexpr const char *kThemeIconName = "org.hourlune.Hourlune-symbolic";
+    // The theme name StatusNotifierItem hosts look the icon up by (installed by the package);
+    // hosts that tint find its "-symbolic" form under the same name.
+    static constexpr const char *kThemeIconName = "org.hourlune.Hourlune-tray";
 
-    // `appearance` tells whether the desktop is dark; none: always the light-panel icon.
-    explicit StatusBarController(Popover &popover, SystemAppearance *appearance = nullptr,
-                                 QObject *parent = nullptr);
+    // Who shows the menu on a right click. The XEmbed tray and hosts speaking DBusMenu show the
+    // native menu themselves; a StatusNotifierItem host without DBusMenu (swaybar) only calls
+    // ContextMenu, and then the app shows the same menu itself.
+    enum class ContextMenuBy { Tray, App };
+
+    explicit StatusBarController(Popover &popover, QObject *parent = nullptr);
 
     QSystemTrayIcon &statusItem() { return m_statusItem; }
     QMenu &statusBarMenu() { return m_statusBarMenu; }
@@ -37,10 +40,21 @@ public:
     // Offers a newer release: a notification and a menu entry that opens its page.
     void offerUpdate(const AppcastItem &item);
 
-    // The icon for a dark (light glyph) or light (dark glyph) panel, by file and as an icon.
-    static QString iconFile(bool darkPanel);
-    static QIcon icon(bool darkPanel);
-    bool showsDarkPanelIcon() const { return m_darkPanelIcon; }
+    // The icon by file and as a tray icon (its pixels, and the theme name once installed).
+    static QString iconFile();
+    static QIcon icon();
+
+    // Whether the tray in use is a StatusNotifierItem host (so a right click arrives only as
+    // a request for the menu); tests set it.
+    static bool trayIsStatusNotifierHost();
+    void setContextMenuBy(ContextMenuBy by) { m_contextMenuBy = by; }
+    // Shows the menu for a host's request: at the pointer where the window system tells where
+    // it is, else next to the popover, opened for it (Wayland tells a client nothing outside
+    // its own windows).
+    void showContextMenu(bool pointerKnown = pointerIsKnown());
+    static bool pointerIsKnown();
+    // Tests: the themed menu shown in the popover (none before the first time).
+    QObject *themedMenu() const;
 
     // "Hourlune — 14:05" for that moment in the local zone.
     static QString toolTipText(const QDateTime &now);
@@ -54,12 +68,10 @@ protected:
 
 private:
     void _onActivated(QSystemTrayIcon::ActivationReason reason);
-    void _updateIcon();
     void _updateToolTip();
     void _retranslate();
 
     Popover &m_popover;
-    QPointer<SystemAppearance> m_appearance;
     QMenu m_statusBarMenu;
     QAction *m_nameAction = nullptr;
     QAction *m_exitAction = nullptr;
@@ -67,7 +79,8 @@ private:
     QAction *m_updateAction = nullptr;
     QString m_updateVersion;
     bool m_updateHasPage = false;
-    bool m_darkPanelIcon = false;
+    ContextMenuBy m_contextMenuBy = ContextMenuBy::Tray;
+    QPointer<QObject> m_themedMenu;
     std::unique_ptr<WallClock> m_clock;
 };
 

@@ -67,6 +67,8 @@ for file in usr/bin/hourlune \
             usr/share/applications/org.hourlune.Hourlune.desktop \
             usr/share/icons/hicolor/scalable/apps/org.hourlune.Hourlune.svg \
             usr/share/icons/hicolor/symbolic/apps/org.hourlune.Hourlune-symbolic.svg \
+            usr/share/icons/hicolor/scalable/apps/org.hourlune.Hourlune-tray.svg \
+            usr/share/icons/hicolor/symbolic/apps/org.hourlune.Hourlune-tray-symbolic.svg \
             usr/share/metainfo/org.hourlune.Hourlune.metainfo.xml \
             usr/share/man/man1/hourlune.1.gz \
             usr/share/doc/hourlune/copyright \

@@ -3,64 +3,38 @@
 #include "features/updater/appcast.h"
 #include "host/popover.h"
 #include "host/status_bar.h"
+#include "host/sway_placement.h"
+#include "icon_contrast.h"
 #include "support/manual_wall_clock.h"
 
+#include <QCursor>
 #include <QDBusConnection>
 #include <QDir>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QPainter>
 #include <QPalette>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSGRendererInterface>
+#include <QScreen>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTranslator>
+#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(HourlunePlugin)
 
 using namespace hourlune;
 
 namespace {
 
-// WCAG relative luminance and contrast ratio.
-double luminance(QColor colour) {
-    auto channel = [](double c) {
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
-           0.0722 * channel(colour.blueF());
-}
-double contrast(QColor a, QColor b) {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The icon drawn over a panel: the colour its ink shows (the mean of the covered pixels,
-// blended with the panel by their coverage).
-QColor inkOver(const QImage &icon, QColor panel) {
-    double r = 0, g = 0, b = 0;
-    int count = 0;
-    for (int y = 0; y < icon.height(); ++y) {
-        for (int x = 0; x < icon.width(); ++x) {
-            const QColor pixel = icon.pixelColor(x, y);
-            if (pixel.alphaF() < 0.5)
-                continue;
-            const double a = pixel.alphaF();
-            r += pixel.redF() * a + panel.redF() * (1 - a);
-            g += pixel.greenF() * a + panel.greenF() * (1 - a);
-            b += pixel.blueF() * a + panel.blueF() * (1 - a);
-            ++count;
-        }
-    }
-    if (count == 0)
-        return panel;
-    return QColor::fromRgbF(float(r / count), float(g / count), float(b / count));
-}
-
-QImage render(const QString &file, int size) {
-    QSvgRenderer svg(file);
-    QImage image(size, size, QImage::Format_ARGB32);
+QImage renderSvg(QSvgRenderer &svg, int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     svg.render(&painter);
@@ -68,10 +42,15 @@ QImage render(const QString &file, int size) {
     return image;
 }
 
-const QList<QColor> kLightPanels = {QColor("#ffffff"), QColor("#f6f5f4"), QColor("#eff0f1"),
-                                    QColor("#e0e0e0"), QColor("#d0d0d0")};
-const QList<QColor> kDarkPanels = {QColor("#000000"), QColor("#1e1e1e"), QColor("#242424"),
-                                   QColor("#31363b"), QColor("#3c3c3c")};
+// An icon drawn over a panel of one colour.
+QImage over(const QImage &icon, QColor panel) {
+    QImage image(icon.size(), QImage::Format_RGB32);
+    image.fill(panel);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, icon);
+    painter.end();
+    return image;
+}
 
 void setPaletteDark(bool dark) {
     QPalette palette;
@@ -103,14 +82,36 @@ private Q_SLOTS:
             << QRect(2, 1, 22, 22) << screen << QRect(0, 24, 360, 640);
         QTest::newRow("bottom panel opens upwards")
             << QRect(1257, 777, 22, 22) << QRect(0, 0, 1280, 776) << QRect(920, 136, 360, 640);
-        QTest::newRow("screen smaller than the popover")
-            << QRect(100, 1, 22, 22) << QRect(0, 24, 300, 500) << QRect(0, 24, 360, 640);
+        QTest::newRow("narrow screen keeps the width, fits the height")
+            << QRect(100, 1, 22, 22) << QRect(0, 24, 300, 500) << QRect(0, 24, 360, 500);
+        // 1920x1080 at scale 2 with a 30 px bar, and a 1366x768 laptop at 125 % (bar 24 px).
+        QTest::newRow("scale 2, top bar")
+            << QRect(940, 4, 16, 22) << QRect(0, 30, 960, 510) << QRect(600, 30, 360, 510);
+        QTest::newRow("scale 2, bottom bar")
+            << QRect(940, 514, 16, 22) << QRect(0, 0, 960, 510) << QRect(600, 0, 360, 510);
+        QTest::newRow("125 %, bottom panel")
+            << QRect(1060, 592, 22, 22) << QRect(0, 0, 1093, 590) << QRect(733, 0, 360, 590);
+        QTest::newRow("125 %, left panel")
+            << QRect(1, 580, 22, 22) << QRect(24, 0, 1069, 614) << QRect(24, 0, 360, 614);
+        QTest::newRow("125 %, right panel, icon high")
+            << QRect(1070, 5, 22, 22) << QRect(0, 0, 1069, 614) << QRect(709, 0, 360, 614);
+        // Beside the icon of a side panel, level with it.
+        QTest::newRow("left panel, icon in the middle")
+            << QRect(3, 400, 22, 22) << QRect(29, 0, 1251, 800) << QRect(29, 90, 360, 640);
+        QTest::newRow("left panel, icon at the bottom")
+            << QRect(3, 777, 22, 22) << QRect(29, 0, 1251, 800) << QRect(29, 160, 360, 640);
+        QTest::newRow("right panel, icon at the top")
+            << QRect(1255, 3, 22, 22) << QRect(0, 0, 1251, 800) << QRect(891, 0, 360, 640);
     }
     void placesThePopover() {
         QFETCH(QRect, icon);
         QFETCH(QRect, available);
         QFETCH(QRect, expected);
-        QCOMPARE(Popover::placement(icon, available), expected);
+        const QRect at = Popover::placement(icon, available);
+        QCOMPARE(at, expected);
+        QCOMPARE(at.width(), Popover::kSize.width());
+        if (available.width() >= at.width())
+            QVERIFY(available.contains(at));
     }
 
     // Without an icon to hang under (a StatusNotifierItem host, a shortcut): the corner of the
@@ -142,7 +143,16 @@ private Q_SLOTS:
             << QRect(2840, 28, 360, 640);
         QTest::newRow("screen smaller than the popover")
             << QRect(0, 0, 300, 500) << QRect(0, 24, 300, 476) << QPoint(290, 10)
-            << QRect(0, 24, 360, 640);
+            << QRect(0, 24, 360, 476);
+        QTest::newRow("scale 2, top bar") << QRect(0, 0, 960, 540) << QRect(0, 30, 960, 510)
+                                          << QPoint(950, 10) << QRect(600, 30, 360, 510);
+        QTest::newRow("scale 2, no panel known") << QRect(0, 0, 960, 540) << QRect(0, 0, 960, 540)
+                                                 << QPoint(950, 10) << QRect(600, 0, 360, 540);
+        QTest::newRow("125 %, bottom panel") << QRect(0, 0, 1093, 614) << QRect(0, 0, 1093, 590)
+                                             << QPoint(1060, 600) << QRect(733, 0, 360, 590);
+        QTest::newRow("a tiny area keeps the least height")
+            << QRect(0, 0, 800, 200) << QRect(0, 0, 800, 180) << QPoint(790, 195)
+            << QRect(440, 0, 360, Popover::kMinimumHeight);
     }
     void placesThePopoverWithoutAnIcon() {
         QFETCH(QRect, screen);
@@ -153,6 +163,35 @@ private Q_SLOTS:
         QCOMPARE(at, expected);
         if (available.width() >= at.width() && available.height() >= at.height())
             QVERIFY(available.contains(at));
+    }
+
+    // With two monitors it opens on the screen holding the icon, or the pointer's when the icon's
+    // place is unknown (run with the two-screen offscreen set-up; skipped on one screen).
+    void opensOnTheIconsScreen() {
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        if (screens.size() < 2)
+            QSKIP("needs two screens (test_status_bar_two_screens)");
+        QQmlEngine engine;
+        Popover popover(&engine, Popover::Mode::Popover);
+        for (QScreen *screen : screens) {
+            const QRect area = screen->availableGeometry();
+            const QRect icon(area.right() - 30, area.top() + 1, 22, 22);
+            QCursor::setPos(screens.first()->geometry().center()); // elsewhere
+            popover.showRelativeTo(icon);
+            QVERIFY(QTest::qWaitForWindowExposed(&popover));
+            QCOMPARE(popover.screen(), screen);
+            QVERIFY2(area.contains(popover.geometry()),
+                     qPrintable(QStringLiteral("%1 on %2").arg(screen->name())));
+            popover.close();
+
+            QCursor::setPos(area.topRight() + QPoint(-5, 5));
+            popover.showRelativeTo({});
+            QVERIFY(QTest::qWaitForWindowExposed(&popover));
+            QCOMPARE(popover.screen(), screen);
+            QVERIFY(area.contains(popover.geometry()));
+            QCOMPARE(popover.geometry().topRight(), area.topRight());
+            popover.close();
+        }
     }
 
     // Escape closes the popover unless the UI uses it (an open sheet closes first).
@@ -306,72 +345,113 @@ private Q_SLOTS:
         QTRY_COMPARE(exitText(statusBar), QStringLiteral("Exit"));
     }
 
-    // Each shipped variant stands out from the panels it is meant for by at least 3:1, at the
-    // sizes trays draw; the one for light panels would not do on a dark one (the old black
-    // icon's fault).
-    void iconContrast_data() {
-        QTest::addColumn<bool>("darkPanel");
-        QTest::addColumn<int>("size");
-        for (const int size : {16, 22, 24, 32}) {
-            QTest::addRow("light panels, %d px", size) << false << size;
-            QTest::addRow("dark panels, %d px", size) << true << size;
+    // The icon reads at 3:1 or more on any panel, light, dark or coloured, at the sizes and
+    // scales trays draw, whatever the app's scheme: the dark disc stands out on light panels,
+    // its white rim on dark ones, and the white hands on the disc. A glyph of one ink (the
+    // old dark clock) fails on dark panels by the same measure.
+    void iconReadsOnAnyPanel() {
+        QList<QColor> panels;
+        for (int grey = 0; grey <= 255; grey += 15)
+            panels << QColor(grey, grey, grey);
+        for (const char *name :
+             {"#323232", "#2e3436", "#31363b", "#3c3c3c", "#eff0f1", "#f6f5f4", "#2b5797",
+              "#3465a4", "#4a90d9", "#c01c28", "#26a269", "#613583", "#e5a50a"})
+            panels << QColor(name);
+        QSvgRenderer svg(StatusBarController::iconFile());
+        QVERIFY(svg.isValid());
+        QSvgRenderer oldGlyph(QByteArray(
+            R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 36 36"><path fill="#1e1e1e" )"
+            R"(fill-rule="evenodd" d="M18 3a15 15 0 1 0 0 30a15 15 0 1 0 0-30zm0 3.5a11.5 11.5 )"
+            R"(0 1 1 0 23a11.5 11.5 0 1 1 0-23z"/></svg>)"));
+        for (const int size : {16, 20, 22, 24, 28, 32, 44, 48}) {
+            const QImage icon = renderSvg(svg, size);
+            for (const QColor &panel : panels) {
+                const icon_contrast::Reading reading =
+                    icon_contrast::read(over(icon, panel), QRect(0, 0, size, size), panel);
+                QVERIFY2(reading.readable(),
+                         qPrintable(QStringLiteral("%1 px on %2: %3")
+                                        .arg(size)
+                                        .arg(panel.name(), reading.describe())));
+            }
+            // The hands on the disc.
+            const QImage drawn = over(icon, Qt::black);
+            const QColor hand = drawn.pixelColor(size / 2, size / 3);
+            const QColor disc = drawn.pixelColor(size * 10 / 36, size / 2);
+            QVERIFY2(icon_contrast::contrast(hand, disc) >= 3.0,
+                     qPrintable(QStringLiteral("%1 px: hands %2 on %3")
+                                    .arg(size)
+                                    .arg(hand.name(), disc.name())));
+            QVERIFY(!icon_contrast::read(over(renderSvg(oldGlyph, size), QColor("#000000")),
+                                         QRect(0, 0, size, size), QColor("#000000"))
+                         .readable());
         }
-    }
-    void iconContrast() {
-        QFETCH(bool, darkPanel);
-        QFETCH(int, size);
-        const QImage icon = render(StatusBarController::iconFile(darkPanel), size);
-        for (const QColor &panel : darkPanel ? kDarkPanels : kLightPanels) {
-            const double ratio = contrast(inkOver(icon, panel), panel);
-            QVERIFY2(ratio >= 3.0,
-                     qPrintable(QStringLiteral("%1 on %2: %3:1")
-                                    .arg(StatusBarController::iconFile(darkPanel), panel.name())
-                                    .arg(ratio, 0, 'f', 2)));
-        }
-        // For a person to look at: the variant on each of its panels, at 4x.
+        // For a person to look at: the icon on every panel, at 4x.
         const QString out = qEnvironmentVariable("HOURLUNE_TRAY_OUT");
-        if (!out.isEmpty() && size == 22) {
-            const QList<QColor> &panels = darkPanel ? kDarkPanels : kLightPanels;
-            QImage strip(int(panels.size()) * 40, 40, QImage::Format_RGB32);
+        if (!out.isEmpty()) {
+            const QImage icon = renderSvg(svg, 22);
+            QImage strip(int(panels.size()) * 32, 32, QImage::Format_RGB32);
             QPainter painter(&strip);
             for (int i = 0; i < panels.size(); ++i) {
-                painter.fillRect(i * 40, 0, 40, 40, panels[i]);
-                painter.drawImage(i * 40 + 9, 9, icon);
+                painter.fillRect(i * 32, 0, 32, 32, panels[i]);
+                painter.drawImage(i * 32 + 5, 5, icon);
             }
             painter.end();
             QDir().mkpath(out);
-            QVERIFY(
-                strip.scaled(strip.size() * 4)
-                    .save(out + (darkPanel ? "/tray-dark-panels.png" : "/tray-light-panels.png")));
+            QVERIFY(strip.scaled(strip.size() * 4).save(out + "/tray-icon-on-panels.png"));
         }
-        const QImage other = render(StatusBarController::iconFile(!darkPanel), size);
-        QVERIFY(contrast(inkOver(other, (darkPanel ? kDarkPanels : kLightPanels).first()),
-                         (darkPanel ? kDarkPanels : kLightPanels).first()) < 3.0);
     }
 
-    // The icon follows the desktop's colour scheme, also when it changes while running.
-    void iconFollowsTheScheme() {
-        setPaletteDark(false);
-        SystemAppearance appearance(QDBusConnection(QStringLiteral("no bus")), QString());
+    // Hosts that tint the symbolic form draw it in the panel's text colour: a solid disc with
+    // the hands cut out, as readable on light panels as on dark ones.
+    void tintedSymbolicIconReads() {
+        QFile file(QStringLiteral(HOURLUNE_TRAY_SYMBOLIC_ICON));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray source = file.readAll();
+        QVERIFY(source.contains("#2e3436"));
+        const QList<std::pair<QColor, QColor>> panelsAndText = {
+            {QColor("#ffffff"), QColor("#2e3436")},
+            {QColor("#f6f5f4"), QColor("#241f31")},
+            {QColor("#000000"), QColor("#ffffff")},
+            {QColor("#2b2b2b"), QColor("#eeeeec")},
+            {QColor("#31363b"), QColor("#fcfcfc")}};
+        for (const auto &[panel, text] : panelsAndText) {
+            QByteArray tinted = source;
+            tinted.replace("#2e3436", text.name().toLatin1());
+            QSvgRenderer svg(tinted);
+            QVERIFY(svg.isValid());
+            for (const int size : {16, 22, 32}) {
+                const QImage drawn = over(renderSvg(svg, size), panel);
+                const icon_contrast::Reading reading =
+                    icon_contrast::read(drawn, QRect(0, 0, size, size), panel);
+                QVERIFY2(reading.readable(), qPrintable(reading.describe()));
+                // The hands show as the panel through the disc.
+                QVERIFY(icon_contrast::contrast(drawn.pixelColor(size / 2, size / 3),
+                                                drawn.pixelColor(size * 10 / 36, size / 2)) >= 3.0);
+            }
+        }
+    }
+
+    // The icon is the same whatever the app's or the desktop's scheme.
+    void iconIgnoresTheScheme() {
         QQmlEngine engine;
         Popover popover(&engine, Popover::Mode::Popover);
-        StatusBarController statusBar(popover, &appearance);
-        auto inkLightness = [&] {
-            const QImage image = statusBar.statusItem().icon().pixmap(22, 22).toImage();
-            return inkOver(image, Qt::black).lightness(); // opaque pixels only
+        auto pixels = [&] {
+            StatusBarController statusBar(popover);
+            return statusBar.statusItem().icon().pixmap(22, 22).toImage().convertToFormat(
+                QImage::Format_ARGB32);
         };
-        QVERIFY(!statusBar.showsDarkPanelIcon());
-        QVERIFY(inkLightness() < 60);
-        setPaletteDark(true);
-        QTRY_VERIFY(statusBar.showsDarkPanelIcon());
-        QVERIFY(inkLightness() > 200);
         setPaletteDark(false);
-        QTRY_VERIFY(!statusBar.showsDarkPanelIcon());
-        QVERIFY(inkLightness() < 60);
+        const QImage light = pixels();
+        setPaletteDark(true);
+        const QImage dark = pixels();
+        setPaletteDark(false);
+        QVERIFY(!light.isNull());
+        QCOMPARE(light, dark);
     }
 
-    // StatusNotifierItem hosts get the installed symbolic icon by name (and tint it); without
-    // it installed, no name is given (a host would look for it in vain), only the pixels.
+    // StatusNotifierItem hosts get the installed icon by name (a host that tints finds its
+    // symbolic form under it); without it installed, no name is given (a host would look for it
+    // in vain), only the pixels.
     void themeNameOnlyWhenInstalled() {
         const QStringList searchPaths = QIcon::themeSearchPaths();
         const QString themeName = QIcon::themeName();
@@ -382,25 +462,122 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QIcon::setThemeSearchPaths({dir.path()});
         QIcon::setThemeName(QStringLiteral("hicolor"));
-        QCOMPARE(StatusBarController::icon(false).name(), QString());
+        QCOMPARE(StatusBarController::icon().name(), QString());
 
-        const QString apps = dir.filePath(QStringLiteral("hicolor/symbolic/apps"));
+        const QString apps = dir.filePath(QStringLiteral("hicolor/scalable/apps"));
         QVERIFY(QDir().mkpath(apps));
         QFile index(dir.filePath(QStringLiteral("hicolor/index.theme")));
         QVERIFY(index.open(QIODevice::WriteOnly));
-        index.write("[Icon Theme]\nName=Hicolor\nDirectories=symbolic/apps\n\n"
-                    "[symbolic/apps]\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+        index.write("[Icon Theme]\nName=Hicolor\nDirectories=scalable/apps\n\n"
+                    "[scalable/apps]\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n");
         index.close();
-        QVERIFY(QFile::copy(QStringLiteral(HOURLUNE_SYMBOLIC_ICON),
-                            apps + QStringLiteral("/org.hourlune.Hourlune-symbolic.svg")));
+        QVERIFY(QFile::copy(StatusBarController::iconFile(),
+                            apps + QStringLiteral("/org.hourlune.Hourlune-tray.svg")));
         QIcon::setThemeName(QStringLiteral("hicolor")); // looked up again
-        for (const bool dark : {false, true}) {
-            const QIcon icon = StatusBarController::icon(dark);
-            QCOMPARE(icon.name(), QStringLiteral("org.hourlune.Hourlune-symbolic"));
-            // The pixels stay the variant's.
-            const QColor ink = inkOver(icon.pixmap(22, 22).toImage(), Qt::black);
-            QVERIFY(dark ? ink.lightness() > 200 : ink.lightness() < 60);
+        const QIcon icon = StatusBarController::icon();
+        QCOMPARE(icon.name(), QStringLiteral("org.hourlune.Hourlune-tray"));
+        const QImage drawn = over(icon.pixmap(22, 22).toImage(), Qt::black);
+        QVERIFY(icon_contrast::read(drawn, drawn.rect(), Qt::black).readable());
+    }
+
+    // Sway's answers give the focused output, its free area and the bar's edge; anything else
+    // places nothing.
+    void readsSwayAnswers_data() {
+        QTest::addColumn<QByteArray>("workspaces");
+        QTest::addColumn<QByteArray>("bar");
+        QTest::addColumn<QRect>("free"); // empty: no area
+        QTest::addColumn<int>("edge");
+        const QByteArray two = R"([{"name":"1","focused":false,"output":"A",)"
+                               R"("rect":{"x":0,"y":21,"width":1280,"height":779}},)"
+                               R"({"name":"2","focused":true,"output":"B",)"
+                               R"("rect":{"x":1280,"y":0,"width":960,"height":519}}])";
+        QTest::newRow("second output, bar at the bottom")
+            << two << QByteArray(R"({"id":"bar-0","position":"bottom"})")
+            << QRect(1280, 0, 960, 519) << int(Qt::BottomEdge);
+        QTest::newRow("no bar answer: top")
+            << two << QByteArray() << QRect(1280, 0, 960, 519) << int(Qt::TopEdge);
+        QTest::newRow("nothing focused")
+            << QByteArray(
+                   R"([{"focused":false,"output":"A","rect":{"x":0,"y":0,"width":9,"height":9}}])")
+            << QByteArray() << QRect() << 0;
+        QTest::newRow("free area off its output")
+            << QByteArray(R"([{"focused":true,"output":"A",)"
+                          R"("rect":{"x":5000,"y":0,"width":10,"height":10}}])")
+            << QByteArray() << QRect() << 0;
+        QTest::newRow("not a list")
+            << QByteArray(R"({"focused":true})") << QByteArray() << QRect() << 0;
+    }
+    void readsSwayAnswers() {
+        QFETCH(QByteArray, workspaces);
+        QFETCH(QByteArray, bar);
+        QFETCH(QRect, free);
+        QFETCH(int, edge);
+        const QJsonDocument outputs = QJsonDocument::fromJson(
+            R"([{"name":"A","rect":{"x":0,"y":0,"width":1280,"height":800}},)"
+            R"({"name":"B","rect":{"x":1280,"y":0,"width":960,"height":540}}])");
+        const auto area = sway::areaFrom(QJsonDocument::fromJson(workspaces), outputs,
+                                         QJsonDocument::fromJson(bar));
+        QCOMPARE(area.has_value(), !free.isEmpty());
+        if (area) {
+            QCOMPARE(area->free, free);
+            QCOMPARE(int(area->barEdge), edge);
+            QCOMPARE(area->output, QRect(1280, 0, 960, 540));
         }
+    }
+
+    // The command goes over sway's socket in its framing, names this process's window and
+    // asks for a borderless float at the place; a refusal, a malformed or a missing answer
+    // (within a short wait) is a failure.
+    void placesThroughSwaysSocket() {
+        QTemporaryDir dir;
+        QLocalServer server;
+        QVERIFY(server.listen(dir.filePath(QStringLiteral("sway.sock"))));
+        qputenv("SWAYSOCK", server.fullServerName().toLocal8Bit());
+        const auto unset = qScopeGuard([] { qunsetenv("SWAYSOCK"); });
+        QVERIFY(!sway::available()); // offscreen: no window of this run is on sway
+        QByteArray received;
+        QByteArray reply;
+        connect(&server, &QLocalServer::newConnection, this, [&] {
+            QLocalSocket *client = server.nextPendingConnection();
+            connect(client, &QLocalSocket::readyRead, client, [&, client] {
+                received += client->readAll();
+                if (!reply.isNull())
+                    client->write(sway::message(0, reply));
+            });
+        });
+        // The call waits for its answer and the server lives on this thread: the call runs on
+        // another.
+        auto placeAsync = [](QRect rect) {
+            bool ok = false;
+            QThread *thread = QThread::create(
+                [&ok, rect] { ok = sway::place(QStringLiteral("Hour\"lune"), rect); });
+            thread->start();
+            while (!thread->isFinished())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            thread->wait();
+            delete thread;
+            return ok;
+        };
+        reply = R"([{"success":true},{"success":true},{"success":true},{"success":true}])";
+        QVERIFY(placeAsync(QRect(600, 21, 360, 519)));
+        const QByteArray command =
+            QStringLiteral("[pid=%1 title=\"^Hourlune$\"] floating enable, border none, resize set "
+                           "360 px 519 px, move absolute position 600 px 21 px")
+                .arg(QCoreApplication::applicationPid())
+                .toUtf8();
+        QCOMPARE(received, sway::message(0, command));
+        QCOMPARE(received.left(6), QByteArray("i3-ipc"));
+
+        received.clear();
+        reply = R"([{"success":false,"error":"No matching node"}])";
+        QVERIFY(!placeAsync(QRect(0, 0, 360, 640)));
+        reply = "not json";
+        QVERIFY(!placeAsync(QRect(0, 0, 360, 640)));
+        reply = QByteArray(); // never answers
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY(!placeAsync(QRect(0, 0, 360, 640)));
+        QVERIFY(waited.elapsed() < 2000);
     }
 
     // The tooltip names the app and the local time, and turns with the minute: its alarm is
@@ -449,11 +626,91 @@ private Q_SLOTS:
         menu.hide();
 
         Log::instance().clear();
+        statusBar.setContextMenuBy(StatusBarController::ContextMenuBy::Tray);
         Q_EMIT statusBar.statusItem().activated(QSystemTrayIcon::Context);
         QCOMPARE(Log::instance().entries().size(), size_t(1));
         QCOMPARE(Log::instance().entries().front().level, LogLevel::Debug);
         QCOMPARE(Log::instance().entries().front().message,
                  QStringLiteral("Tray icon: right click"));
+        QVERIFY(!menu.isVisible()); // the tray shows it
+    }
+
+    // A StatusNotifierItem host without DBusMenu only asks for the menu: the app shows it,
+    // at the pointer where that is known.
+    void menuForAHostThatOnlyAsks() {
+        QQmlEngine engine;
+        Popover popover(&engine, Popover::Mode::Popover);
+        StatusBarController statusBar(popover);
+        statusBar.setContextMenuBy(StatusBarController::ContextMenuBy::App);
+        QCursor::setPos(700, 12);
+        Q_EMIT statusBar.statusItem().activated(QSystemTrayIcon::Context);
+        QMenu &menu = statusBar.statusBarMenu();
+        QTRY_VERIFY(menu.isVisible());
+        QVERIFY(!popover.isVisible());
+        menu.hide();
+    }
+
+    // Where the pointer is unknown (Wayland), the popover opens with the menu in its corner
+    // near the panel, in the app's theme: the native menu's entries, "Exit" quits, the keyboard
+    // works, and an update offer or another language shows at the next opening.
+    void themedMenuInThePopover() {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        Popover popover(&engine, Popover::Mode::Popover);
+        QQmlComponent root(&engine);
+        root.setData("import QtQuick\nItem {}", QUrl());
+        std::unique_ptr<QObject> content(root.create());
+        qobject_cast<QQuickItem *>(content.get())->setParentItem(popover.contentItem());
+        StatusBarController statusBar(popover);
+        AppcastItem update;
+        update.version = update.displayVersion = QStringLiteral("3.0.0");
+        statusBar.offerUpdate(update);
+
+        QCursor::setPos(790, 5); // a bar on top, the tray at its right end
+        statusBar.showContextMenu(false);
+        QVERIFY(QTest::qWaitForWindowActive(&popover));
+        QObject *menu = statusBar.themedMenu();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        auto texts = [menu] {
+            QStringList result;
+            const int count = menu->property("count").toInt();
+            for (int i = 0; i < count; ++i) {
+                QQuickItem *item = nullptr;
+                QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item),
+                                          Q_ARG(int, i));
+                result << (item->inherits("QQuickMenuSeparator")
+                               ? QStringLiteral("-")
+                               : item->property("text").toString());
+            }
+            return result;
+        };
+        QCOMPARE(texts(), (QStringList{"Hourlune", "Hourlune 3.0.0 is available", "-", "Exit"}));
+        // Inside the popover, at its top right (the popover is at the right of its screen).
+        auto *menuItem =
+            qobject_cast<QQuickItem *>(menu->property("contentItem").value<QObject *>());
+        QVERIFY(menuItem);
+        const QPointF topLeft = menuItem->mapToScene(QPointF(0, 0));
+        const qreal right = topLeft.x() + menuItem->width();
+        QVERIFY2(right > popover.width() - 20 && right <= popover.width(),
+                 qPrintable(QString::number(right)));
+        QVERIFY(topLeft.y() < 40);
+        // Escape closes the menu, not the popover.
+        QTest::keyClick(&popover, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("opened").toBool());
+        QVERIFY(popover.isVisible());
+
+        // "Exit", chosen by keyboard, quits.
+        statusBar.showContextMenu(false);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QAction *exit = statusBar.statusBarMenu().actions().last();
+        QObject::disconnect(exit, nullptr, &statusBar, nullptr); // the test runs on
+        QSignalSpy chosen(exit, &QAction::triggered);
+        // The first entry that can be chosen is current: "Exit" (the name and this update
+        // offer, which has no page, are disabled).
+        QCOMPARE(menu->property("currentIndex").toInt(), 3);
+        QTest::keyClick(&popover, Qt::Key_Return);
+        QTRY_COMPARE(chosen.count(), 1);
     }
 };
 
