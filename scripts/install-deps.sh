@@ -23,6 +23,12 @@ test_packages=(gnome-keyring dbus-daemon xvfb xdotool trayer clang-format clang 
 
 if [[ "${1:-}" == "--test" ]]; then
   packages+=("${test_packages[@]}")
+  # The friends server's tests build it from its Go module (backend/go.mod): Go 1.25 or later,
+  # found on PATH or in /usr/local/go. Debian 12's golang-go is too old for it.
+  if ! PATH="$PATH:/usr/local/go/bin" go version >/dev/null 2>&1; then
+    echo "Go 1.25 or later is needed for backend/ (not found on PATH nor in /usr/local/go)" >&2
+    exit 1
+  fi
 fi
 
 missing=()

@@ -30,11 +30,12 @@ const (
 		"@request.body.status = 'approved' && @request.body.from:isset = false && @request.body.to:isset = false"
 
 	// One person by their whole e-mail (any case), or, without an e-mail asked for, the people
-	// you have sent a request to. Nothing else, so the directory cannot be walked.
+	// a request links you with, either way. Nothing else, so the directory cannot be walked.
 	searchRule = "@request.auth.id != '' && (" +
 		"(@request.query.email != '' && email:lower = @request.query.email:lower) || " +
-		"(@request.query.email = '' && @collection.friends_requests.from ?= @request.auth.id && " +
-		"@collection.friends_requests.to ?= id))"
+		"(@request.query.email = '' && (" +
+		"(@collection.friends_requests.from ?= @request.auth.id && @collection.friends_requests.to ?= id) || " +
+		"(@collection.friends_requests.to ?= @request.auth.id && @collection.friends_requests.from ?= id))))"
 )
 
 func init() {

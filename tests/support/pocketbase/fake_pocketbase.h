@@ -285,6 +285,8 @@ private:
     QSet<QString> m_codeVerifiers; // issued by auth-methods
     std::optional<FakeUser> m_browserUser;
     bool m_legacyFilterEscapes = false;
+    // The request whose rules are being checked, for @request.query.* (none outside one).
+    mutable const ReceivedRequest *m_ruleRequest = nullptr;
     QHash<QString, std::optional<QString>> m_ruleOverrides; // "collection/ruleName" -> rule
     std::vector<std::unique_ptr<HttpStream>> m_stalled;
     struct Held {

@@ -48,14 +48,14 @@ ListOptions listOptions(QString filter, const char *expand, const char *fields) 
     return options;
 }
 
-// The typed text is bound as a value: quotes and operators in it are matched literally. The
-// signed-in user is left out (nobody adds themselves).
+// The server finds a person only by their whole e-mail address, read from the query parameter
+// "email" (never from a filter, so nothing typed can widen the search); it answers one record
+// or none. The signed-in user is left out (nobody adds themselves).
 ListOptions searchOptions(const QString &query, const QString &me) {
     ListOptions options;
-    options.filter = QStringLiteral("email ~ ") + quoteContainsValue(query);
+    options.params.emplace_back(QStringLiteral("email"), query.trimmed());
     if (!me.isEmpty())
-        options.filter +=
-            bindFilter(QStringLiteral(" && id != {:me}"), {{QStringLiteral("me"), me}});
+        options.filter = bindFilter(QStringLiteral("id != {:me}"), {{QStringLiteral("me"), me}});
     return options;
 }
 
@@ -388,6 +388,8 @@ QCoro::Task<QList<SearchUser>> PocketBaseUserRepository::searchUsers(QString que
     const QString me = store.recordKind() == AuthStore::RecordKind::User
                            ? RecordModel::fromJson(store.record()).id
                            : QString();
+    if (query.trimmed().isEmpty())
+        co_return {}; // the server would answer with the people asked, not a search
     auto task16 = pb->getList(kSearchUsers, 1, 3, searchOptions(query, me));
     const auto page = co_await std::move(task16);
     QList<SearchUser> users;
