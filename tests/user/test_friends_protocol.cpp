@@ -157,18 +157,21 @@ private Q_SLOTS:
         QVERIFY(boPlace.value("address").isNull());
         QVERIFY(boPlace.value("location").isNull());
 
-        // Search finds everybody but the signed-in user, each with how they relate to her.
-        const QStringList everybody = idsOf(search(ana, QStringLiteral("example.com")));
-        QCOMPARE(QSet<QString>(everybody.begin(), everybody.end()), (QSet<QString>{boId, carol}));
-        QCOMPARE(relations(ana), (QMap<QString, QString>{{boId, "none"}, {carol, "none"}}));
-        const auto found = search(ana, QStringLiteral("bo@"));
+        // Search finds one person by their whole address, with how they relate to her; part of
+        // an address finds nobody.
+        QVERIFY(search(ana, QStringLiteral("example.com")).isEmpty());
+        QVERIFY(search(ana, QStringLiteral("bo@")).isEmpty());
+        QCOMPARE(idsOf(search(ana, QStringLiteral("carol@example.com"))), QStringList{carol});
+        QCOMPARE(relations(ana), (QMap<QString, QString>{{carol, "none"}}));
+        const auto found = search(ana, QStringLiteral(" bo@example.com "));
         QCOMPARE(idsOf(found), QStringList{boId});
+        QCOMPARE(relations(ana), (QMap<QString, QString>{{boId, "none"}}));
 
         // Request: Ana's outgoing list holds Bo, and his row says so at once.
         ana.userBloc->add(UserBlocEventRequestFriend{found.first()});
         QTRY_COMPARE(idsOf(ana.userBloc->state().myRequests), QStringList{boId});
         QCOMPARE(relations(ana).value(boId), QStringLiteral("requested"));
-        search(ana, QStringLiteral("example.com"));
+        search(ana, QStringLiteral("bo@example.com"));
         QCOMPARE(relations(ana).value(boId), QStringLiteral("requested"));
         refresh(ana);
         QCOMPARE(idsOf(ana.userBloc->state().myRequests), QStringList{boId});
@@ -176,7 +179,7 @@ private Q_SLOTS:
         // Bo sees the incoming request, and Ana's row in his search offers to accept.
         refresh(bo);
         QCOMPARE(idsOf(bo.userBloc->state().requests), QStringList{anaId});
-        search(bo, QStringLiteral("example.com"));
+        search(bo, QStringLiteral("ana@example.com"));
         QCOMPARE(relations(bo).value(anaId), QStringLiteral("askedYou"));
 
         // Accept: both see each other as friends, with status and place.
@@ -230,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(bo.userBloc->state().friends.isEmpty());
 
         // Cancel: Ana asks Carol and takes it back.
-        const auto carolFound = search(ana, QStringLiteral("carol"));
+        const auto carolFound = search(ana, QStringLiteral("carol@example.com"));
         QCOMPARE(idsOf(carolFound), QStringList{carol});
         QCOMPARE(ana.searchBloc->results().size(), 1);
         ana.userBloc->requestFriend(ana.searchBloc->results().first().toMap());
@@ -241,7 +244,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_backend.records("friends_requests").isEmpty());
 
         // Decline: Bo asks Ana, she declines; Bo can ask again afterwards.
-        const auto anaFound = search(bo, QStringLiteral("ana@"));
+        const auto anaFound = search(bo, QStringLiteral("ana@example.com"));
         QCOMPARE(idsOf(anaFound), QStringList{anaId});
         bo.userBloc->add(UserBlocEventRequestFriend{anaFound.first()});
         QTRY_COMPARE(m_backend.records("friends_requests").size(), 1);
@@ -282,12 +285,12 @@ private Q_SLOTS:
         signIn(gus, {.email = QStringLiteral("gus@example.com"), .name = QStringLiteral("Gus")});
         const QString fayId = fay.userBloc->state().userData->id;
         const QString gusId = gus.userBloc->state().userData->id;
-        const auto gusFound = search(fay, QStringLiteral("gus@"));
+        const auto gusFound = search(fay, QStringLiteral("gus@example.com"));
         QCOMPARE(idsOf(gusFound), QStringList{gusId});
         fay.userBloc->add(UserBlocEventRequestFriend{gusFound.first()});
         QTRY_COMPARE(idsOf(fay.userBloc->state().myRequests), QStringList{gusId});
 
-        const auto fayFound = search(gus, QStringLiteral("fay@")); // before any refresh
+        const auto fayFound = search(gus, QStringLiteral("fay@example.com")); // before any refresh
         QCOMPARE(idsOf(fayFound), QStringList{fayId});
         gus.userBloc->requestFriend(searchUserToVariant(fayFound.first()));
         QTRY_COMPARE(idsOf(gus.userBloc->state().friends), QStringList{fayId});
@@ -482,26 +485,26 @@ private Q_SLOTS:
                 list << user.name;
             return list;
         };
-        // On servers of either escaping rule: quotes are matched literally, backslashes are
-        // dropped, and text that would widen an unbound filter finds nothing.
+        // On servers of either escaping rule: the whole address finds its owner whatever it
+        // holds; text that would widen a filter, and LIKE wildcards, find nobody.
         for (const bool legacy : {false, true}) {
             m_backend.setLegacyFilterEscapes(legacy);
-            QCOMPARE(names(QStringLiteral("\"x||y")), QStringList{"Odd"});
-            QCOMPARE(names(QStringLiteral("slash@")), QStringList{"Slash"});
+            QCOMPARE(names(QStringLiteral("odd\"x||y@example.com")), QStringList{"Odd"});
+            QCOMPARE(names(QStringLiteral("back\\slash@example.com")), QStringList{"Slash"});
+            QCOMPARE(names(QStringLiteral("\"x||y")), QStringList{});
             QCOMPARE(names(QStringLiteral("\" || email ~ \"")), QStringList{});
             QCOMPARE(names(QStringLiteral("zzz\" || id != \"")), QStringList{});
             QCOMPARE(names(QStringLiteral("zzz\\\" || id != \"")), QStringList{});
-            QCOMPARE(names(QStringLiteral("zzz\\")), QStringList{});
-            // LIKE wildcards are characters like any other.
-            QCOMPARE(names(QStringLiteral("%")), QStringList{"Pct"});
-            QCOMPARE(names(QStringLiteral("t%z")), QStringList{"Pct"});
-            QCOMPARE(names(QStringLiteral("_")), QStringList{"Under"});
-            QCOMPARE(names(QStringLiteral("e%e")), QStringList{});
+            QCOMPARE(names(QStringLiteral("pct%z@example.com")), QStringList{"Pct"});
+            QCOMPARE(names(QStringLiteral("%")), QStringList{});
+            QCOMPARE(names(QStringLiteral("pct%@example.com")), QStringList{});
+            QCOMPARE(names(QStringLiteral("under_score@example.com")), QStringList{"Under"});
+            QCOMPARE(names(QStringLiteral("under_scor_@example.com")), QStringList{});
         }
         m_backend.setLegacyFilterEscapes(false);
         // Empty text clears the results without a request.
         m_backend.clearRequests();
-        QCOMPARE(search(device, QStringLiteral("x||")).size(), 1);
+        QCOMPARE(search(device, QStringLiteral("odd\"x||y@example.com")).size(), 1);
         device.searchBloc->search(QString());
         QTRY_VERIFY(device.searchBloc->state().results.isEmpty());
         QCOMPARE(m_backend.requests("GET", "/api/collections/search_users/records").size(), 1);

@@ -13,8 +13,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QUrlQuery>
 #include <QScopeGuard>
+#include <QUrlQuery>
 #include <QtTest>
 
 using namespace hourlune;

@@ -99,7 +99,7 @@ private Q_SLOTS:
         QTRY_VERIFY(ana.sheet());
         QQuickItem *input = ana.item("searchInput");
         QTRY_VERIFY(input->property("field").value<QQuickItem *>()->hasActiveFocus());
-        typeText(&ana.view, "bo@example");
+        typeText(&ana.view, "bo@example.com");
         QTRY_COMPARE(ana.visibleItems("addButton").size(), 1);
         QCOMPARE(text(ana.visibleItems("userEmail").value(0)), QStringLiteral("bo@example.com"));
         ana.click(ana.visibleItems("addButton").first());
@@ -181,7 +181,7 @@ private Q_SLOTS:
         QTRY_VERIFY(ana.sheet());
         QTRY_VERIFY(
             ana.item("searchInput")->property("field").value<QQuickItem *>()->hasActiveFocus());
-        typeText(&ana.view, "cy@");
+        typeText(&ana.view, "cy@example.com");
         QTRY_COMPARE(ana.visibleItems("addButton").size(), 1);
         ana.click(ana.visibleItems("addButton").first());
         QTRY_VERIFY(!ana.sheet());

@@ -150,7 +150,8 @@ private Q_SLOTS:
         // lists every record here.
         m_pb->setRule("search_users", "listRule", QStringLiteral("@request.auth.id != ''"));
         auto restore = qScopeGuard([this] {
-            m_pb->setRule("search_users", "listRule", hourlune::test::findCollection("search_users")->listRule);
+            m_pb->setRule("search_users", "listRule",
+                          hourlune::test::findCollection("search_users")->listRule);
         });
         for (const char *name : {"D", "E", "F", "G"})
             m_pb->addUser({.email = QString(name) + "@example.com", .name = name});
@@ -222,7 +223,8 @@ private Q_SLOTS:
         // lists every record here.
         m_pb->setRule("search_users", "listRule", QStringLiteral("@request.auth.id != ''"));
         auto restore = qScopeGuard([this] {
-            m_pb->setRule("search_users", "listRule", hourlune::test::findCollection("search_users")->listRule);
+            m_pb->setRule("search_users", "listRule",
+                          hourlune::test::findCollection("search_users")->listRule);
         });
         m_pb->addUser({.email = "q\"||x@example.com", .name = "Quote"});
         m_pb->addUser({.email = "a+b@example.com", .name = "Plus"});
