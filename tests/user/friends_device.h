@@ -49,6 +49,9 @@ public:
     }
 };
 
+// The network every device uses when set (the real server's tests record requests through it).
+inline QNetworkAccessManager *deviceNetwork = nullptr;
+
 struct FriendsDevice {
     FriendsDevice(const QString &baseUrl, std::shared_ptr<Keyring> keyring,
                   std::chrono::milliseconds statusDebounce = UserBloc::kStatusDebounce,
@@ -60,6 +63,7 @@ struct FriendsDevice {
         options.clock = std::move(clock); // the server's, when a test fixes that one
         options.keyring = std::move(keyring);
         options.useBuildBaseUrl = false;
+        options.nam = deviceNetwork;
         pocketBase = std::make_unique<PocketBaseRepository>(options);
         auth = std::make_unique<PocketBaseAuthRepository>(
             *pocketBase, [this](const QUrl &url) { opened.append(url); });

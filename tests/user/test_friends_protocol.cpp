@@ -1,6 +1,12 @@
-// The whole friends protocol between two signed-in copies of the app over a loopback backend.
+// The whole friends protocol between two signed-in copies of the app over a loopback backend:
+// the project's real server (built with HOURLUNE_REAL_SERVER), or the stand-in that also makes
+// the faults a real server does not make on request.
 
+#ifdef HOURLUNE_REAL_SERVER
+#include "real_pocketbase.h"
+#else
 #include "fake_pocketbase.h"
+#endif
 #include "features/diagnostics/log.h"
 #include "features/diagnostics/uncaught.h"
 #include "features/user/data/client/pocketbase_client.h"
@@ -38,7 +44,11 @@ class TestFriendsProtocol : public QObject {
 
 private:
     QTemporaryDir m_settingsDir;
+#ifdef HOURLUNE_REAL_SERVER
+    RealPocketBase m_backend;
+#else
     FakePocketBase m_backend;
+#endif
     QStringList m_reported;
     QStringList m_tokens; // every token seen, to look for in logs, reports and files
 
@@ -56,8 +66,10 @@ private:
             browser.get(QNetworkRequest(QUrl::fromEncoded(url.toEncoded()))));
         QTRY_VERIFY(page->isFinished());
         QCOMPARE(page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+#ifndef HOURLUNE_REAL_SERVER
         QCOMPARE(page->readAll(),
                  QByteArray("Authentication completed. You can close this window."));
+#endif
         QTRY_VERIFY(device.authBloc->signedIn());
         m_tokens << device.authBloc->state().token;
         QTRY_VERIFY(device.userBloc->state().userData.has_value());
@@ -126,9 +138,14 @@ private Q_SLOTS:
             m_reported << context + QStringLiteral(": ") + describeException(error);
         });
         QVERIFY(m_backend.start());
+#ifdef HOURLUNE_REAL_SERVER
+        deviceNetwork = m_backend.nam();
+#endif
     }
 
-    void cleanupTestCase() { expectNoTokenAnywhere(); }
+    void cleanupTestCase() {
+        expectNoTokenAnywhere();
+    }
 
     void twoUsersRunTheWholeProtocol() {
         setLocalTimeZone(QTimeZone("America/Sao_Paulo"));
@@ -351,6 +368,7 @@ private Q_SLOTS:
         test::await(device.pocketBase->flush());
     }
 
+#ifndef HOURLUNE_REAL_SERVER // faults the real server makes on no request
     void failedLoadsKeepTheListsAndRefusedStatusIsMarked() {
         FriendsDevice jo(m_backend.baseUrlText(), std::make_shared<MemoryKeyring>(), 30ms, 20ms);
         signIn(jo, {.email = QStringLiteral("jo@example.com"), .name = QStringLiteral("Jo")});
@@ -426,6 +444,8 @@ private Q_SLOTS:
         test::await(device.pocketBase->flush());
     }
 
+#endif
+
     // A status that could not be sent before signing out is not sent at the next sign-in: the
     // field shows what is stored.
     void unsentStatusIsDroppedAtSignOut() {
@@ -467,10 +487,18 @@ private Q_SLOTS:
     }
 
     void searchTextIsMatchedLiterally() {
+#ifdef HOURLUNE_REAL_SERVER
+        // The real server's e-mail check refuses quotes and backslashes in an address.
+        const bool oddAddresses = false;
+        const QList<bool> escapeRules{false};
+#else
+        const bool oddAddresses = true;
+        const QList<bool> escapeRules{false, true};
         m_backend.addUser(
             {.email = QStringLiteral("odd\"x||y@example.com"), .name = QStringLiteral("Odd")});
         m_backend.addUser(
             {.email = QStringLiteral("back\\slash@example.com"), .name = QStringLiteral("Slash")});
+#endif
         m_backend.addUser(
             {.email = QStringLiteral("pct%z@example.com"), .name = QStringLiteral("Pct")});
         m_backend.addUser(
@@ -487,10 +515,14 @@ private Q_SLOTS:
         };
         // On servers of either escaping rule: the whole address finds its owner whatever it
         // holds; text that would widen a filter, and LIKE wildcards, find nobody.
-        for (const bool legacy : {false, true}) {
+        for ([[maybe_unused]] const bool legacy : escapeRules) {
+#ifndef HOURLUNE_REAL_SERVER
             m_backend.setLegacyFilterEscapes(legacy);
-            QCOMPARE(names(QStringLiteral("odd\"x||y@example.com")), QStringList{"Odd"});
-            QCOMPARE(names(QStringLiteral("back\\slash@example.com")), QStringList{"Slash"});
+#endif
+            if (oddAddresses) {
+                QCOMPARE(names(QStringLiteral("odd\"x||y@example.com")), QStringList{"Odd"});
+                QCOMPARE(names(QStringLiteral("back\\slash@example.com")), QStringList{"Slash"});
+            }
             QCOMPARE(names(QStringLiteral("\"x||y")), QStringList{});
             QCOMPARE(names(QStringLiteral("\" || email ~ \"")), QStringList{});
             QCOMPARE(names(QStringLiteral("zzz\" || id != \"")), QStringList{});
@@ -501,10 +533,12 @@ private Q_SLOTS:
             QCOMPARE(names(QStringLiteral("under_score@example.com")), QStringList{"Under"});
             QCOMPARE(names(QStringLiteral("under_scor_@example.com")), QStringList{});
         }
+#ifndef HOURLUNE_REAL_SERVER
         m_backend.setLegacyFilterEscapes(false);
+#endif
         // Empty text clears the results without a request.
         m_backend.clearRequests();
-        QCOMPARE(search(device, QStringLiteral("odd\"x||y@example.com")).size(), 1);
+        QCOMPARE(search(device, QStringLiteral("pct%z@example.com")).size(), 1);
         device.searchBloc->search(QString());
         QTRY_VERIFY(device.searchBloc->state().results.isEmpty());
         QCOMPARE(m_backend.requests("GET", "/api/collections/search_users/records").size(), 1);
