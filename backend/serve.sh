@@ -7,8 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 go=$(command -v go || echo /usr/local/go/bin/go)
 if ! [[ -x "$go" ]]; then
-  echo "Go 1.25 or later is needed (go.mod names the version); see backend/README.md" >&2
+  echo "Go 1.21 or later is needed (it fetches the 1.27 toolchain go.mod asks for); see backend/README.md" >&2
   exit 1
 fi
-GOFLAGS=-buildvcs=false "$go" build -o hourlune-server .
+# go.mod needs Go 1.27; any Go from 1.21 on fetches that toolchain by name from the module proxy.
+GOTOOLCHAIN=go1.27.3 GOFLAGS=-buildvcs=false "$go" build -o hourlune-server .
 exec ./hourlune-server serve --dir "${HOURLUNE_DATA:-pb_data}" "$@"

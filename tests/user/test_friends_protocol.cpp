@@ -463,7 +463,8 @@ private Q_SLOTS:
                 return request.method == "PATCH" && request.path.endsWith(QLatin1String("/") + id);
             });
         };
-        QTRY_VERIFY(published());
+        // Sent, and landed: a server that answers later would take it after the patch below.
+        QTRY_VERIFY(published() && m_backend.record("users", id).value("place").isObject());
         m_backend.patchRecord("users", id, {{"status", "Stored"}});
         refresh(device);
         // The user record and the lists load apart: the record may land after the lists.
