@@ -24,6 +24,13 @@ test_packages=(gnome-keyring dbus-daemon xvfb xdotool trayer clang-format clang 
 
 if [[ "${1:-}" == "--test" ]]; then
   packages+=("${test_packages[@]}")
+  # The friends server's tests build it from its Go module (backend/go.mod): a Go of 1.21 or
+  # later, on PATH or in /usr/local/go, which takes the go1.27.3 toolchain go.mod needs from the
+  # Go module proxy (GOTOOLCHAIN, set by the build). Debian 12's golang-go (1.19) cannot.
+  if ! PATH="$PATH:/usr/local/go/bin" go version >/dev/null 2>&1; then
+    echo "Go 1.21 or later is needed for backend/ (not found on PATH nor in /usr/local/go)" >&2
+    exit 1
+  fi
 fi
 
 missing=()

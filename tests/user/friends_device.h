@@ -51,6 +51,9 @@ public:
     }
 };
 
+// The network every device uses when set (the real server's tests record requests through it).
+inline QNetworkAccessManager *deviceNetwork = nullptr;
+
 struct FriendsDevice {
     FriendsDevice(const QString &baseUrl, std::shared_ptr<Keyring> keyring,
                   std::chrono::milliseconds statusDebounce = UserBloc::kStatusDebounce,
@@ -62,6 +65,7 @@ struct FriendsDevice {
         options.clock = std::move(clock); // the server's, when a test fixes that one
         options.keyring = std::move(keyring);
         options.useBuildBaseUrl = false;
+        options.nam = deviceNetwork;
         pocketBase = std::make_unique<PocketBaseRepository>(options);
         auth = std::make_unique<PocketBaseAuthRepository>(*pocketBase, [this](const QUrl &url) {
             if (handOff) // as the app opens it: the one-time loopback address

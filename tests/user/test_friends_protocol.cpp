@@ -1,6 +1,12 @@
-// The whole friends protocol between two signed-in copies of the app over a loopback backend.
+// The whole friends protocol between two signed-in copies of the app over a loopback backend:
+// the project's real server (built with HOURLUNE_REAL_SERVER), or the stand-in that also makes
+// the faults a real server does not make on request.
 
+#ifdef HOURLUNE_REAL_SERVER
+#include "real_pocketbase.h"
+#else
 #include "fake_pocketbase.h"
+#endif
 #include "features/diagnostics/log.h"
 #include "features/diagnostics/uncaught.h"
 #include "features/user/data/client/pocketbase_client.h"
@@ -38,7 +44,11 @@ class TestFriendsProtocol : public QObject {
 
 private:
     QTemporaryDir m_settingsDir;
+#ifdef HOURLUNE_REAL_SERVER
+    RealPocketBase m_backend;
+#else
     FakePocketBase m_backend;
+#endif
     QStringList m_reported;
     QStringList m_tokens; // every token seen, to look for in logs, reports and files
 
@@ -56,8 +66,10 @@ private:
             browser.get(QNetworkRequest(QUrl::fromEncoded(url.toEncoded()))));
         QTRY_VERIFY(page->isFinished());
         QCOMPARE(page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+#ifndef HOURLUNE_REAL_SERVER
         QCOMPARE(page->readAll(),
                  QByteArray("Authentication completed. You can close this window."));
+#endif
         QTRY_VERIFY(device.authBloc->signedIn());
         m_tokens << device.authBloc->state().token;
         QTRY_VERIFY(device.userBloc->state().userData.has_value());
@@ -126,9 +138,14 @@ private Q_SLOTS:
             m_reported << context + QStringLiteral(": ") + describeException(error);
         });
         QVERIFY(m_backend.start());
+#ifdef HOURLUNE_REAL_SERVER
+        deviceNetwork = m_backend.nam();
+#endif
     }
 
-    void cleanupTestCase() { expectNoTokenAnywhere(); }
+    void cleanupTestCase() {
+        expectNoTokenAnywhere();
+    }
 
     void twoUsersRunTheWholeProtocol() {
         setLocalTimeZone(QTimeZone("America/Sao_Paulo"));
@@ -157,18 +174,21 @@ private Q_SLOTS:
         QVERIFY(boPlace.value("address").isNull());
         QVERIFY(boPlace.value("location").isNull());
 
-        // Search finds everybody but the signed-in user, each with how they relate to her.
-        const QStringList everybody = idsOf(search(ana, QStringLiteral("example.com")));
-        QCOMPARE(QSet<QString>(everybody.begin(), everybody.end()), (QSet<QString>{boId, carol}));
-        QCOMPARE(relations(ana), (QMap<QString, QString>{{boId, "none"}, {carol, "none"}}));
-        const auto found = search(ana, QStringLiteral("bo@"));
+        // Search finds one person by their whole address, with how they relate to her; part of
+        // an address finds nobody.
+        QVERIFY(search(ana, QStringLiteral("example.com")).isEmpty());
+        QVERIFY(search(ana, QStringLiteral("bo@")).isEmpty());
+        QCOMPARE(idsOf(search(ana, QStringLiteral("carol@example.com"))), QStringList{carol});
+        QCOMPARE(relations(ana), (QMap<QString, QString>{{carol, "none"}}));
+        const auto found = search(ana, QStringLiteral(" bo@example.com "));
         QCOMPARE(idsOf(found), QStringList{boId});
+        QCOMPARE(relations(ana), (QMap<QString, QString>{{boId, "none"}}));
 
         // Request: Ana's outgoing list holds Bo, and his row says so at once.
         ana.userBloc->add(UserBlocEventRequestFriend{found.first()});
         QTRY_COMPARE(idsOf(ana.userBloc->state().myRequests), QStringList{boId});
         QCOMPARE(relations(ana).value(boId), QStringLiteral("requested"));
-        search(ana, QStringLiteral("example.com"));
+        search(ana, QStringLiteral("bo@example.com"));
         QCOMPARE(relations(ana).value(boId), QStringLiteral("requested"));
         refresh(ana);
         QCOMPARE(idsOf(ana.userBloc->state().myRequests), QStringList{boId});
@@ -176,7 +196,7 @@ private Q_SLOTS:
         // Bo sees the incoming request, and Ana's row in his search offers to accept.
         refresh(bo);
         QCOMPARE(idsOf(bo.userBloc->state().requests), QStringList{anaId});
-        search(bo, QStringLiteral("example.com"));
+        search(bo, QStringLiteral("ana@example.com"));
         QCOMPARE(relations(bo).value(anaId), QStringLiteral("askedYou"));
 
         // Accept: both see each other as friends, with status and place.
@@ -230,7 +250,7 @@ private Q_SLOTS:
         QVERIFY(bo.userBloc->state().friends.isEmpty());
 
         // Cancel: Ana asks Carol and takes it back.
-        const auto carolFound = search(ana, QStringLiteral("carol"));
+        const auto carolFound = search(ana, QStringLiteral("carol@example.com"));
         QCOMPARE(idsOf(carolFound), QStringList{carol});
         QCOMPARE(ana.searchBloc->results().size(), 1);
         ana.userBloc->requestFriend(ana.searchBloc->results().first().toMap());
@@ -241,7 +261,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_backend.records("friends_requests").isEmpty());
 
         // Decline: Bo asks Ana, she declines; Bo can ask again afterwards.
-        const auto anaFound = search(bo, QStringLiteral("ana@"));
+        const auto anaFound = search(bo, QStringLiteral("ana@example.com"));
         QCOMPARE(idsOf(anaFound), QStringList{anaId});
         bo.userBloc->add(UserBlocEventRequestFriend{anaFound.first()});
         QTRY_COMPARE(m_backend.records("friends_requests").size(), 1);
@@ -282,12 +302,12 @@ private Q_SLOTS:
         signIn(gus, {.email = QStringLiteral("gus@example.com"), .name = QStringLiteral("Gus")});
         const QString fayId = fay.userBloc->state().userData->id;
         const QString gusId = gus.userBloc->state().userData->id;
-        const auto gusFound = search(fay, QStringLiteral("gus@"));
+        const auto gusFound = search(fay, QStringLiteral("gus@example.com"));
         QCOMPARE(idsOf(gusFound), QStringList{gusId});
         fay.userBloc->add(UserBlocEventRequestFriend{gusFound.first()});
         QTRY_COMPARE(idsOf(fay.userBloc->state().myRequests), QStringList{gusId});
 
-        const auto fayFound = search(gus, QStringLiteral("fay@")); // before any refresh
+        const auto fayFound = search(gus, QStringLiteral("fay@example.com")); // before any refresh
         QCOMPARE(idsOf(fayFound), QStringList{fayId});
         gus.userBloc->requestFriend(searchUserToVariant(fayFound.first()));
         QTRY_COMPARE(idsOf(gus.userBloc->state().friends), QStringList{fayId});
@@ -348,6 +368,7 @@ private Q_SLOTS:
         test::await(device.pocketBase->flush());
     }
 
+#ifndef HOURLUNE_REAL_SERVER // faults the real server makes on no request
     void failedLoadsKeepTheListsAndRefusedStatusIsMarked() {
         FriendsDevice jo(m_backend.baseUrlText(), std::make_shared<MemoryKeyring>(), 30ms, 20ms);
         signIn(jo, {.email = QStringLiteral("jo@example.com"), .name = QStringLiteral("Jo")});
@@ -423,6 +444,8 @@ private Q_SLOTS:
         test::await(device.pocketBase->flush());
     }
 
+#endif
+
     // A status that could not be sent before signing out is not sent at the next sign-in: the
     // field shows what is stored.
     void unsentStatusIsDroppedAtSignOut() {
@@ -440,7 +463,8 @@ private Q_SLOTS:
                 return request.method == "PATCH" && request.path.endsWith(QLatin1String("/") + id);
             });
         };
-        QTRY_VERIFY(published());
+        // Sent, and landed: a server that answers later would take it after the patch below.
+        QTRY_VERIFY(published() && m_backend.record("users", id).value("place").isObject());
         m_backend.patchRecord("users", id, {{"status", "Stored"}});
         refresh(device);
         // The user record and the lists load apart: the record may land after the lists.
@@ -464,10 +488,18 @@ private Q_SLOTS:
     }
 
     void searchTextIsMatchedLiterally() {
+#ifdef HOURLUNE_REAL_SERVER
+        // The real server's e-mail check refuses quotes and backslashes in an address.
+        const bool oddAddresses = false;
+        const QList<bool> escapeRules{false};
+#else
+        const bool oddAddresses = true;
+        const QList<bool> escapeRules{false, true};
         m_backend.addUser(
             {.email = QStringLiteral("odd\"x||y@example.com"), .name = QStringLiteral("Odd")});
         m_backend.addUser(
             {.email = QStringLiteral("back\\slash@example.com"), .name = QStringLiteral("Slash")});
+#endif
         m_backend.addUser(
             {.email = QStringLiteral("pct%z@example.com"), .name = QStringLiteral("Pct")});
         m_backend.addUser(
@@ -482,26 +514,32 @@ private Q_SLOTS:
                 list << user.name;
             return list;
         };
-        // On servers of either escaping rule: quotes are matched literally, backslashes are
-        // dropped, and text that would widen an unbound filter finds nothing.
-        for (const bool legacy : {false, true}) {
+        // On servers of either escaping rule: the whole address finds its owner whatever it
+        // holds; text that would widen a filter, and LIKE wildcards, find nobody.
+        for ([[maybe_unused]] const bool legacy : escapeRules) {
+#ifndef HOURLUNE_REAL_SERVER
             m_backend.setLegacyFilterEscapes(legacy);
-            QCOMPARE(names(QStringLiteral("\"x||y")), QStringList{"Odd"});
-            QCOMPARE(names(QStringLiteral("slash@")), QStringList{"Slash"});
+#endif
+            if (oddAddresses) {
+                QCOMPARE(names(QStringLiteral("odd\"x||y@example.com")), QStringList{"Odd"});
+                QCOMPARE(names(QStringLiteral("back\\slash@example.com")), QStringList{"Slash"});
+            }
+            QCOMPARE(names(QStringLiteral("\"x||y")), QStringList{});
             QCOMPARE(names(QStringLiteral("\" || email ~ \"")), QStringList{});
             QCOMPARE(names(QStringLiteral("zzz\" || id != \"")), QStringList{});
             QCOMPARE(names(QStringLiteral("zzz\\\" || id != \"")), QStringList{});
-            QCOMPARE(names(QStringLiteral("zzz\\")), QStringList{});
-            // LIKE wildcards are characters like any other.
-            QCOMPARE(names(QStringLiteral("%")), QStringList{"Pct"});
-            QCOMPARE(names(QStringLiteral("t%z")), QStringList{"Pct"});
-            QCOMPARE(names(QStringLiteral("_")), QStringList{"Under"});
-            QCOMPARE(names(QStringLiteral("e%e")), QStringList{});
+            QCOMPARE(names(QStringLiteral("pct%z@example.com")), QStringList{"Pct"});
+            QCOMPARE(names(QStringLiteral("%")), QStringList{});
+            QCOMPARE(names(QStringLiteral("pct%@example.com")), QStringList{});
+            QCOMPARE(names(QStringLiteral("under_score@example.com")), QStringList{"Under"});
+            QCOMPARE(names(QStringLiteral("under_scor_@example.com")), QStringList{});
         }
+#ifndef HOURLUNE_REAL_SERVER
         m_backend.setLegacyFilterEscapes(false);
+#endif
         // Empty text clears the results without a request.
         m_backend.clearRequests();
-        QCOMPARE(search(device, QStringLiteral("x||")).size(), 1);
+        QCOMPARE(search(device, QStringLiteral("pct%z@example.com")).size(), 1);
         device.searchBloc->search(QString());
         QTRY_VERIFY(device.searchBloc->state().results.isEmpty());
         QCOMPARE(m_backend.requests("GET", "/api/collections/search_users/records").size(), 1);

@@ -1,6 +1,7 @@
 // The backend client: filter binding, token validity, requests and headers, errors, paging,
 // the realtime stream and the OAuth2 sign-in's failures.
 
+#include "collections.h"
 #include "fake_pocketbase.h"
 #include "features/user/data/client/auth_store.h"
 #include "features/user/data/client/filter.h"
@@ -12,6 +13,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -339,6 +341,12 @@ private Q_SLOTS:
     }
 
     void fullListReadsPagesOf500UntilAShortPage() {
+        // Paging and filters, not the directory's rule, are what this checks: any signed-in user
+        // lists every record here.
+        m_backend.setRule("search_users", "listRule", QStringLiteral("@request.auth.id != ''"));
+        auto restore = qScopeGuard([this] {
+            m_backend.setRule("search_users", "listRule", findCollection("search_users")->listRule);
+        });
         for (int i = 0; i < 501; ++i)
             m_backend.addUser({.email = QStringLiteral("bulk%1@example.org").arg(i),
                                .name = QStringLiteral("Bulk %1").arg(i)});

@@ -297,12 +297,20 @@ private Q_SLOTS:
         test::await(users.updateUserData(PocketBaseUser(user(m_ana))));
         QCOMPARE(QJsonDocument::fromJson(m_backend.requests().first().body).object().keys(),
                  QStringList{"status"});
-        // Search gives at most three, in the backend's order.
-        m_backend.addUser(
+        // Search finds one person by the whole address, trimmed; never the signed-in user; part
+        // of an address or blank text finds nobody (blank text sends nothing).
+        const QString dee = m_backend.addUser(
             {.email = QStringLiteral("dee@example.com"), .name = QStringLiteral("Dee")});
-        const auto found = test::await(users.searchUsers(QStringLiteral("example.com")));
-        QCOMPARE(found.size(), 3);
-        QCOMPARE(found.first().id, m_bo); // never the signed-in user
+        const auto found = test::await(users.searchUsers(QStringLiteral("  dee@example.com\t")));
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().id, dee);
+        const auto search = m_backend.requests("GET", "/api/collections/search_users/records");
+        QCOMPARE(search.last().queryValue("email"), QStringLiteral("dee@example.com"));
+        QVERIFY(test::await(users.searchUsers(QStringLiteral("ana@example.com"))).isEmpty());
+        QVERIFY(test::await(users.searchUsers(QStringLiteral("example.com"))).isEmpty());
+        m_backend.clearRequests();
+        QVERIFY(test::await(users.searchUsers(QStringLiteral("   "))).isEmpty());
+        QVERIFY(m_backend.requests().isEmpty());
         // Signed out: _getMe fails, and so do lists and actions.
         test::await(pocketBase->pb())->authStore().clear();
         QVERIFY_THROWS_EXCEPTION(Failure, test::await(users.getRequests()));

@@ -6,6 +6,7 @@
 #include "fake_pocketbase.h"
 #include "features/main/bloc/app/app_bloc.h"
 #include "features/user/ui/qml/avatar_image.h"
+#include "real_pocketbase.h"
 #include "support/quick_items.h"
 #include "user/friends_device.h"
 #include "user/memory_keyring.h"
@@ -39,18 +40,27 @@ inline void typeText(QWindow *window, const QString &text) {
 }
 
 struct ScreenPerson {
+    // One clock for all of the system under test: the server's (fixed by the test), which also
+    // judges the tokens it issues.
     ScreenPerson(FakePocketBase &backend, const QDateTime &clockNow,
                  std::chrono::milliseconds debounce = std::chrono::milliseconds(50))
-        : backend(backend)
-        , keyring(std::make_shared<MemoryKeyring>())
-        // One clock for all of the system under test: the server's (fixed by the test), which
-        // also judges the tokens it issues.
-        , device(backend.baseUrlText(), keyring, debounce, debounce, UserBloc::kLoadDeadline,
-                 [&backend] { return backend.now(); })
+        : ScreenPerson(
+              backend.baseUrlText(), [&backend] { return backend.now(); }, clockNow, debounce) {}
+    // The real server issues its tokens by the real clock, and the app judges them by it too;
+    // `clockNow` is only the time the clocks on screen show.
+    ScreenPerson(RealPocketBase &backend, const QDateTime &clockNow,
+                 std::chrono::milliseconds debounce = std::chrono::milliseconds(50))
+        : ScreenPerson(backend.baseUrlText(), {}, clockNow, debounce) {}
+
+    ScreenPerson(const QString &baseUrl, std::function<QDateTime()> serverClock,
+                 const QDateTime &clockNow, std::chrono::milliseconds debounce)
+        : keyring(std::make_shared<MemoryKeyring>())
+        , device(baseUrl, keyring, debounce, debounce, UserBloc::kLoadDeadline,
+                 std::move(serverClock))
         , now(clockNow)
         , appBloc([this] { return now; }, std::chrono::hours(1)) {
         // Avatars come from this backend's file API only.
-        AvatarImage::setTrustedBase(backend.baseUrlText());
+        AvatarImage::setTrustedBase(baseUrl);
     }
 
     ~ScreenPerson() { appBloc.close(); }
@@ -111,11 +121,13 @@ struct ScreenPerson {
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
         reply->deleteLater();
+        // The stand-in ends on the redirect page; the real server sends the browser on to its
+        // own page of success.
         return reply->error() == QNetworkReply::NoError &&
-               reply->url().path() == QStringLiteral("/api/oauth2-redirect");
+               (reply->url().path() == QStringLiteral("/api/oauth2-redirect") ||
+                reply->url().fragment() == QStringLiteral("/auth/oauth2-redirect-success"));
     }
 
-    FakePocketBase &backend;
     std::shared_ptr<MemoryKeyring> keyring;
     FriendsDevice device;
     QDateTime now;

@@ -202,7 +202,7 @@ private Q_SLOTS:
         QTRY_VERIFY(person.sheet());
         QTRY_VERIFY(
             person.item("searchInput")->property("field").value<QQuickItem *>()->hasActiveFocus());
-        typeText(&person.view, "cy@");
+        typeText(&person.view, "cy@example.com");
         QTRY_COMPARE(person.visibleItems("addButton").size(), 1);
         m_backend.clearRequests();
         doubleClick(person, person.visibleItems("addButton").first());

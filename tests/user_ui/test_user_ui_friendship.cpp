@@ -1,7 +1,8 @@
 // Two people become friends through the screens over the loopback PocketBase: both sign in in
 // the browser, Ana finds Bo by e-mail and adds him, Bo sees the request with Ana's place and
 // time and accepts, both see each other, the dial moves the friend's time, Bo deletes Ana after
-// "Yes" ("No" deletes nothing), and a cancelled outgoing request leaves My requests.
+// "Yes" ("No" deletes nothing), and a cancelled outgoing request leaves My requests. Built with
+// HOURLUNE_REAL_SERVER it runs against the project's real server.
 #include "screen_host.h"
 
 #include "features/places/domain/entities/place_entity.h"
@@ -32,7 +33,11 @@ class TestUserUiFriendship : public QObject {
     Q_OBJECT
 
 private:
+#ifdef HOURLUNE_REAL_SERVER
+    RealPocketBase m_backend;
+#else
     FakePocketBase m_backend;
+#endif
     const QDateTime m_now = QDateTime(QDate(2026, 12, 15), QTime(9, 0), Qt::UTC);
 
     void signIn(ScreenPerson &person, const FakeUser &user) {
@@ -68,7 +73,9 @@ private Q_SLOTS:
     void initTestCase() {
         setLocalTimeZone(QTimeZone("Europe/Berlin"));
         QVERIFY(m_backend.start());
+#ifndef HOURLUNE_REAL_SERVER
         m_backend.setNow(m_now);
+#endif
         m_backend.addUser({.email = "cy@example.com", .name = "Cy"});
     }
 
@@ -99,7 +106,7 @@ private Q_SLOTS:
         QTRY_VERIFY(ana.sheet());
         QQuickItem *input = ana.item("searchInput");
         QTRY_VERIFY(input->property("field").value<QQuickItem *>()->hasActiveFocus());
-        typeText(&ana.view, "bo@example");
+        typeText(&ana.view, "bo@example.com");
         QTRY_COMPARE(ana.visibleItems("addButton").size(), 1);
         QCOMPARE(text(ana.visibleItems("userEmail").value(0)), QStringLiteral("bo@example.com"));
         ana.click(ana.visibleItems("addButton").first());
@@ -181,7 +188,7 @@ private Q_SLOTS:
         QTRY_VERIFY(ana.sheet());
         QTRY_VERIFY(
             ana.item("searchInput")->property("field").value<QQuickItem *>()->hasActiveFocus());
-        typeText(&ana.view, "cy@");
+        typeText(&ana.view, "cy@example.com");
         QTRY_COMPARE(ana.visibleItems("addButton").size(), 1);
         ana.click(ana.visibleItems("addButton").first());
         QTRY_VERIFY(!ana.sheet());

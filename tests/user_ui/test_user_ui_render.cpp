@@ -347,12 +347,12 @@ private Q_SLOTS:
         QTRY_VERIFY(person.sheet());
         QQuickItem *input = person.item("searchInput");
         QVERIFY(input);
-        input->setProperty("text", "sam");
-        QTRY_COMPARE(person.device.searchBloc->results().size(), 2);
-        QTRY_COMPARE(person.visibleItems("addButton").size(), 2);
+        input->setProperty("text", "samira@example.com");
+        QTRY_COMPARE(person.device.searchBloc->results().size(), 1);
+        QTRY_COMPARE(person.visibleItems("addButton").size(), 1);
         QTest::qWait(400);
         shot(person, "search-" + tag);
-        input->setProperty("text", "nobody@");
+        input->setProperty("text", "sam.r@example");
         QTRY_VERIFY(person.item("noResults")->isVisible());
         shot(person, "search-none-" + tag);
 

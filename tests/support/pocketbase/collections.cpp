@@ -113,6 +113,9 @@ QList<CollectionSpec> loadCollections(const QString &path, QString *error) {
         }
         for (const QJsonValue &fieldValue : c["fields"].toArray()) {
             const QJsonObject f = fieldValue.toObject();
+            // An exported file lists the system fields too; they are set up above.
+            if (f["system"].toBool() && spec.field(f["name"].toString()))
+                continue;
             const auto fieldType = typeNamed(f["type"].toString());
             if (!fieldType || f["name"].toString().isEmpty()) {
                 *error = spec.name + ": a field without a name or with an unknown type";

@@ -294,6 +294,8 @@ private:
     QList<QPair<QString, QString>> m_oauthProviders{
         {QStringLiteral("google"), QStringLiteral("Google")}};
     bool m_legacyFilterEscapes = false;
+    // The request whose rules are being checked, for @request.query.* (none outside one).
+    mutable const ReceivedRequest *m_ruleRequest = nullptr;
     QHash<QString, std::optional<QString>> m_ruleOverrides; // "collection/ruleName" -> rule
     std::vector<std::unique_ptr<HttpStream>> m_stalled;
     struct Held {

@@ -6,7 +6,9 @@
 
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <algorithm>
+#include <functional>
 
 namespace hourlune::test {
 
@@ -206,11 +208,23 @@ bool FakePocketBase::ruleAllows(const CollectionSpec &c, const QString &ruleName
     }
     // What does not depend on the joined row is read once.
     QHash<QString, std::optional<QJsonValue>> known;
-    const auto resolveFixed = [&](const QString &identifier) -> std::optional<QJsonValue> {
+    std::function<std::optional<QJsonValue>(const QString &)> resolveFixed;
+    resolveFixed = [&](const QString &identifier) -> std::optional<QJsonValue> {
         if (const auto it = known.constFind(identifier); it != known.constEnd())
             return *it;
         std::optional<QJsonValue> value;
-        if (identifier.startsWith("@request.body.")) {
+        if (identifier.endsWith(":lower")) {
+            value = resolveFixed(identifier.chopped(6));
+            if (value && value->isString())
+                value = QJsonValue(value->toString().toLower());
+        } else if (identifier == "@request.context") {
+            value = QJsonValue(QStringLiteral("default")); // accounts come from the sign-in only
+        } else if (identifier.startsWith("@request.query.")) {
+            const QString key = identifier.mid(15);
+            value = m_ruleRequest && m_ruleRequest->hasQueryItem(key)
+                        ? QJsonValue(m_ruleRequest->queryValue(key))
+                        : QJsonValue(QString());
+        } else if (identifier.startsWith("@request.body.")) {
             const QString key = identifier.mid(14);
             if (key.endsWith(":isset"))
                 value = QJsonValue(body.contains(key.chopped(6)));
@@ -391,6 +405,8 @@ QJsonObject FakePocketBase::presentRecord(const CollectionSpec &c, const QJsonOb
 
 FakePocketBase::Reply FakePocketBase::listRecords(const CollectionSpec &c, const ReceivedRequest &r,
                                                   const QString &authId) {
+    m_ruleRequest = &r;
+    const auto forget = qScopeGuard([this] { m_ruleRequest = nullptr; });
     const QString filterText = r.queryValue("filter");
     const QString sortText = r.queryValue("sort");
     for (const QString &text : {filterText, sortText})
@@ -475,6 +491,8 @@ FakePocketBase::Reply FakePocketBase::viewRecord(const CollectionSpec &c, const 
                                                  const ReceivedRequest &r, const QString &authId) {
     if (!rule(c, "viewRule"))
         return error(403, "Only superusers can perform this action.");
+    m_ruleRequest = &r;
+    const auto forget = qScopeGuard([this] { m_ruleRequest = nullptr; });
     const auto stored = findStored(c.name, id);
     if (!stored || !canView(c, *stored, authId))
         return error(404, "The requested resource wasn't found.");

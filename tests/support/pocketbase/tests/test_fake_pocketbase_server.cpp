@@ -146,6 +146,13 @@ private Q_SLOTS:
     void listsPages() {
         QFETCH(QString, query);
         QFETCH(int, status);
+        // Paging and filters, not the directory's rule, are what this checks: any signed-in user
+        // lists every record here.
+        m_pb->setRule("search_users", "listRule", QStringLiteral("@request.auth.id != ''"));
+        auto restore = qScopeGuard([this] {
+            m_pb->setRule("search_users", "listRule",
+                          hourlune::test::findCollection("search_users")->listRule);
+        });
         for (const char *name : {"D", "E", "F", "G"})
             m_pb->addUser({.email = QString(name) + "@example.com", .name = name});
         const Answer a =
@@ -212,6 +219,13 @@ private Q_SLOTS:
         QFETCH(bool, signedIn);
         QFETCH(int, status);
         QFETCH(QStringList, emails);
+        // Paging and filters, not the directory's rule, are what this checks: any signed-in user
+        // lists every record here.
+        m_pb->setRule("search_users", "listRule", QStringLiteral("@request.auth.id != ''"));
+        auto restore = qScopeGuard([this] {
+            m_pb->setRule("search_users", "listRule",
+                          hourlune::test::findCollection("search_users")->listRule);
+        });
         m_pb->addUser({.email = "q\"||x@example.com", .name = "Quote"});
         m_pb->addUser({.email = "a+b@example.com", .name = "Plus"});
         const Answer a = send("GET", "/api/collections/search_users/records?" + encodedQuery,

@@ -290,6 +290,8 @@ QCoro::Task<ListResult> PocketBaseClient::getList(QString collection, int page, 
         query.emplace_back(QStringLiteral("expand"), options.expand);
     if (!options.fields.isEmpty())
         query.emplace_back(QStringLiteral("fields"), options.fields);
+    for (auto &param : options.params)
+        query.push_back(std::move(param));
 
     auto task = sendForBody("GET", recordsPath(collection), std::move(query));
     Body reply = co_await std::move(task);

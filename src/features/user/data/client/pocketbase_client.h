@@ -42,6 +42,8 @@ struct ListOptions {
     QString expand;
     QString fields;
     bool skipTotal = false;
+    // Extra query parameters, for list rules that read them (@request.query.<name>).
+    std::vector<std::pair<QString, QString>> params;
 };
 
 struct AuthProvider {

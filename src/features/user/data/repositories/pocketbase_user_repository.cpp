@@ -48,14 +48,14 @@ ListOptions listOptions(QString filter, const char *expand, const char *fields) 
     return options;
 }
 
-// The typed text is bound as a value: quotes and operators in it are matched literally. The
-// signed-in user is left out (nobody adds themselves).
+// The server finds a person only by their whole e-mail address, read from the query parameter
+// "email" (never from a filter, so nothing typed can widen the search); it answers one record
+// or none. The signed-in user is left out (nobody adds themselves).
 ListOptions searchOptions(const QString &query, const QString &me) {
     ListOptions options;
-    options.filter = QStringLiteral("email ~ ") + quoteContainsValue(query);
+    options.params.emplace_back(QStringLiteral("email"), query.trimmed());
     if (!me.isEmpty())
-        options.filter +=
-            bindFilter(QStringLiteral(" && id != {:me}"), {{QStringLiteral("me"), me}});
+        options.filter = bindFilter(QStringLiteral("id != {:me}"), {{QStringLiteral("me"), me}});
     return options;
 }
 
@@ -170,52 +170,69 @@ QCoro::Task<> PocketBaseUserRepository::updateUserData(PocketBaseUser user) {
     }
 }
 
+namespace {
+
+// Per record: the user read through expand, or the id to look up.
+struct OtherSides {
+    std::vector<std::optional<UserEntity>> users;
+    std::vector<QString> missing;
+    QStringList lookups;
+};
+
+// Pure work on the records, outside the coroutine: GCC 12 has destroyed a lambda's captures
+// twice when the lambda lived in the coroutine frame.
+OtherSides readOtherSides(const std::vector<RecordModel> &records, const QString &me,
+                          bool requesterOnly, const QString &baseUrl) {
+    OtherSides sides;
+    sides.users.resize(records.size());
+    sides.missing.resize(records.size());
+    QSet<QString> asked;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const RecordModel &record = records[i];
+        const char *side = "from";
+        if (!requesterOnly && fieldText(record, "from") == me)
+            side = "to";
+        const auto &expanded = record.expanded(QString::fromLatin1(side));
+        if (!expanded.empty()) {
+            try {
+                sides.users[i] = PocketBaseUser::fromPocketBase(expanded.front(), baseUrl);
+                continue;
+            } catch (...) {
+                Log::instance().error(QStringLiteral("A friend record could not be read"),
+                                      std::current_exception());
+            }
+        }
+        sides.missing[i] = fieldText(record, side);
+        if (!sides.missing[i].isEmpty() && !asked.contains(sides.missing[i])) {
+            asked.insert(sides.missing[i]);
+            sides.lookups << sides.missing[i];
+        }
+    }
+    return sides;
+}
+
+std::function<OtherSides()> otherSidesWork(std::vector<RecordModel> records, QString me,
+                                           bool requesterOnly, QString baseUrl) {
+    auto shared = std::make_shared<const std::vector<RecordModel>>(std::move(records));
+    return [shared, me = std::move(me), requesterOnly, baseUrl = std::move(baseUrl)] {
+        return readOtherSides(*shared, me, requesterOnly, baseUrl);
+    };
+}
+
+} // namespace
+
 QCoro::Task<QList<UserEntity>>
 PocketBaseUserRepository::_otherSides(PocketBaseClient *pb, std::vector<RecordModel> records,
                                       QString me, bool requesterOnly) {
-    // Per record: the user read through expand, or the id to look up. Pure work on the records
-    // handed over: a long list is read on a worker, so the screen keeps drawing.
-    struct Sides {
-        std::vector<std::optional<UserEntity>> users;
-        std::vector<QString> missing;
-        QStringList lookups;
-    };
+    // A long list is read on a worker, so the screen keeps drawing.
     const size_t count = records.size();
-    std::function<Sides()> read = [records = std::move(records), me, requesterOnly,
-                                   baseUrl = pb->baseUrl()] {
-        Sides sides;
-        sides.users.resize(records.size());
-        sides.missing.resize(records.size());
-        QSet<QString> asked;
-        for (size_t i = 0; i < records.size(); ++i) {
-            const RecordModel &record = records[i];
-            const char *side = "from";
-            if (!requesterOnly && fieldText(record, "from") == me)
-                side = "to";
-            const auto &expanded = record.expanded(QString::fromLatin1(side));
-            if (!expanded.empty()) {
-                try {
-                    sides.users[i] = PocketBaseUser::fromPocketBase(expanded.front(), baseUrl);
-                    continue;
-                } catch (...) {
-                    Log::instance().error(QStringLiteral("A friend record could not be read"),
-                                          std::current_exception());
-                }
-            }
-            sides.missing[i] = fieldText(record, side);
-            if (!sides.missing[i].isEmpty() && !asked.contains(sides.missing[i])) {
-                asked.insert(sides.missing[i]);
-                sides.lookups << sides.missing[i];
-            }
-        }
-        return sides;
-    };
-    Sides sides;
+    OtherSides sides;
     if (count >= kReadOnWorkerFrom) {
-        auto reading = onWorkerThread<Sides>(std::move(read));
+        auto reading = onWorkerThread<OtherSides>(
+            otherSidesWork(std::move(records), me, requesterOnly, pb->baseUrl()));
         sides = co_await std::move(reading);
     } else {
-        sides = read();
+        sides = readOtherSides(records, me, requesterOnly, pb->baseUrl());
     }
     auto &users = sides.users;
     const auto &missing = sides.missing;
@@ -388,6 +405,8 @@ QCoro::Task<QList<SearchUser>> PocketBaseUserRepository::searchUsers(QString que
     const QString me = store.recordKind() == AuthStore::RecordKind::User
                            ? RecordModel::fromJson(store.record()).id
                            : QString();
+    if (query.trimmed().isEmpty())
+        co_return {}; // the server would answer with the people asked, not a search
     auto task16 = pb->getList(kSearchUsers, 1, 3, searchOptions(query, me));
     const auto page = co_await std::move(task16);
     QList<SearchUser> users;
