@@ -54,6 +54,15 @@ Item {
 
         function test_rowsAndTexts() {
             compare(row("hapticSwitch").title, "Haptic feedback");
+            // Linux has no haptic hardware: the row is not offered, to sight or screen readers.
+            verify(!Haptics.available);
+            verify(!row("hapticSwitch").visible);
+            verify(shell.accessibleNames(screen).indexOf("Haptic feedback") < 0);
+            shell.setHapticsAvailable(true);
+            verify(row("hapticSwitch").visible);
+            verify(shell.accessibleNames(screen).indexOf("Haptic feedback") >= 0);
+            shell.setHapticsAvailable(false);
+            verify(!row("hapticSwitch").visible);
             compare(row("relativeOffsetSwitch").title, "Relative timezone offset");
             compare(row("launchAtLoginSwitch").title, "Launch at login");
             verify(row("launchAtLoginSwitch").visible);
@@ -88,6 +97,7 @@ Item {
             ];
         }
         function test_switches(data) {
+            shell.setHapticsAvailable(data.row === "hapticSwitch");
             const bloc = Providers.settingsBloc;
             const item = row(data.row);
             const before = bloc[data.property];
@@ -104,6 +114,7 @@ Item {
             mouseClick(item, 80, item.height / 2); // a tap on the row toggles too
             tryCompare(bloc, data.property, before);
             tryVerify(() => stored()[data.key] === before, 2000);
+            shell.setHapticsAvailable(false);
         }
 
         function test_hapticsFollowSetting() {
@@ -161,6 +172,30 @@ Item {
                 "mailto:support@example.test?subject=Hourlune%20feedback%2Fbugs",
                 "https://feedback.example.test/board?boardToken=0f8fad5b-d9cb-469f-a165-70867728950e&ssoToken="
             ]);
+        }
+
+        // Entries with nothing configured behind them are gone for a screen reader too, not
+        // merely hidden from sight; the card goes when both are.
+        function test_unconfiguredHelpEntriesLeaveTheAccessibilityTree() {
+            const mail = screen.supportMailUrl;
+            const board = screen.feedbackBoardUrl;
+            let names = shell.accessibleNames(screen);
+            verify(names.indexOf("Feedback") >= 0, JSON.stringify(names));
+            verify(names.indexOf("Request & Vote features") >= 0);
+            screen.supportMailUrl = "";
+            names = shell.accessibleNames(screen);
+            verify(names.indexOf("Feedback") < 0, JSON.stringify(names));
+            verify(names.indexOf("Request & Vote features") >= 0, JSON.stringify(names));
+            verify(names.indexOf("HELP & SUPPORT") >= 0, JSON.stringify(names));
+            screen.feedbackBoardUrl = "";
+            names = shell.accessibleNames(screen);
+            verify(names.indexOf("Request & Vote features") < 0, JSON.stringify(names));
+            verify(names.indexOf("HELP & SUPPORT") < 0, JSON.stringify(names));
+            verify(names.indexOf("Theme") >= 0, JSON.stringify(names));
+            screen.supportMailUrl = mail;
+            screen.feedbackBoardUrl = board;
+            names = shell.accessibleNames(screen);
+            verify(names.indexOf("Feedback") >= 0, JSON.stringify(names));
         }
 
         // A double click on a help row opens its link once; a click after the double-click time

@@ -14,8 +14,9 @@ Item {
     readonly property bool desktop: Providers.isDesktop
     // "1.4.0+12"; empty until the application information is known.
     property string version: ""
-    readonly property string feedbackBoardUrl: Providers.feedbackBoardUrl
-    readonly property string supportMailUrl: Providers.supportMailUrl
+    // The help links as configured in the build; an empty one hides its entry.
+    property string feedbackBoardUrl: Providers.feedbackBoardUrl
+    property string supportMailUrl: Providers.supportMailUrl
     readonly property alias flickable: flick
     // Links go to the system's opener; tests replace it.
     property var openUrl: url => Qt.openUrlExternally(url)
@@ -104,8 +105,10 @@ Item {
                     objectName: "settingsCard"
                     title: qsTranslate("AppLocalizations", "Settings")
 
+                    // Only where there is haptic hardware to switch (not on Linux).
                     SettingsItemSwitch {
                         objectName: "hapticSwitch"
+                        visible: Haptics.available
                         title: qsTranslate("AppLocalizations", "Haptic feedback")
                         icon: "qrc:/Hourlune/icons/viewfinder_circle.svg"
                         iconColor: AppTheme.background
