@@ -4,6 +4,7 @@
 #include "features/theme/system_appearance.h"
 #include "features/updater/appcast.h"
 #include "host/popover.h"
+#include "widgets/clock_format.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -73,7 +74,8 @@ QIcon StatusBarController::icon(bool darkPanel) {
 }
 
 QString StatusBarController::toolTipText(const QDateTime &now) {
-    return QStringLiteral("Hourlune — %1").arg(now.toLocalTime().toString(QStringLiteral("HH:mm")));
+    return QStringLiteral("Hourlune — %1")
+        .arg(ClockFormat::instance().text(now.toLocalTime().time()));
 }
 
 StatusBarController::StatusBarController(Popover &popover, SystemAppearance *appearance,
@@ -103,6 +105,8 @@ StatusBarController::StatusBarController(Popover &popover, SystemAppearance *app
 
     m_toolTipTimer.setSingleShot(true);
     connect(&m_toolTipTimer, &QTimer::timeout, this, &StatusBarController::_updateToolTip);
+    connect(&ClockFormat::instance(), &ClockFormat::changed, this,
+            &StatusBarController::_updateToolTip);
     _updateToolTip();
 
     m_statusItem.setContextMenu(&m_statusBarMenu);

@@ -41,7 +41,7 @@ public:
     static QIcon icon(bool darkPanel);
     bool showsDarkPanelIcon() const { return m_darkPanelIcon; }
 
-    // "Hourlune — 14:05" for that moment in the local zone.
+    // "Hourlune — 14:05" for that moment in the local zone, in the app's time format.
     static QString toolTipText(const QDateTime &now);
     // Tests: where the local time comes from, and the timer that keeps the tooltip current.
     void setClock(std::function<QDateTime()> now);

@@ -123,6 +123,28 @@ Item {
                         value: screen.settingsBloc.relativeTimezoneOffset
                         onChanged: value => screen.setting("relative_timezone_offset", value)
                     }
+                    SettingsItemSelect {
+                        objectName: "timeFormatSelector"
+                        title: qsTranslate("AppLocalizations", "Time format")
+                        icon: "qrc:/Hourlune/icons/clock_digits.svg"
+                        iconColor: AppTheme.background
+                        value: screen.settingsBloc.timeFormat
+                        options: [
+                            { title: qsTranslate("AppLocalizations", "24-hour"), value: "24h" },
+                            { title: qsTranslate("AppLocalizations", "12-hour"), value: "12h" },
+                            { title: qsTranslate("AppLocalizations", "As the system"),
+                              value: "system" }
+                        ]
+                        onChanged: value => screen.setting("time_format", value)
+                    }
+                    SettingsItemSwitch {
+                        objectName: "clockChangeNoticeSwitch"
+                        title: qsTranslate("AppLocalizations", "Notify before clock changes")
+                        icon: "qrc:/Hourlune/icons/bell.svg"
+                        iconColor: AppTheme.background
+                        value: screen.settingsBloc.notifyClockChanges
+                        onChanged: value => screen.setting("notify_clock_changes", value)
+                    }
                     SettingsItemSwitch {
                         objectName: "launchAtLoginSwitch"
                         visible: screen.desktop
