@@ -45,6 +45,7 @@ hourlune_add_qml(
   ${_ui}/widgets/AppMenuItem.qml
   ${_ui}/widgets/AppMenuSeparator.qml
   ${_ui}/widgets/AppTextMenu.qml
+  ${_ui}/widgets/CopyTimeMenu.qml
   ${_ui}/widgets/AppScrollBar.qml
   ${_ui}/widgets/PlaceholderButton.qml
   ${_ui}/widgets/AppNavbar.qml
