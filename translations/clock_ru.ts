@@ -19,5 +19,8 @@
     <message><source>Fri</source><translation>Пт</translation></message>
     <message><source>Sat</source><translation>Сб</translation></message>
     <message><source>Sun</source><translation>Вс</translation></message>
+    <message><source>Clocks change tomorrow</source><translation>Завтра перевод часов</translation></message>
+    <message><source>%1: clocks go forward %2 at %3 tomorrow</source><translation>%1: завтра в %3 часы переведут вперёд на %2</translation></message>
+    <message><source>%1: clocks go back %2 at %3 tomorrow</source><translation>%1: завтра в %3 часы переведут назад на %2</translation></message>
 </context>
 </TS>

@@ -174,6 +174,8 @@ public Q_SLOTS:
                     co_return hourlune::LocationReading{};
                 });
         };
+        // No desktop notices from UI tests: they hold on any date.
+        options.clockChangeNotice = [] { return nullptr; };
         options.feedbackUrl = QStringLiteral("https://feedback.example.test/board");
         options.feedbackBoardToken = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
         options.supportEmail = QStringLiteral("support@example.test");

@@ -72,6 +72,7 @@ private Q_SLOTS:
                 std::move(storage),
                 []() -> QCoro::Task<LocationReading> { co_return LocationReading{}; });
         };
+        options.clockChangeNotice = [] { return nullptr; };
         options.feedbackUrl = QStringLiteral("https://feedback.example.test/board");
         options.feedbackBoardToken = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
         options.supportEmail = QStringLiteral("support@example.test");

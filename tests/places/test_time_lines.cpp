@@ -1,5 +1,7 @@
-// The copied time lines in both languages and the time formats they follow.
+// The copied time lines in both languages and the time formats they follow; the Russian
+// clock-change notice.
 #include "application/providers/providers.h"
+#include "features/places/domain/time/clock_change_notice.h"
 #include "features/places/ui/qml/offsets_qml.h"
 #include "widgets/clock_format.h"
 
@@ -67,6 +69,16 @@ private Q_SLOTS:
         ClockFormat::instance().setMode(mode);
         const QDateTime moment(QDate(2026, 1, 15), QTime(12, 0), QTimeZone::utc());
         QCOMPARE(OffsetsQml().timeLine(name, zone, moment), line);
+    }
+
+    // The clock-change notice in Russian.
+    void russianNotice() {
+        const auto catalogues = installAppCatalogues(QStringLiteral("ru"));
+        QCOMPARE(ClockChangeNotice::summary(), QStringLiteral("Завтра перевод часов"));
+        QCOMPARE(ClockChangeNotice::body(QStringLiteral("Берлин"), -60, QStringLiteral("03:00")),
+                 QStringLiteral("Берлин: завтра в 03:00 часы переведут назад на 1 ч"));
+        QCOMPARE(ClockChangeNotice::body(QStringLiteral("Лорд-Хау"), 30, QStringLiteral("02:00")),
+                 QStringLiteral("Лорд-Хау: завтра в 02:00 часы переведут вперёд на 30 мин"));
     }
 };
 
