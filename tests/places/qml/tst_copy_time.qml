@@ -140,14 +140,21 @@ TestCase {
         verify(!menu.visible);
     }
 
-    // The menu and its entry are there for screen readers, named and with their roles.
+    // The menu and its entry are there for screen readers, named and with their roles, and a
+    // screen reader's press on the entry copies as a click does.
     function test_menuIsAccessible() {
-        const menu = openMenuByRightClick(2);
+        const c = card(2);
+        c.forceActiveFocus();
+        keyClick(Qt.Key_Menu);
+        const menu = c.card.menu.menu;
+        tryVerify(() => menu.opened);
         const item = menu.itemAt(0);
         compare(item.Accessible.name, "Copy time");
         compare(item.Accessible.role, Accessible.MenuItem);
-        menu.close();
+        verify(a11y.names(view).indexOf("Copy time") >= 0);
+        verify(a11y.press(item));
         tryVerify(() => !menu.visible);
+        compare(Clipboard.text(), "Thu 08:30 in St. John's (UTC-3:30)");
     }
 
     // "Copy all times" copies every listed place's line and says so for a moment; with no
@@ -169,8 +176,11 @@ TestCase {
         keyClick(Qt.Key_Return);
         compare(Clipboard.text().split("\n")[0], "Thu 13:00 in Berlin (UTC+1)");
 
+        verify(a11y.names(view).indexOf("Copy all times") >= 0);
         placesBloc.places = [];
         verify(!button.visible);
+        // Gone for screen readers too.
+        verify(a11y.names(view).indexOf("Copy all times") < 0, JSON.stringify(a11y.names(view)));
         verify(!button.activeFocusOnTab);
         verify(view.addButton.activeFocus);
     }
