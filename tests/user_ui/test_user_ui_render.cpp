@@ -4,8 +4,8 @@
 // Xvfb server so that blur and clip masks draw.
 #include "application/providers/providers.h"
 #include "screen_host.h"
-#include "widgets/clock_format.h"
 #include "support/xvfb.h"
+#include "widgets/clock_format.h"
 
 #include "shared/domain/entities/timezone.h"
 
