@@ -49,6 +49,13 @@ FocusScope {
         value: root.settingsBloc ? root.settingsBloc.enabledHapticFeedback : true
     }
 
+    // Every clock, the tray's tooltip and copied times follow the chosen time format.
+    Binding {
+        target: ClockFormat
+        property: "mode"
+        value: root.settingsBloc ? root.settingsBloc.timeFormat : "24h"
+    }
+
     Component.onCompleted: AppRouter.navigator = navigator
     Component.onDestruction: {
         if (AppRouter.navigator === navigator)

@@ -3,6 +3,7 @@
 #include "features/diagnostics/log.h"
 #include "features/updater/appcast.h"
 #include "host/popover.h"
+#include "widgets/clock_format.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -87,7 +88,8 @@ bool StatusBarController::trayIsStatusNotifierHost() {
 }
 
 QString StatusBarController::toolTipText(const QDateTime &now) {
-    return QStringLiteral("Hourlune — %1").arg(now.toLocalTime().toString(QStringLiteral("HH:mm")));
+    return QStringLiteral("Hourlune — %1")
+        .arg(ClockFormat::instance().text(now.toLocalTime().time()));
 }
 
 StatusBarController::StatusBarController(Popover &popover, QObject *parent)
@@ -113,6 +115,8 @@ StatusBarController::StatusBarController(Popover &popover, QObject *parent)
 
     // The tray shows the tooltip while the popover is hidden too: it keeps its own alarm.
     setWallClock(WallClock::system());
+    connect(&ClockFormat::instance(), &ClockFormat::changed, this,
+            &StatusBarController::_updateToolTip);
 
     m_statusItem.setContextMenu(&m_statusBarMenu);
     connect(&m_statusItem, &QSystemTrayIcon::activated, this, &StatusBarController::_onActivated);

@@ -56,7 +56,7 @@ public:
     // Tests: the themed menu shown in the popover (none before the first time).
     QObject *themedMenu() const;
 
-    // "Hourlune — 14:05" for that moment in the local zone.
+    // "Hourlune — 14:05" for that moment in the local zone, in the app's time format.
     static QString toolTipText(const QDateTime &now);
     // The clock that keeps the tooltip current: it is set again on every minute boundary, when
     // the wall clock is set and when the system's zone changes (tests give their own).

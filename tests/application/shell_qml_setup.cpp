@@ -14,10 +14,13 @@
 #include <QPalette>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(HourlunePlugin)
 
@@ -58,9 +61,37 @@ public:
 
     Q_INVOKABLE int placeLoads() const { return m_placeLoads; }
 
+    // As on a platform with haptic hardware (true) or the real one of this machine (false).
+    Q_INVOKABLE void setHapticsAvailable(bool available) {
+        struct Silent final : hourlune::HapticsBackend {
+            void play(hourlune::HapticKind) override {}
+        };
+        hourlune::Haptics::setBackend(available ? std::make_shared<Silent>() : nullptr);
+    }
+
     // As when a screen reader starts or stops reading the UI.
     Q_INVOKABLE void setAccessibilityActive(bool active) { QAccessible::setActive(active); }
     void countPlaceLoad() { ++m_placeLoads; }
+
+    // The names a screen reader finds under the window of `item`, walking the accessibility
+    // tree as an assistive client does.
+    Q_INVOKABLE QStringList accessibleNames(QQuickItem *item) const {
+        QStringList names;
+        if (!item || !item->window())
+            return names;
+        const std::function<void(QAccessibleInterface *, int)> walk =
+            [&](QAccessibleInterface *node, int depth) {
+                if (!node || !node->isValid() || depth > 64)
+                    return;
+                const QString name = node->text(QAccessible::Name);
+                if (!name.isEmpty())
+                    names << name;
+                for (int i = 0; i < node->childCount(); ++i)
+                    walk(node->child(i), depth + 1);
+            };
+        walk(QAccessible::queryAccessibleInterface(item->window()), 0);
+        return names;
+    }
 
     Q_INVOKABLE QStringList logMessages() const {
         QStringList messages;
@@ -143,6 +174,8 @@ public Q_SLOTS:
                     co_return hourlune::LocationReading{};
                 });
         };
+        // No desktop notices from UI tests: they hold on any date.
+        options.clockChangeNotice = [] { return nullptr; };
         options.feedbackUrl = QStringLiteral("https://feedback.example.test/board");
         options.feedbackBoardToken = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
         options.supportEmail = QStringLiteral("support@example.test");

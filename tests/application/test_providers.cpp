@@ -4,9 +4,11 @@
 #include "features/diagnostics/navigation_log.h"
 #include "features/main/bloc/app/app_bloc.h"
 #include "features/places/bloc/places/places_bloc.h"
+#include "features/places/data/device/desktop_notifications.h"
 #include "features/places/data/repository/geonames_location_repository.h"
 #include "features/places/data/repository/google_location_repository.h"
 #include "features/places/data/repository/place_local_storage.h"
+#include "features/places/domain/time/clock_change_notice.h"
 #include "features/settings/bloc/settings/settings_bloc.h"
 #include "features/settings/data/repository/settings_storage_repository_impl.h"
 #include "features/theme/bloc/theme_bloc.h"
@@ -24,6 +26,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -49,6 +52,8 @@ class TestProviders : public QObject {
                 ++*settingsStores;
             return std::make_shared<SettingsStorageRepositoryImpl>(preferences(file));
         };
+        // No desktop notices unless a test asks for them: the suite holds on any date.
+        options.clockChangeNotice = [] { return nullptr; };
         return options;
     }
 
@@ -204,6 +209,53 @@ private Q_SLOTS:
         // The main screen's start-up hands this very client to the places state.
         providers.startPlaces();
         QCOMPARE(providers.placesBloc()->locationsRepository(), client);
+    }
+
+    // The main screen's start-up also starts the notice before the own zone's clocks change:
+    // once the stored settings are in, and only while its switch is on.
+    void clockChangeNotice_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("notices");
+        QTest::newRow("switch on by default") << "" << 1;
+        QTest::newRow("switch off") << "{\"notify_clock_changes\":false}" << 0;
+    }
+    void clockChangeNotice() {
+        QFETCH(QString, stored);
+        QFETCH(int, notices);
+        struct Recording : DesktopNotifications {
+            void notify(const QString &, const QString &body) override { bodies << body; }
+            QStringList bodies;
+        };
+        auto sink = std::make_shared<Recording>();
+        const QString file = QStringLiteral("notice-%1.ini").arg(QTest::currentDataTag());
+        if (!stored.isEmpty())
+            preferences(file)->setValue(QStringLiteral("settings_storage"), stored);
+        setLocalTimeZone(QTimeZone("Europe/Berlin"));
+        ProvidersOptions given = options(file);
+        // The day before Europe's clocks go back.
+        given.clock = [] { return QDateTime(QDate(2026, 10, 24), QTime(12, 0), QTimeZone::utc()); };
+        given.clockChangeNotice = [this, sink, file] {
+            return std::make_unique<ClockChangeNotice>(sink, preferences(u"store-"_qs + file));
+        };
+        given.placesBloc = [](std::shared_ptr<PlaceStorageRepository> storage) {
+            return std::make_unique<PlacesBloc>(
+                std::move(storage),
+                []() -> QCoro::Task<LocationReading> { co_return LocationReading{}; });
+        };
+        {
+            Providers providers(std::move(given));
+            providers.startPlaces();
+            QTRY_VERIFY(providers.settingsBloc()->isReady());
+            QTest::qWait(50);
+            QCOMPARE(sink->bodies.size(), notices);
+            if (notices)
+                QCOMPARE(sink->bodies.first(), u"Berlin: clocks go back 1 h at 03:00 tomorrow"_qs);
+            // Further changes of the settings bring no second notice.
+            providers.settingsBloc()->change(u"relative_timezone_offset"_qs, true);
+            QTest::qWait(20);
+            QCOMPARE(sink->bodies.size(), notices);
+        }
+        setLocalTimeZone(QTimeZone::systemTimeZone());
     }
 
     // The help links: the mail link carries the encoded subject; the board link its token and an

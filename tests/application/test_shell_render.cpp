@@ -20,6 +20,7 @@
 #include <QQuickStyle>
 #include <QQuickView>
 #include <QSettings>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -71,6 +72,7 @@ private Q_SLOTS:
                 std::move(storage),
                 []() -> QCoro::Task<LocationReading> { co_return LocationReading{}; });
         };
+        options.clockChangeNotice = [] { return nullptr; };
         options.feedbackUrl = QStringLiteral("https://feedback.example.test/board");
         options.feedbackBoardToken = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
         options.supportEmail = QStringLiteral("support@example.test");
@@ -219,6 +221,21 @@ private Q_SLOTS:
         QVERIFY(m_view.grabWindow().save(stem + QStringLiteral("-themes.png")));
         QTest::keyClick(&m_view, Qt::Key_Escape);
         QTRY_VERIFY(!menu->property("visible").toBool());
+
+        // The time format list, opened from the keyboard as the row's menu.
+        auto *formats = findItem(m_root, QStringLiteral("timeFormatSelector"));
+        QVERIFY(formats);
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        const QPoint formatAt =
+            formats->mapToScene(QPointF(formats->width() - 40, formats->height() / 2)).toPoint();
+        QTest::mouseClick(&m_view, Qt::LeftButton, {}, formatAt);
+        QObject *formatMenu = formats->property("menu").value<QObject *>();
+        QVERIFY(formatMenu);
+        QTRY_VERIFY(formatMenu->property("opened").toBool());
+        QTest::qWait(100);
+        QVERIFY(m_view.grabWindow().save(stem + QStringLiteral("-timeformat.png")));
+        QTest::keyClick(&m_view, Qt::Key_Escape);
+        QTRY_VERIFY(!formatMenu->property("visible").toBool());
 
         // A sheet with a text field: typed text, then its text menu.
         m_view.engine()->addImportPath(QStringLiteral("qrc:/"));

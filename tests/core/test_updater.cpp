@@ -59,6 +59,23 @@ private Q_SLOTS:
                                      << "11.0" << -1;
         QTest::newRow("leading zeros") << "1.01"
                                        << "1.1" << 0;
+        // A build suffix never makes a version older than the same release without one.
+        QTest::newRow("build above none") << "0.1.0+2"
+                                          << "0.1.0" << 1;
+        QTest::newRow("letter build above none") << "0.1.0+b1"
+                                                 << "0.1.0" << 1;
+        QTest::newRow("rc build above none") << "0.1.0+rc"
+                                             << "0.1.0" << 1;
+        QTest::newRow("padded release with build") << "0.1+1"
+                                                   << "0.1.0" << 1;
+        QTest::newRow("builds ordered") << "0.1.0+2"
+                                        << "0.1.0+10" << -1;
+        QTest::newRow("build below next release") << "0.1.0+99"
+                                                  << "0.1.1" << -1;
+        QTest::newRow("empty build is none") << "0.1.0+"
+                                             << "0.1.0" << 0;
+        QTest::newRow("build before dash suffix") << "0.1.0+2-abc"
+                                                  << "0.1.0+2" << 0;
     }
     void comparesVersions() {
         QFETCH(QString, a);
@@ -123,7 +140,15 @@ private Q_SLOTS:
                                    "a1",
                                    "a.1",
                                    "1a1",
-                                   "1.a.1"};
+                                   "1.a.1",
+                                   "1+2",
+                                   "1.0+2",
+                                   "1.0+b",
+                                   "1.0+",
+                                   "+1",
+                                   "1+2-3",
+                                   "1+2+3",
+                                   "1.0b+2"};
         const auto cmp = [](const QString &a, const QString &b) {
             return std::clamp(compareVersions(a, b), -1, 1);
         };

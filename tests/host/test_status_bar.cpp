@@ -6,6 +6,7 @@
 #include "host/sway_placement.h"
 #include "icon_contrast.h"
 #include "support/manual_wall_clock.h"
+#include "widgets/clock_format.h"
 
 #include <QCursor>
 #include <QDBusConnection>
@@ -607,6 +608,18 @@ private Q_SLOTS:
         QCOMPARE(StatusBarController::toolTipText(
                      QDateTime(QDate(2026, 1, 2), QTime(7, 5), Qt::LocalTime)),
                  QStringLiteral("Hourlune — 07:05"));
+
+        // It follows the time format at once, not at the next minute.
+        ClockFormat::instance().setMode(QStringLiteral("12h"));
+        QCOMPARE(statusBar.statusItem().toolTip(), QStringLiteral("Hourlune — 3:42 PM"));
+        ClockFormat::instance().setSystemLocale(QLocale(QStringLiteral("ru_RU")));
+        ClockFormat::instance().setMode(QStringLiteral("system"));
+        QCOMPARE(statusBar.statusItem().toolTip(), QStringLiteral("Hourlune — 15:42"));
+        ClockFormat::instance().setSystemLocale(QLocale(QStringLiteral("en_US")));
+        QCOMPARE(statusBar.statusItem().toolTip(), QStringLiteral("Hourlune — 3:42 PM"));
+        ClockFormat::instance().setMode(QStringLiteral("24h"));
+        ClockFormat::instance().setSystemLocale(QLocale::system());
+        QCOMPARE(statusBar.statusItem().toolTip(), QStringLiteral("Hourlune — 15:42"));
     }
 
     // A right click while the popover is open brings the menu up at once; the popover goes.

@@ -7,6 +7,7 @@
 #include "search_fixture.h"
 #include "shared/domain/entities/timezone.h"
 
+#include <QAccessible>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(HourlunePlugin)
 
@@ -35,6 +37,36 @@ public:
             QTest::sendKeyEvent(QTest::Release, window, key, QString(c), Qt::NoModifier);
             QTest::qWait(10);
         }
+    }
+};
+
+// The accessibility tree as an assistive client walks it: the names under an item's window, and
+// an item's press action as a screen reader runs it.
+class AccessibilityProbe : public QObject {
+    Q_OBJECT
+public:
+    Q_INVOKABLE QStringList names(QQuickItem *item) const {
+        QStringList found;
+        if (!item || !item->window())
+            return found;
+        const std::function<void(QAccessibleInterface *, int)> walk =
+            [&](QAccessibleInterface *node, int depth) {
+                if (!node || !node->isValid() || depth > 64)
+                    return;
+                if (const QString name = node->text(QAccessible::Name); !name.isEmpty())
+                    found << name;
+                for (int i = 0; i < node->childCount(); ++i)
+                    walk(node->child(i), depth + 1);
+            };
+        walk(QAccessible::queryAccessibleInterface(item->window()), 0);
+        return found;
+    }
+    Q_INVOKABLE bool press(QQuickItem *item) const {
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(item);
+        if (!node || !node->actionInterface())
+            return false;
+        node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        return true;
     }
 };
 
@@ -68,6 +100,7 @@ public Q_SLOTS:
         m_devices.push_back(device);
 
         engine->rootContext()->setContextProperty(QStringLiteral("keyTyper"), &m_typer);
+        engine->rootContext()->setContextProperty(QStringLiteral("a11y"), &m_a11y);
     }
 
     void applicationAvailable() {
@@ -77,6 +110,7 @@ public Q_SLOTS:
 
 private:
     KeyTyper m_typer;
+    AccessibilityProbe m_a11y;
     std::vector<std::shared_ptr<::test::RecordingHaptics>> m_recorders;
     std::vector<std::shared_ptr<::test::SearchFixture>> m_fixtures;
     std::vector<std::shared_ptr<PlacesBloc>> m_devices;

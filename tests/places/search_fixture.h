@@ -76,8 +76,12 @@ public:
     }
     Q_INVOKABLE void useRussian(bool on) {
         QCoreApplication::removeTranslator(&m_translator);
+        QCoreApplication::removeTranslator(&m_clockTranslator);
         if (on && m_translator.load(QStringLiteral(":/i18n/places_ru.qm")))
             QCoreApplication::installTranslator(&m_translator);
+        // The clock's own texts (the card menu, "Copy all times").
+        if (on && m_clockTranslator.load(QStringLiteral(":/i18n/clock_ru.qm")))
+            QCoreApplication::installTranslator(&m_clockTranslator);
         if (engine)
             engine->retranslate();
     }
@@ -114,6 +118,7 @@ private:
     int m_gets = 0;
     QStringList m_searched;
     QTranslator m_translator;
+    QTranslator m_clockTranslator;
 };
 
 // A places state over memory storage whose place client is the fixture itself.

@@ -51,9 +51,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("page");
         for (const QString &language : {u"en"_qs, u"ru"_qs})
             for (const bool dark : {false, true})
-                for (const QString &page : {u"places"_qs, u"dial"_qs, u"focus"_qs, u"lift"_qs,
-                                            u"days"_qs, u"set-my-place"_qs, u"search-results"_qs,
-                                            u"search-none"_qs, u"search-error"_qs})
+                for (const QString &page :
+                     {u"places"_qs, u"dial"_qs, u"focus"_qs, u"lift"_qs, u"days"_qs,
+                      u"set-my-place"_qs, u"search-results"_qs, u"search-none"_qs,
+                      u"search-error"_qs, u"twelve-hour"_qs, u"menu"_qs})
                     QTest::addRow("%s-%s-%s", qPrintable(language), dark ? "dark" : "light",
                                   qPrintable(page))
                         << language << dark << page;
@@ -77,6 +78,11 @@ private Q_SLOTS:
             QVERIFY(findItem(root, u"noResults"_qs)->isVisible());
         if (page == QLatin1String("search-error"))
             QVERIFY(findItem(root, u"searchError"_qs)->isVisible());
+        if (page == QLatin1String("menu")) {
+            // Popups live in the window's overlay, not under the scene.
+            QQuickItem *copy = findItem(m_view.contentItem(), u"copyTimeItem"_qs);
+            QVERIFY(copy && copy->isVisible());
+        }
         const QImage image = m_view.grabWindow();
         QVERIFY(!image.isNull());
         const QString file = QStringLiteral("%1/%2-%3-%4.png")

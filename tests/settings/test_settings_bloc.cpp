@@ -148,9 +148,10 @@ private Q_SLOTS:
         bloc->change(QStringLiteral("relative_timezone_offset"), true);
         QCOMPARE(
             stored(),
-            QStringLiteral("{\"enabled_haptic_feedback\":true,\"relative_timezone_offset\":true,"
-                           "\"transparent_background\":true,\"selected_theme\":\"nord\","
-                           "\"launch_at_start\":true}"));
+            QStringLiteral(
+                "{\"enabled_haptic_feedback\":true,\"relative_timezone_offset\":true,"
+                "\"transparent_background\":true,\"selected_theme\":\"nord\","
+                "\"launch_at_start\":true,\"time_format\":\"24h\",\"notify_clock_changes\":true}"));
     }
 
     void damagedEntries_data() {
@@ -175,9 +176,10 @@ private Q_SLOTS:
         bloc->change(QStringLiteral("transparent_background"), false);
         QCOMPARE(
             stored(),
-            QStringLiteral("{\"enabled_haptic_feedback\":true,\"relative_timezone_offset\":false,"
-                           "\"transparent_background\":false,\"selected_theme\":\"default\","
-                           "\"launch_at_start\":true}"));
+            QStringLiteral(
+                "{\"enabled_haptic_feedback\":true,\"relative_timezone_offset\":false,"
+                "\"transparent_background\":false,\"selected_theme\":\"default\","
+                "\"launch_at_start\":true,\"time_format\":\"24h\",\"notify_clock_changes\":true}"));
     }
 
     void wrongKindsReadAsDefaults() {
@@ -205,7 +207,8 @@ private Q_SLOTS:
             stored(),
             QStringLiteral("{\"enabled_haptic_feedback\":true,\"relative_timezone_offset\":false,"
                            "\"transparent_background\":true,\"selected_theme\":\"default\","
-                           "\"launch_at_start\":false}"));
+                           "\"launch_at_start\":false,\"time_format\":\"24h\",\"notify_clock_"
+                           "changes\":true}"));
         QTRY_VERIFY(!m_item.enabled);
         QCOMPARE(m_host->calls,
                  QStringList({"launchAtStartupIsEnabled", "launchAtStartupSetEnabled(0)"}));
@@ -239,7 +242,8 @@ private Q_SLOTS:
         QCOMPARE(text,
                  QStringLiteral("{\"enabled_haptic_feedback\":false,\"relative_timezone_offset\":"
                                 "true,\"transparent_background\":true,\"selected_theme\":"
-                                "\"catppuccin\",\"launch_at_start\":true}"));
+                                "\"catppuccin\",\"launch_at_start\":true,\"time_format\":\"24h\","
+                                "\"notify_clock_changes\":true}"));
 
         m_preferences->sync();
         m_preferences =
@@ -252,6 +256,42 @@ private Q_SLOTS:
         QVERIFY(bloc->relativeTimezoneOffset());
         QCOMPARE(bloc->selectedTheme(), QStringLiteral("catppuccin"));
         QCOMPARE(stored(), text); // restoring writes nothing
+    }
+
+    // The time format reads as one of its three values; whatever else was stored (another
+    // kind, an unknown text) reads as the 24-hour default and is replaced at the next save.
+    void timeFormatFallsBackToTheDefault_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("notify");
+        QTest::newRow("absent") << "{}"
+                                << "24h" << true;
+        QTest::newRow("12-hour") << "{\"time_format\":\"12h\"}"
+                                 << "12h" << true;
+        QTest::newRow("system") << "{\"time_format\":\"system\",\"notify_clock_changes\":false}"
+                                << "system" << false;
+        QTest::newRow("unknown text") << "{\"time_format\":\"13h\"}"
+                                      << "24h" << true;
+        QTest::newRow("case differs") << "{\"time_format\":\"12H\"}"
+                                      << "24h" << true;
+        QTest::newRow("boolean") << "{\"time_format\":true,\"notify_clock_changes\":\"no\"}"
+                                 << "24h" << true;
+        QTest::newRow("number") << "{\"time_format\":12,\"notify_clock_changes\":0}"
+                                << "24h" << true;
+    }
+    void timeFormatFallsBackToTheDefault() {
+        QFETCH(QString, text);
+        QFETCH(QString, format);
+        QFETCH(bool, notify);
+        store(text);
+        auto bloc = startBloc();
+        QCOMPARE(bloc->timeFormat(), format);
+        QCOMPARE(bloc->notifyClockChanges(), notify);
+        QVERIFY(m_uncaught.isEmpty());
+        bloc->change(QStringLiteral("time_format"), QStringLiteral("12h"));
+        QCOMPARE(bloc->timeFormat(), QStringLiteral("12h"));
+        QVERIFY2(stored().contains(QStringLiteral("\"time_format\":\"12h\"")),
+                 qPrintable(stored()));
     }
 
     // QML can only set a setting to its own kind.
@@ -276,7 +316,8 @@ private Q_SLOTS:
         QVERIFY2(m_uncaught.first().contains(QStringLiteral("launchAtStartupIsEnabled")),
                  qPrintable(m_uncaught.first()));
         bloc->change(QStringLiteral("launch_at_start"), false);
-        QVERIFY(stored().endsWith(QStringLiteral("\"launch_at_start\":false}")));
+        QVERIFY(stored().endsWith(QStringLiteral(
+            "\"launch_at_start\":false,\"time_format\":\"24h\",\"notify_clock_changes\":true}")));
         QTRY_COMPARE(m_uncaught.size(), 2);
     }
 };

@@ -13,7 +13,8 @@ namespace {
 const QString kKey = QStringLiteral("settings_storage");
 const QString kDefaultsText = QStringLiteral(
     "{\"enabled_haptic_feedback\":true,\"relative_timezone_offset\":false,"
-    "\"transparent_background\":true,\"selected_theme\":\"default\",\"launch_at_start\":true}");
+    "\"transparent_background\":true,\"selected_theme\":\"default\",\"launch_at_start\":true,"
+    "\"time_format\":\"24h\",\"notify_clock_changes\":true}");
 
 } // namespace
 
@@ -63,10 +64,11 @@ private Q_SLOTS:
             << "{relative_timezone_offset: false}";
         QTest::newRow("switch under the theme takes the default")
             << text("{\"selected_theme\":true}") << "{selected_theme: \"default\"}";
-        QTest::newRow("all five") << QVariant(kDefaultsText)
-                                  << "{enabled_haptic_feedback: true, relative_timezone_offset: "
-                                     "false, transparent_background: true, selected_theme: "
-                                     "\"default\", launch_at_start: true}";
+        QTest::newRow("all of them") << QVariant(kDefaultsText)
+                                     << "{enabled_haptic_feedback: true, relative_timezone_offset: "
+                                        "false, transparent_background: true, selected_theme: "
+                                        "\"default\", launch_at_start: true, time_format: \"24h\", "
+                                        "notify_clock_changes: true}";
     }
 
     void read() {
@@ -117,9 +119,10 @@ private Q_SLOTS:
         }
         QCOMPARE(
             preferences()->value(kKey).toString(),
-            QStringLiteral("{\"enabled_haptic_feedback\":false,\"relative_timezone_offset\":false,"
-                           "\"transparent_background\":true,\"selected_theme\":\"catppuccin\","
-                           "\"launch_at_start\":true}"));
+            QStringLiteral(
+                "{\"enabled_haptic_feedback\":false,\"relative_timezone_offset\":false,"
+                "\"transparent_background\":true,\"selected_theme\":\"catppuccin\","
+                "\"launch_at_start\":true,\"time_format\":\"24h\",\"notify_clock_changes\":true}"));
         SettingsStorageRepositoryImpl restarted(preferences());
         QCOMPARE(test::await(restarted.read()), params);
     }

@@ -6,14 +6,17 @@
 
 #include "features/user/ui/qml/avatar_image.h"
 #include "shared/domain/entities/timezone.h"
+#include "widgets/clock_format.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QStyleHints>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -318,6 +321,87 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(connections, 0);
         AvatarImage::setTrustedBase(m_backend.baseUrlText());
+    }
+
+    // A friend card's menu copies the time at the friend's place, opened by a right click or from
+    // the keyboard (Menu key, Shift+F10) on the focused row; it follows the time format and the
+    // dial. A friend without a place has no time to copy.
+    void friendCardCopiesTheTime() {
+        const QString lena = m_backend.addUser({.email = "lena@example.com",
+                                                .name = "Lena",
+                                                .place = placeJson("Berlin", "Europe/Berlin")});
+        const QString nomad = m_backend.addUser({.email = "nomad@example.com", .name = "Nomad"});
+        m_backend.addFriendRequest(lena, m_me, "approved");
+        m_backend.addFriendRequest(nomad, m_me, "approved");
+        ScreenPerson person(m_backend, m_now);
+        QVERIFY(person.show());
+        signIn(person, {.email = "me@example.com"});
+        QTRY_COMPARE(person.device.userBloc->friends().size(), 2);
+        QTest::qWait(300);
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->setText(QString());
+
+        QQuickItem *clock = nullptr;
+        QQuickItem *card = nullptr;
+        for (QQuickItem *time : person.visibleItems("friendTime")) {
+            clock = time;
+            for (card = time; card && !card->property("menu").isValid();)
+                card = card->parentItem();
+        }
+        QVERIFY(clock && card);
+        QCOMPARE(clock->property("shown").toString(), QStringLiteral("10:00"));
+        const QPoint at = card->mapToScene(QPointF(card->width() / 2, 20)).toPoint();
+        QTest::mouseClick(&person.view, Qt::RightButton, {}, at);
+        auto *loader = qvariant_cast<QObject *>(card->property("menu"));
+        QVERIFY(loader);
+        QTRY_VERIFY(qvariant_cast<QObject *>(loader->property("menu")));
+        auto *menu = qvariant_cast<QObject *>(loader->property("menu"));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+        QQuickItem *copy = person.item("copyTimeItem");
+        QVERIFY(copy && copy->isVisible());
+        QCOMPARE(copy->property("text").toString(), QStringLiteral("Copy time"));
+        person.click(copy);
+        QTRY_COMPARE(clipboard->text(), QStringLiteral("Tue 10:00 in Berlin (UTC+1)"));
+        QTRY_VERIFY(!menu->property("visible").toBool());
+
+        // From the keyboard, in the 12-hour form.
+        ClockFormat::instance().setMode(QStringLiteral("12h"));
+        QTRY_COMPARE(clock->property("shown").toString(), QStringLiteral("10:00 AM"));
+        QQuickItem *row = card->parentItem();
+        while (row && !row->property("menuRequested").isValid() &&
+               row->metaObject()->indexOfSignal("menuRequested()") < 0)
+            row = row->parentItem();
+        QVERIFY(row);
+        row->forceActiveFocus();
+        QTRY_VERIFY(row->hasActiveFocus());
+        for (const auto &[key, modifiers] :
+             {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+            clipboard->setText(QString());
+            QTest::keyClick(&person.view, key, modifiers);
+            QTRY_VERIFY(menu->property("opened").toBool());
+            QCOMPARE(menu->property("currentIndex").toInt(), 0);
+            QTest::keyClick(&person.view, Qt::Key_Return);
+            QTRY_COMPARE(clipboard->text(), QStringLiteral("Tue 10:00 AM in Berlin (UTC+1)"));
+            QTRY_VERIFY(row->hasActiveFocus());
+        }
+        ClockFormat::instance().setMode(QStringLiteral("24h"));
+
+        // The friend without a place: a right click opens nothing.
+        QQuickItem *nomadName = nullptr;
+        for (QQuickItem *name : person.visibleItems("friendName"))
+            if (name->property("text").toString() == QStringLiteral("Nomad"))
+                nomadName = name;
+        QVERIFY(nomadName);
+        QTest::mouseClick(&person.view, Qt::RightButton, {},
+                          nomadName->mapToScene(QPointF(5, 5)).toPoint());
+        QTest::qWait(100);
+        int open = 0;
+        for (QQuickItem *item : person.visibleItems("copyTimeItem"))
+            open += item->isVisible();
+        QCOMPARE(open, 0);
+        m_backend.removeRecord("users", lena);
+        m_backend.removeRecord("users", nomad);
     }
 
     void meCardMenuWorksThroughAccessibility() {

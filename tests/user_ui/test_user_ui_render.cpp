@@ -5,6 +5,7 @@
 #include "application/providers/providers.h"
 #include "screen_host.h"
 #include "support/xvfb.h"
+#include "widgets/clock_format.h"
 
 #include "shared/domain/entities/timezone.h"
 
@@ -314,6 +315,21 @@ private Q_SLOTS:
         QTRY_VERIFY(person.item("statusTextMenuLoader")->property("item").value<QObject *>());
         shot(person, "status-menu-" + tag);
         QTest::keyClick(&person.view, Qt::Key_Escape);
+
+        // The friends' clocks in the 12-hour form, with a friend card's menu open.
+        ClockFormat::instance().setMode(QStringLiteral("12h"));
+        QQuickItem *card = nullptr;
+        for (QQuickItem *time : person.visibleItems("friendTime"))
+            for (card = time; card && !card->property("menu").isValid();)
+                card = card->parentItem();
+        QVERIFY(card);
+        QTest::qWait(400);
+        QTest::mouseClick(&person.view, Qt::RightButton, {},
+                          card->mapToScene(QPointF(card->width() / 2, 20)).toPoint());
+        QTRY_VERIFY(person.item("copyTimeItem") && person.item("copyTimeItem")->isVisible());
+        shot(person, "friend-menu-12h-" + tag);
+        QTest::keyClick(&person.view, Qt::Key_Escape);
+        ClockFormat::instance().setMode(QStringLiteral("24h"));
 
         // Deleting Ravi asks first.
         QCOMPARE(person.visibleItems("friendName").size(), 2);

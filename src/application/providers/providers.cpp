@@ -5,9 +5,11 @@
 #include "features/config/env.h"
 #include "features/main/bloc/app/app_bloc.h"
 #include "features/places/bloc/places/places_bloc.h"
+#include "features/places/data/device/desktop_notifications.h"
 #include "features/places/data/repository/geonames_location_repository.h"
 #include "features/places/data/repository/google_location_repository.h"
 #include "features/places/data/repository/place_local_storage.h"
+#include "features/places/domain/time/clock_change_notice.h"
 #include "features/settings/bloc/settings/settings_bloc.h"
 #include "features/settings/data/repository/settings_storage_repository_impl.h"
 #include "features/settings/services/app_service.h"
@@ -19,6 +21,7 @@
 #include "features/user/data/repositories/pocketbase_auth_repository.h"
 #include "features/user/data/repositories/pocketbase_repository.h"
 #include "features/user/data/repositories/pocketbase_user_repository.h"
+#include "widgets/clock_format.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -334,12 +337,47 @@ void Providers::startPlaces() {
         connect(clock, &AppBloc::refreshing, places, &PlacesBloc::checkSystemZone,
                 Qt::UniqueConnection);
     places->load();
+
+    if (m_clockChangeNotice || m_closed)
+        return;
+    m_clockChangeNotice =
+        m_options.clockChangeNotice
+            ? m_options.clockChangeNotice()
+            : std::make_unique<ClockChangeNotice>(
+                  std::make_shared<FreedesktopNotifications>(), std::make_shared<QSettings>(),
+                  [](QTime time) { return ClockFormat::instance().text(time); });
+    if (!m_clockChangeNotice)
+        return;
+    connect(places, &BlocBase::stateChanged, this, &Providers::_checkClockChange);
+    if (SettingsBloc *settings = settingsBloc()) {
+        connect(settings, &BlocBase::stateChanged, this, &Providers::_checkClockChange);
+        connect(settings, &SettingsBloc::ready, this, &Providers::_checkClockChange);
+    }
+    m_clockChangeTimer.setInterval(std::chrono::hours(1));
+    connect(&m_clockChangeTimer, &QTimer::timeout, this, &Providers::_checkClockChange);
+    m_clockChangeTimer.start();
+    _checkClockChange();
+}
+
+void Providers::_checkClockChange() {
+    if (!m_clockChangeNotice || m_closed || !m_placesBloc)
+        return;
+    const auto &place = m_placesBloc->state().currentUserPlace;
+    const QString zone = place ? place->timezone.location() : QString();
+    const QString name = place && place->name ? *place->name : QString();
+    // Not before the stored settings are in: the switch may be off.
+    if (!m_settingsBloc || !m_settingsBloc->isReady())
+        return;
+    const bool enabled = m_settingsBloc->notifyClockChanges();
+    const QDateTime now = m_options.clock ? m_options.clock() : QDateTime::currentDateTime();
+    m_clockChangeNotice->check(zone, name, now, enabled);
 }
 
 void Providers::closeAll() {
     if (m_closed)
         return;
     m_closed = true;
+    m_clockChangeTimer.stop();
     // Dependants first: the search follows the user, the user follows the sign-in.
     if (m_searchUsersBloc)
         m_searchUsersBloc->close();

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "features/places/domain/time/clock_change_notice.h"
+
 #include <QAccessible>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <functional>
@@ -50,6 +54,11 @@ struct ProvidersOptions {
     std::function<std::shared_ptr<LocationsRepository>(const QString &language)> locations;
     std::function<std::unique_ptr<PlacesBloc>(std::shared_ptr<PlaceStorageRepository>)> placesBloc;
     std::function<std::unique_ptr<AppBloc>()> appBloc;
+    // The notice before the own zone's clocks change (none: no notices); by default desktop
+    // notifications over the session bus, remembering the last one in the preferences store.
+    std::function<std::unique_ptr<ClockChangeNotice>()> clockChangeNotice;
+    // The real moment the notice goes by.
+    std::function<QDateTime()> clock;
     // The system's preferred languages, most preferred first; empty: the system's own.
     QStringList uiLanguages;
     // Help links; the build settings when not set.
@@ -145,7 +154,8 @@ public:
     QString settingsFilePath() const;
     bool accessibilityActive() const;
 
-    // The main screen's start-up duty: gives the places state its place client, then loads.
+    // The main screen's start-up duty: gives the places state its place client, then loads,
+    // and starts the watch for clock changes of the own place.
     Q_INVOKABLE void startPlaces();
     // Closes every container made so far (the root going away); later lookups make no new ones.
     Q_INVOKABLE void closeAll();
@@ -184,6 +194,12 @@ private:
     std::unique_ptr<BackendBloc> m_backendBloc;
     std::unique_ptr<UserBloc> m_userBloc;
     std::unique_ptr<SearchUsersBloc> m_searchUsersBloc;
+
+    // Asked hourly, and whenever the own place or the setting changes: the app clock stops
+    // ticking while the popover is hidden, the notice must not.
+    void _checkClockChange();
+    std::unique_ptr<ClockChangeNotice> m_clockChangeNotice;
+    QTimer m_clockChangeTimer;
 };
 
 } // namespace hourlune

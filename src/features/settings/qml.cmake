@@ -12,5 +12,6 @@ qt_add_resources(App hourlune_settings_icons
         ${_settings_ui}/icons/rocket_launch.svg ${_settings_ui}/icons/sun.svg
         ${_settings_ui}/icons/swatch.svg ${_settings_ui}/icons/envelope.svg
         ${_settings_ui}/icons/chevron_left.svg ${_settings_ui}/icons/copy.svg
+        ${_settings_ui}/icons/bell.svg ${_settings_ui}/icons/clock_digits.svg
 )
 unset(_settings_ui)

@@ -63,11 +63,7 @@ int compareElements(const Element *a, const Element *b) {
     return sign(x.compare(y, Qt::CaseSensitive));
 }
 
-} // namespace
-
-int compareVersions(const QString &a, const QString &b) {
-    const QList<Element> left = elementsOf(a);
-    const QList<Element> right = elementsOf(b);
+int compareElementLists(const QList<Element> &left, const QList<Element> &right) {
     const qsizetype length = std::max(left.size(), right.size());
     for (qsizetype i = 0; i < length; ++i) {
         const Element *x = i < left.size() ? &left[i] : nullptr;
@@ -76,6 +72,35 @@ int compareVersions(const QString &a, const QString &b) {
             return order;
     }
     return 0;
+}
+
+// The release ("1.2.0") and the build after a "+" ("7" of "1.2.0+7"), both before any "-".
+struct VersionKey {
+    QList<Element> release;
+    QList<Element> build;
+};
+
+VersionKey keyOf(const QString &version) {
+    const qsizetype dash = version.indexOf(QLatin1Char('-'), 1);
+    const QString head = dash < 0 ? version : version.left(dash);
+    const qsizetype plus = head.indexOf(QLatin1Char('+'));
+    if (plus < 0)
+        return {elementsOf(head), {}};
+    return {elementsOf(head.left(plus)), elementsOf(head.mid(plus + 1))};
+}
+
+} // namespace
+
+// A build only orders versions of the same release, and any build ranks above none: whatever
+// its suffix says ("+2", "+rc", "+b1"), a build of 1.2.0 is never older than 1.2.0 itself.
+int compareVersions(const QString &a, const QString &b) {
+    const VersionKey left = keyOf(a);
+    const VersionKey right = keyOf(b);
+    if (const int order = compareElementLists(left.release, right.release))
+        return order;
+    if (left.build.isEmpty() != right.build.isEmpty())
+        return left.build.isEmpty() ? -1 : 1;
+    return compareElementLists(left.build, right.build);
 }
 
 } // namespace hourlune

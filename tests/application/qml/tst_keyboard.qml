@@ -91,14 +91,16 @@ Item {
         // Shift+Tab goes back. Nothing of the tabs not shown is reached.
         function test_tabWalk() {
             const order = [];
-            for (let i = 0; i < 13; ++i) {
+            for (let i = 0; i < 14; ++i) {
                 keyClick(Qt.Key_Tab);
                 order.push(focusName());
             }
-            compare(order, ["hapticSwitch", "relativeOffsetSwitch", "launchAtLoginSwitch",
-                            "transparentSwitch", "themeSelector", "Server address",
-                            "serverAddressConnect", "feedbackButton", "featuresButton", "Friends",
-                            "Places", "Settings", "hapticSwitch"]);
+            // No haptics row: this platform has no haptic hardware.
+            compare(order, ["relativeOffsetSwitch", "timeFormatSelector", "clockChangeNoticeSwitch",
+                            "launchAtLoginSwitch", "transparentSwitch", "themeSelector",
+                            "Server address", "serverAddressConnect", "feedbackButton",
+                            "featuresButton", "Friends", "Places", "Settings",
+                            "relativeOffsetSwitch"]);
             keyClick(Qt.Key_Tab, Qt.ShiftModifier);
             compare(focusName(), "Settings");
             keyClick(Qt.Key_Tab, Qt.ShiftModifier);
@@ -118,7 +120,6 @@ Item {
             const bloc = Providers.settingsBloc;
             const before = bloc.relativeTimezoneOffset;
             keyClick(Qt.Key_Tab);
-            keyClick(Qt.Key_Tab);
             compare(focusName(), "relativeOffsetSwitch");
             keyClick(data.key);
             tryCompare(bloc, "relativeTimezoneOffset", !before);
@@ -131,7 +132,7 @@ Item {
         // next theme; the row keeps the focus. Escape closes the list first, nothing else.
         function test_themeByKeyboard() {
             const selector = findChild(screen, "themeSelector");
-            for (let i = 0; i < 5; ++i)
+            for (let i = 0; i < 6; ++i)
                 keyClick(Qt.Key_Tab);
             compare(focusName(), "themeSelector");
             keyClick(Qt.Key_Return);
@@ -186,7 +187,7 @@ Item {
             compare(AppRouter.currentLocation, "/main/settings");
             tryVerify(() => !app.mainScreen.sliding);
             keyClick(Qt.Key_Tab);
-            compare(focusName(), "hapticSwitch");
+            compare(focusName(), "relativeOffsetSwitch");
         }
 
         // Ctrl+F opens the shown tab's search when it has one; the settings tab has none.
@@ -207,7 +208,7 @@ Item {
         // While a sheet is open Tab stays inside it; Escape closes it and the focus goes back
         // to the control that opened it.
         function test_sheetKeepsAndReturnsFocus() {
-            for (let i = 0; i < 8; ++i)
+            for (let i = 0; i < 9; ++i)
                 keyClick(Qt.Key_Tab);
             compare(focusName(), "feedbackButton");
             const sheet = AppRouter.showAppModal(sheetContent, {});

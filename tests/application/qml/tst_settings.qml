@@ -54,7 +54,18 @@ Item {
 
         function test_rowsAndTexts() {
             compare(row("hapticSwitch").title, "Haptic feedback");
+            // Linux has no haptic hardware: the row is not offered, to sight or screen readers.
+            verify(!Haptics.available);
+            verify(!row("hapticSwitch").visible);
+            verify(shell.accessibleNames(screen).indexOf("Haptic feedback") < 0);
+            shell.setHapticsAvailable(true);
+            verify(row("hapticSwitch").visible);
+            verify(shell.accessibleNames(screen).indexOf("Haptic feedback") >= 0);
+            shell.setHapticsAvailable(false);
+            verify(!row("hapticSwitch").visible);
             compare(row("relativeOffsetSwitch").title, "Relative timezone offset");
+            compare(row("clockChangeNoticeSwitch").title, "Notify before clock changes");
+            verify(row("clockChangeNoticeSwitch").value);
             compare(row("launchAtLoginSwitch").title, "Launch at login");
             verify(row("launchAtLoginSwitch").visible);
             compare(row("transparentSwitch").title, "Transparent background");
@@ -85,9 +96,12 @@ Item {
                   property: "launchAtStart" },
                 { tag: "transparent", row: "transparentSwitch", key: "transparent_background",
                   property: "transparentBackground" },
+                { tag: "clock-change notice", row: "clockChangeNoticeSwitch",
+                  key: "notify_clock_changes", property: "notifyClockChanges" },
             ];
         }
         function test_switches(data) {
+            shell.setHapticsAvailable(data.row === "hapticSwitch");
             const bloc = Providers.settingsBloc;
             const item = row(data.row);
             const before = bloc[data.property];
@@ -104,6 +118,7 @@ Item {
             mouseClick(item, 80, item.height / 2); // a tap on the row toggles too
             tryCompare(bloc, data.property, before);
             tryVerify(() => stored()[data.key] === before, 2000);
+            shell.setHapticsAvailable(false);
         }
 
         function test_hapticsFollowSetting() {
@@ -114,6 +129,44 @@ Item {
             tryCompare(Haptics, "enabled", flipped);
             bloc.change("enabled_haptic_feedback", true);
             tryCompare(Haptics, "enabled", true);
+        }
+
+        // The time format row offers the three forms, 24-hour first (the default); a choice from
+        // its menu is stored and every clock follows it, the places header included.
+        function test_timeFormat() {
+            const selector = row("timeFormatSelector");
+            const bloc = Providers.settingsBloc;
+            compare(selector.title, "Time format");
+            compare(selector.options.map(o => o.title), ["24-hour", "12-hour", "As the system"]);
+            compare(bloc.timeFormat, "24h");
+            compare(selector.selectedTitle, "24-hour");
+            compare(ClockFormat.mode, "24h");
+            verify(shell.accessibleNames(screen).indexOf("Time format") >= 0);
+
+            tryVerify(() => !screen.flickable.moving);
+            waitForRendering(screen);
+            mouseClick(selector, selector.width / 2, selector.height / 2);
+            tryVerify(() => selector.menu.opened);
+            compare(selector.menu.count, 3);
+            tryVerify(() => !selector.menu.guarding); // past the double-click time
+            const item = selector.menu.itemAt(1);
+            mouseClick(item, item.width / 2, item.height / 2);
+            tryCompare(bloc, "timeFormat", "12h");
+            compare(ClockFormat.mode, "12h");
+            compare(selector.selectedTitle, "12-hour");
+            tryVerify(() => stored().time_format === "12h", 2000, JSON.stringify(stored()));
+
+            // The places header shows the moment with its day period.
+            AppRouter.go("/main/places");
+            tryVerify(() => app.mainScreen.pageAt(1).screenItem !== null);
+            const clock = findChild(app.mainScreen.pageAt(1).screenItem, "headerClock");
+            verify(clock !== null);
+            tryVerify(() => /^\d{1,2}:\d\d [AP]M$/.test(clock.shown), 1000, clock.shown);
+            bloc.change("time_format", "24h");
+            tryVerify(() => /^\d\d:\d\d$/.test(clock.shown), 1000, clock.shown);
+            AppRouter.go("/main/settings");
+            tryVerify(() => !app.mainScreen.sliding);
+            tryVerify(() => stored().time_format === "24h", 2000);
         }
 
         function test_themeChoice() {
@@ -161,6 +214,30 @@ Item {
                 "mailto:support@example.test?subject=Hourlune%20feedback%2Fbugs",
                 "https://feedback.example.test/board?boardToken=0f8fad5b-d9cb-469f-a165-70867728950e&ssoToken="
             ]);
+        }
+
+        // Entries with nothing configured behind them are gone for a screen reader too, not
+        // merely hidden from sight; the card goes when both are.
+        function test_unconfiguredHelpEntriesLeaveTheAccessibilityTree() {
+            const mail = screen.supportMailUrl;
+            const board = screen.feedbackBoardUrl;
+            let names = shell.accessibleNames(screen);
+            verify(names.indexOf("Feedback") >= 0, JSON.stringify(names));
+            verify(names.indexOf("Request & Vote features") >= 0);
+            screen.supportMailUrl = "";
+            names = shell.accessibleNames(screen);
+            verify(names.indexOf("Feedback") < 0, JSON.stringify(names));
+            verify(names.indexOf("Request & Vote features") >= 0, JSON.stringify(names));
+            verify(names.indexOf("HELP & SUPPORT") >= 0, JSON.stringify(names));
+            screen.feedbackBoardUrl = "";
+            names = shell.accessibleNames(screen);
+            verify(names.indexOf("Request & Vote features") < 0, JSON.stringify(names));
+            verify(names.indexOf("HELP & SUPPORT") < 0, JSON.stringify(names));
+            verify(names.indexOf("Theme") >= 0, JSON.stringify(names));
+            screen.supportMailUrl = mail;
+            screen.feedbackBoardUrl = board;
+            names = shell.accessibleNames(screen);
+            verify(names.indexOf("Feedback") >= 0, JSON.stringify(names));
         }
 
         // A double click on a help row opens its link once; a click after the double-click time
@@ -235,7 +312,7 @@ Item {
         function test_scrollBar() {
             const bar = screen.scrollBar;
             const card = row("settingsCard");
-            top.height = 900;
+            top.height = 1000;
             tryVerify(() => !screen.overflows);
             mouseWheel(screen, 100, 300, 0, -120);
             wait(50);
@@ -248,7 +325,7 @@ Item {
             const barLeft = bar.mapToItem(screen, 0, 0).x;
             const cardRight = card.mapToItem(screen, card.width, 0).x;
             verify(barLeft >= cardRight, "bar at " + barLeft + ", cards end at " + cardRight);
-            top.height = 900;
+            top.height = 1000;
             tryVerify(() => !screen.overflows);
             top.height = 640;
             screen.flickable.contentY = 0;
@@ -258,6 +335,10 @@ Item {
             Providers.language = "ru";
             tryCompare(row("hapticSwitch"), "title", "Вибрация");
             compare(row("relativeOffsetSwitch").title, "Относительный часовой пояс");
+            compare(row("timeFormatSelector").title, "Формат времени");
+            compare(row("timeFormatSelector").options.map(o => o.title),
+                    ["24 часа", "12 часов", "Как в системе"]);
+            compare(row("clockChangeNoticeSwitch").title, "Предупреждать о переводе часов");
             compare(row("launchAtLoginSwitch").title, "Запускать при старте системы");
             compare(row("transparentSwitch").title, "Прозрачный фон");
             compare(row("themeSelector").title, "Тема");

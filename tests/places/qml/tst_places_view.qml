@@ -318,7 +318,7 @@ TestCase {
         tryCompare(view.dial.resetButton.parent, "opacity", 1, 1000);
         const request = headerItem("requestPermission");
         const order = [request, card(0), card(1), card(2), card(3), card(4), view.addButton,
-                       view.dial.resetButton];
+                       view.copyAllButton, view.dial.resetButton];
         // Stops of controls from elsewhere (the dial itself) may come between.
         const walk = back => {
             const seen = [];

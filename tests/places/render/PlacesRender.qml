@@ -8,7 +8,7 @@ Rectangle {
 
     property bool dark: false
     // "places", "dial", "focus", "lift", "days", "search-results", "search-none", "search-error",
-    // "set-my-place"
+    // "set-my-place", "twelve-hour" (the cards in the 12-hour form), "menu" (a card's menu open)
     property string page: "places"
     readonly property QtObject theme: dark ? darkTheme : lightTheme
     readonly property bool searching: page.indexOf("search") === 0 || page === "set-my-place"
@@ -37,6 +37,7 @@ Rectangle {
 
     function prepare() {
         clock.reset();
+        ClockFormat.mode = page === "twelve-hour" || page === "menu" ? "12h" : "24h";
         places.places = page === "days" ? dayPlaces : usualPlaces;
         if (page === "days")
             clock.tick(Date.UTC(2026, 9, 24, 21, 30) - clock.currentTime.getTime());
@@ -48,8 +49,12 @@ Rectangle {
             view.cards.dragDy = 0;
             view.cards.lift = 0;
             view.cards.closeOpen();
-            for (let i = 0; i < view.cards.count; ++i)
+            for (let i = 0; i < view.cards.count; ++i) {
                 view.cards.entry(i).wrapper.offset = 0;
+                const menu = view.cards.entry(i).wrapper.card.menu.menu;
+                if (menu)
+                    menu.close();
+            }
             view.scroll.contentY = 0;
             if (page === "dial") {
                 // Down to "Add new place", clear of the dial (scrolling closes slid cards).
@@ -60,6 +65,11 @@ Rectangle {
                 // The keyboard: one card asks to delete, with the focus on its action.
                 view.cards.entry(1).wrapper.forceActiveFocus();
                 view.cards.entry(3).wrapper.askToDelete();
+            }
+            if (page === "menu") {
+                // Kathmandu's menu, opened from the keyboard.
+                view.cards.entry(1).wrapper.forceActiveFocus();
+                view.cards.entry(1).wrapper.card.menu.openFromKeyboard();
             }
             if (page === "lift") {
                 // Kathmandu lifted and dragged half a card down, over St. John's.

@@ -15,8 +15,9 @@ Item {
     readonly property bool desktop: Providers.isDesktop
     // "1.4.0+12"; empty until the application information is known.
     property string version: ""
-    readonly property string feedbackBoardUrl: Providers.feedbackBoardUrl
-    readonly property string supportMailUrl: Providers.supportMailUrl
+    // The help links as configured in the build; an empty one hides its entry.
+    property string feedbackBoardUrl: Providers.feedbackBoardUrl
+    property string supportMailUrl: Providers.supportMailUrl
     readonly property alias flickable: flick
     // Links go to the system's opener; tests replace it.
     property var openUrl: url => Qt.openUrlExternally(url)
@@ -105,8 +106,10 @@ Item {
                     objectName: "settingsCard"
                     title: qsTranslate("AppLocalizations", "Settings")
 
+                    // Only where there is haptic hardware to switch (not on Linux).
                     SettingsItemSwitch {
                         objectName: "hapticSwitch"
+                        visible: Haptics.available
                         title: qsTranslate("AppLocalizations", "Haptic feedback")
                         icon: "qrc:/Hourlune/icons/viewfinder_circle.svg"
                         iconColor: AppTheme.background
@@ -120,6 +123,28 @@ Item {
                         iconColor: AppTheme.background
                         value: screen.settingsBloc.relativeTimezoneOffset
                         onChanged: value => screen.setting("relative_timezone_offset", value)
+                    }
+                    SettingsItemSelect {
+                        objectName: "timeFormatSelector"
+                        title: qsTranslate("AppLocalizations", "Time format")
+                        icon: "qrc:/Hourlune/icons/clock_digits.svg"
+                        iconColor: AppTheme.background
+                        value: screen.settingsBloc.timeFormat
+                        options: [
+                            { title: qsTranslate("AppLocalizations", "24-hour"), value: "24h" },
+                            { title: qsTranslate("AppLocalizations", "12-hour"), value: "12h" },
+                            { title: qsTranslate("AppLocalizations", "As the system"),
+                              value: "system" }
+                        ]
+                        onChanged: value => screen.setting("time_format", value)
+                    }
+                    SettingsItemSwitch {
+                        objectName: "clockChangeNoticeSwitch"
+                        title: qsTranslate("AppLocalizations", "Notify before clock changes")
+                        icon: "qrc:/Hourlune/icons/bell.svg"
+                        iconColor: AppTheme.background
+                        value: screen.settingsBloc.notifyClockChanges
+                        onChanged: value => screen.setting("notify_clock_changes", value)
                     }
                     SettingsItemSwitch {
                         objectName: "launchAtLoginSwitch"

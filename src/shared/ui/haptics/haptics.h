@@ -15,9 +15,12 @@ class Haptics : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
+    // Whether the platform has haptics at all (not on Linux desktops).
+    Q_PROPERTY(bool available READ available NOTIFY availableChanged)
 
 public:
     explicit Haptics(QObject *parent = nullptr);
+    ~Haptics() override;
 
     // Replaces the backend of every Haptics object (tests install a recorder); null restores the
     // platform's.
@@ -26,6 +29,7 @@ public:
 
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
+    bool available() const;
 
     Q_INVOKABLE void selectionClick() { play(HapticKind::selectionClick); }
     Q_INVOKABLE void lightImpact() { play(HapticKind::lightImpact); }
@@ -36,6 +40,7 @@ public:
 
 Q_SIGNALS:
     void enabledChanged();
+    void availableChanged();
 
 private:
     void play(HapticKind kind);

@@ -7,6 +7,7 @@ namespace {
 class NoopHapticsBackend final : public HapticsBackend {
 public:
     void play(HapticKind) override {}
+    bool available() const override { return false; }
 };
 } // namespace
 

@@ -38,6 +38,18 @@ Item {
         }
     }
 
+    // Shows nothing until the next rebuild, which then starts without a roll (a digit that was
+    // hidden must not roll away from a stale value).
+    function clear() {
+        for (let i = stack.children.length - 1; i >= 0; --i) {
+            const digit = stack.children[i];
+            digit.parent = null; // off screen now; destroy() only takes it later
+            digit.destroy();
+        }
+        current = null;
+        value = -1;
+    }
+
     FontMetrics {
         id: metrics
         font: root.font

@@ -81,6 +81,7 @@ Item {
             id: label
             theme: root.theme
             visible: text !== ""
+            Accessible.ignored: true // the button speaks for its label
             anchors.verticalCenter: parent.verticalCenter
         }
     }

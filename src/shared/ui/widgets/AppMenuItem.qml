@@ -21,6 +21,9 @@ T.MenuItem {
     font: Typography.regularText
     Accessible.role: Accessible.MenuItem
     Accessible.name: text
+    // A screen reader's press chooses the entry as a click does (the template's own press
+    // action does not reach `triggered`).
+    Accessible.onPressAction: choose()
 
     function choose() {
         if (!enabled)

@@ -28,6 +28,8 @@ Column {
         theme: root.theme
         text: root.title.toUpperCase()
         color: root.theme.secondary
+        // A hidden card's title is gone for screen readers as well.
+        Accessible.ignored: !visible
     }
 
     CupertinoRRectClipper {

@@ -24,7 +24,9 @@ Item {
     signal tap
     signal tapDown
 
-    // Screen readers see the row as one control named by its title.
+    // Screen readers see the row as one control named by its title; a hidden row is not there
+    // for them either.
+    Accessible.ignored: !visible
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.onPressAction: opensOnPress ? root.tapDown() : root.tap()
@@ -85,6 +87,7 @@ Item {
         wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight
+        Accessible.ignored: true
     }
     Row {
         id: endSlot

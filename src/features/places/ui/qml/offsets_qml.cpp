@@ -3,6 +3,10 @@
 #include "features/places/domain/time/clock_change.h"
 #include "features/places/domain/time/shown_offset.h"
 #include "shared/domain/entities/timezone.h"
+#include "widgets/clock_format.h"
+
+#include <QCoreApplication>
+#include <QStringList>
 
 #include <cmath>
 
@@ -41,6 +45,40 @@ QVariantMap OffsetsQml::clockChange(const QString &zone, const QDateTime &moment
     return {{QStringLiteral("minutes"), change->minutes},
             {QStringLiteral("daysAhead"), change->daysAhead},
             {QStringLiteral("weekday"), change->weekday}};
+}
+
+QString OffsetsQml::timeLine(const QString &name, const QString &zone,
+                             const QDateTime &moment) const {
+    const QDateTime at = moment.isValid() ? moment : QDateTime::currentDateTimeUtc();
+    const auto offset = ShownOffset::zoneOffset(zone, at);
+    const QDateTime wall = at.toUTC().addMSecs(offset.count());
+    static const char *const days[] = {
+        QT_TRANSLATE_NOOP("AppLocalizations", "Mon"), QT_TRANSLATE_NOOP("AppLocalizations", "Tue"),
+        QT_TRANSLATE_NOOP("AppLocalizations", "Wed"), QT_TRANSLATE_NOOP("AppLocalizations", "Thu"),
+        QT_TRANSLATE_NOOP("AppLocalizations", "Fri"), QT_TRANSLATE_NOOP("AppLocalizations", "Sat"),
+        QT_TRANSLATE_NOOP("AppLocalizations", "Sun")};
+    const QString day =
+        QCoreApplication::translate("AppLocalizations", days[wall.date().dayOfWeek() - 1]);
+    const QString utcOffset = DurationFormat::formatUTCOffset(offset);
+    const QString utc =
+        utcOffset == QLatin1String("0") ? QStringLiteral("UTC") : QStringLiteral("UTC") + utcOffset;
+    const QString time = ClockFormat::instance().text(wall.time());
+    // Names come from other people too: one line, whatever they hold.
+    const QString place = name.simplified();
+    if (place.isEmpty())
+        return QCoreApplication::translate("AppLocalizations", "%1 %2 (%3)").arg(day, time, utc);
+    return QCoreApplication::translate("AppLocalizations", "%1 %2 in %3 (%4)")
+        .arg(day, time, place, utc);
+}
+
+QString OffsetsQml::timeLines(const QVariantList &places, const QDateTime &moment) const {
+    QStringList lines;
+    for (const QVariant &entry : places) {
+        const QVariantMap place = entry.toMap();
+        lines << timeLine(place.value(QStringLiteral("name")).toString(),
+                          place.value(QStringLiteral("timezone")).toString(), moment);
+    }
+    return lines.join(u'\n');
 }
 
 QString OffsetsQml::formatShift(double seconds) const {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -35,6 +36,13 @@ public:
     // back), daysAhead (0 today there, 1 tomorrow), weekday (1 Monday to 7 Sunday)}; empty when
     // none comes.
     Q_INVOKABLE QVariantMap clockChange(const QString &zone, const QDateTime &moment) const;
+    // The line "Copy time" puts on the clipboard: "Tue 15:00 in Berlin (UTC+1)", the zone's
+    // weekday and wall time at `moment` in the app's time format and its offset from UTC
+    // (never relative: the reader of a chat lives elsewhere). No name: "Tue 15:00 (UTC+1)".
+    Q_INVOKABLE QString timeLine(const QString &name, const QString &zone,
+                                 const QDateTime &moment) const;
+    // One such line per place ({name, timezone}), in order, joined by line breaks.
+    Q_INVOKABLE QString timeLines(const QVariantList &places, const QDateTime &moment) const;
     // A shift of the clocks, formatted "+HH:MM" (the dial's reset button).
     Q_INVOKABLE QString formatShift(double seconds) const;
 };

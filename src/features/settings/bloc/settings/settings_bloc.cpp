@@ -38,6 +38,13 @@ QString SettingsBloc::selectedTheme() const {
     return state().get<SettingsParamString>(SettingsParams::selectedTheme).value;
 }
 
+QString SettingsBloc::timeFormat() const {
+    const QString value = state().get<SettingsParamString>(SettingsParams::timeFormat).value;
+    if (value == QLatin1String(kTimeFormat12) || value == QLatin1String(kTimeFormatSystem))
+        return value;
+    return QString::fromLatin1(kTimeFormat24);
+}
+
 void SettingsBloc::change(const QString &key, const QVariant &value) {
     const auto param = settingsParamFromKey(key);
     if (!param) {

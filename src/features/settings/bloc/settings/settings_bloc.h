@@ -20,6 +20,9 @@ class SettingsBloc : public Bloc<SettingsBlocState> {
     Q_PROPERTY(bool transparentBackground READ transparentBackground NOTIFY stateChanged)
     Q_PROPERTY(QString selectedTheme READ selectedTheme NOTIFY stateChanged)
     Q_PROPERTY(bool launchAtStart READ launchAtStart NOTIFY stateChanged)
+    // "24h", "12h" or "system"; a damaged stored value reads as "24h".
+    Q_PROPERTY(QString timeFormat READ timeFormat NOTIFY stateChanged)
+    Q_PROPERTY(bool notifyClockChanges READ notifyClockChanges NOTIFY stateChanged)
 
 public:
     SettingsBloc(std::shared_ptr<AppService> appService,
@@ -30,6 +33,8 @@ public:
     bool transparentBackground() const { return flag(SettingsParams::transparentBackground); }
     bool launchAtStart() const { return flag(SettingsParams::launchAtStart); }
     QString selectedTheme() const;
+    QString timeFormat() const;
+    bool notifyClockChanges() const { return flag(SettingsParams::notifyClockChanges); }
 
     // From QML: `key` is the stored name ("enabled_haptic_feedback"), `value` a bool or a text
     // as the setting expects.

@@ -5,7 +5,7 @@
 namespace hourlune {
 
 struct SettingsBlocState {
-    // Always all five settings, in enumeration order.
+    // Always every setting, in enumeration order.
     SettingsParamsMap params = kDefaultSettingsParams();
 
     // The setting as kind T; the default when it is missing or of the other kind.

@@ -18,6 +18,10 @@ QString settingsParamKey(SettingsParams param) {
         return QStringLiteral("selected_theme");
     case SettingsParams::launchAtStart:
         return QStringLiteral("launch_at_start");
+    case SettingsParams::timeFormat:
+        return QStringLiteral("time_format");
+    case SettingsParams::notifyClockChanges:
+        return QStringLiteral("notify_clock_changes");
     }
     return {};
 }
@@ -71,6 +75,8 @@ const SettingsParamsMap &kDefaultSettingsParams() {
         {SettingsParams::transparentBackground, SettingsParamBool{true}},
         {SettingsParams::selectedTheme, SettingsParamString{kDefaultTheme().id}},
         {SettingsParams::launchAtStart, SettingsParamBool{true}},
+        {SettingsParams::timeFormat, SettingsParamString{QString::fromLatin1(kTimeFormat24)}},
+        {SettingsParams::notifyClockChanges, SettingsParamBool{true}},
     };
     return defaults;
 }

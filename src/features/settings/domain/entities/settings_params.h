@@ -16,13 +16,22 @@ enum class SettingsParams {
     transparentBackground,
     selectedTheme,
     launchAtStart,
+    // Added after the first five: older stored entries simply lack them.
+    timeFormat,         // "24h" (the default), "12h" or "system"
+    notifyClockChanges, // a desktop notification the day before the own zone changes
 };
 
 inline constexpr std::array kAllSettingsParams{
     SettingsParams::enabledHapticFeedback, SettingsParams::relativeTimezoneOffset,
     SettingsParams::transparentBackground, SettingsParams::selectedTheme,
-    SettingsParams::launchAtStart,
+    SettingsParams::launchAtStart,         SettingsParams::timeFormat,
+    SettingsParams::notifyClockChanges,
 };
+
+// The values of `timeFormat`; anything else stored reads as the first.
+inline constexpr const char *kTimeFormat24 = "24h";
+inline constexpr const char *kTimeFormat12 = "12h";
+inline constexpr const char *kTimeFormatSystem = "system";
 
 // The member name in the stored JSON ("enabled_haptic_feedback", ...).
 QString settingsParamKey(SettingsParams param);
@@ -67,7 +76,7 @@ private:
     std::vector<Entry> m_entries;
 };
 
-// The five defaults in enumeration order; built on first use.
+// The defaults in enumeration order; built on first use.
 const SettingsParamsMap &kDefaultSettingsParams();
 
 } // namespace hourlune

@@ -17,6 +17,19 @@ Item {
     property real rememberedOffset: 0
     property string direction: "reverse"
 
+    // The line "Copy time" copies: the weekday and time at the friend's place at the dial's
+    // moment ("Tue 10:00 in Berlin (UTC+1)").
+    function timeLine() {
+        return hasPlace ? Offsets.timeLine(user.placeName || "", user.timezone, moment) : "";
+    }
+    // The card's menu ("Copy time"), for a friend with a place: a right click here, or the
+    // Menu key and Shift+F10 on the row that has the focus (it calls this).
+    readonly property alias menu: copyMenu
+    function openMenuFromKeyboard() {
+        if (hasPlace)
+            copyMenu.openFromKeyboard();
+    }
+
     function alpha(c, a) {
         return Qt.rgba(c.r, c.g, c.b, a);
     }
@@ -39,6 +52,18 @@ Item {
         theme: root.theme
         radius: 16
         color: root.alpha(root.theme.primary, 0.1)
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        enabled: root.hasPlace
+        onTapped: eventPoint => copyMenu.openAt(eventPoint.position.x, eventPoint.position.y)
+    }
+    CopyTimeMenu {
+        id: copyMenu
+        target: root
+        theme: root.theme
+        lineFor: () => root.timeLine()
     }
 
     Row {

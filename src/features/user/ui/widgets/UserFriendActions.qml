@@ -28,6 +28,8 @@ Item {
 
     signal deleteConfirmed
     signal opened
+    // The Menu key or Shift+F10: the card's menu is asked for.
+    signal menuRequested
 
     function close() {
         if (dismissing)
@@ -95,6 +97,9 @@ Item {
             action.forceActiveFocus();
         } else if (event.key === Qt.Key_Escape && position > 0) {
             close();
+        } else if (event.key === Qt.Key_Menu
+                   || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+            menuRequested();
         } else {
             return;
         }

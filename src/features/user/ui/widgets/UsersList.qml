@@ -137,6 +137,7 @@ ListView {
                 failureText: root.tracker.failureText(root.tracker.failure(entry.userId))
                 onOpened: root.closeRows(actions)
                 onDeleteConfirmed: root.deleteFriend(entry.userId)
+                onMenuRequested: card.openMenuFromKeyboard()
                 onActiveFocusChanged: if (activeFocus) root.positionViewAtIndex(entry.index, ListView.Contain)
 
                 Item {

@@ -5,8 +5,8 @@ import Hourlune
 // The world clock: a scrolling list under a pinned header, with the time dial over the bottom
 // edge. Everything shown comes from the three state containers given.
 //
-// Keyboard: Tab and Shift+Tab go through the header (Enter opens "Set my place"), the cards, "Add new place" and
-// the dial's reset button; Enter and Space press the focused button. A focused card takes
+// Keyboard: Tab and Shift+Tab go through the header (Enter opens "Set my place"), the cards, "Add new place",
+// "Copy all times" and the dial's reset button; Enter and Space press the focused button. A focused card takes
 // Delete, Up/Down and Ctrl+Up/Down (see SlidableWrapper). The focused item is kept in view,
 // clear of the header and the dial.
 Item {
@@ -28,6 +28,17 @@ Item {
     readonly property alias cards: cards
     readonly property alias dial: dial
     readonly property alias addButton: addButton
+    readonly property alias copyAllButton: copyAll
+
+    // The text "Copy all times" puts on the clipboard.
+    function allTimesText() {
+        const moment = appBloc ? appBloc.currentTime : new Date();
+        return Offsets.timeLines(placesBloc ? placesBloc.places : [], moment);
+    }
+    function copyAllTimes() {
+        Clipboard.setText(allTimesText());
+        copiedFeedback.restart();
+    }
     readonly property alias scrollBar: scrollBar
     // The pinned header's height and the dial's: what covers the list at the top and bottom.
     readonly property real pinnedHeight: 65
@@ -183,6 +194,39 @@ Item {
                     Keys.onUpPressed: event => {
                         if (cards.count > 0)
                             cards.focusEntry(cards.count - 1);
+                    }
+                }
+            }
+            // Every listed place's time at the dial's moment, one line each, ready for a chat.
+            Item {
+                width: parent.width
+                height: copyAll.height + 8
+                visible: root.placesBloc !== null && root.placesBloc.places.length > 0
+                // The last place went while the button had the focus: "Add new place" takes it.
+                onVisibleChanged: {
+                    if (!visible && copyAll.activeFocus)
+                        addButton.forceActiveFocus();
+                }
+                AppButton {
+                    id: copyAll
+                    objectName: "copyAllTimes"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    theme: root.theme
+                    size: "small"
+                    kind: "rounded"
+                    color: Qt.rgba(root.theme.primary.r, root.theme.primary.g,
+                                   root.theme.primary.b, 0.1)
+                    textColor: root.theme.foreground
+                    text: copiedFeedback.running ? qsTranslate("AppLocalizations", "Copied")
+                                                 : qsTranslate("AppLocalizations", "Copy all times")
+                    activeFocusOnTab: parent.visible
+                    onTap: root.copyAllTimes()
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTranslate("AppLocalizations", "Copy all times")
+                    Accessible.ignored: !parent.visible
+                    Timer {
+                        id: copiedFeedback
+                        interval: 1500
                     }
                 }
             }

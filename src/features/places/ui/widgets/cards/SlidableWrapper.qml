@@ -8,6 +8,7 @@ import Hourlune
 // Keyboard: the card takes the focus (Tab). Delete or Backspace slides it open and moves the
 // focus to the action, where Enter, Space or Delete deletes and Escape closes again. Up and Down
 // step to the neighbouring cards (`keyStep`), Ctrl+Up and Ctrl+Down move the card (`keyMove`).
+// The Menu key and Shift+F10 open the card's menu ("Copy time").
 Item {
     id: root
 
@@ -124,6 +125,7 @@ Item {
         } else if (event.key === Qt.Key_Escape && isOpen) {
             close();
         } else {
+            card.openMenuFromKey(event); // the Menu key, Shift+F10
             return;
         }
         event.accepted = true;

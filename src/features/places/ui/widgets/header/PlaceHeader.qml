@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Hourlune
 
@@ -44,6 +45,19 @@ Item {
         const shift = Offsets.shownText(zone, shownTime, false);
         const text = shift === "0" ? "UTC" : "UTC" + shift;
         return text === (userPlace.name || "") ? "" : text;
+    }
+
+    // The coming change of the place's clocks, worded as on the cards ("" when none this week).
+    readonly property string clockChangeText: mode === "place" && zone !== ""
+                                              ? changeSource.clockChangeText : ""
+    // The cards' own wording: a card of the own place that is never shown.
+    PlaceCard {
+        id: changeSource
+        visible: false
+        width: 0
+        theme: root.theme
+        place: ({ timezone: root.zone })
+        time: root.shownTime
     }
 
     // The place was activated: the screen opens "Set my place".
@@ -252,9 +266,14 @@ Item {
                 theme: root.theme
                 focusRadius: 8
                 onTap: root.setPlaceRequested()
+                // A clock-change line cut short beside the clock reads in full on hover.
+                ToolTip.visible: isHovered && changeLine.visible && changeLine.truncated
+                ToolTip.text: root.clockChangeText
+                ToolTip.delay: Qt.styleHints.mousePressAndHoldInterval
                 Accessible.role: Accessible.Button
                 Accessible.name: [root.userPlace.name || "", root.userPlace.description || "",
-                                  root.offsetText].filter(t => t !== "").join(", ")
+                                  root.offsetText, root.clockChangeText]
+                                 .filter(t => t !== "").join(", ")
                 Accessible.description: qsTranslate("AppLocalizations", "Set my place")
                 Accessible.onPressAction: root.setPlaceRequested()
 
@@ -308,6 +327,18 @@ Item {
                             maximumLineCount: 1
                             Accessible.ignored: true
                         }
+                    }
+                    SmallText {
+                        id: changeLine
+                        objectName: "userPlaceClockChange"
+                        width: parent.width
+                        visible: text !== ""
+                        theme: root.theme
+                        text: root.clockChangeText
+                        color: root.theme.secondary
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        Accessible.ignored: true
                     }
                 }
             }

@@ -56,6 +56,21 @@ Item {
                               : qsTranslate("AppLocalizations", "Clocks go back %1 %2"))
             .arg(amount).arg(when);
     }
+    // The line "Copy time" copies: the place's weekday and time at the dial's moment.
+    function timeLine() {
+        return Offsets.timeLine(name, zone, time);
+    }
+    // The card's menu: a right click here, the Menu key or Shift+F10 where the focus is (the
+    // wrapper hands them over through `openMenuFromKey`).
+    readonly property alias menu: copyMenu
+    function openMenuFromKey(event) {
+        if (!copyMenu.isMenuKey(event))
+            return false;
+        event.accepted = true;
+        copyMenu.openFromKeyboard();
+        return true;
+    }
+
     // What a screen reader says after the name: time, offset, day (when it differs), address.
     readonly property string spokenDetails: [clock.shown, dayText, offsetText, description,
                                              clockChangeText].filter(t => t !== "").join(", ")
@@ -150,6 +165,17 @@ Item {
         elide: Text.ElideRight
         maximumLineCount: 2
         Accessible.ignored: true
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: eventPoint => copyMenu.openAt(eventPoint.position.x, eventPoint.position.y)
+    }
+    CopyTimeMenu {
+        id: copyMenu
+        target: root
+        theme: root.theme
+        lineFor: () => root.timeLine()
     }
 
     Rectangle {
