@@ -117,7 +117,8 @@ void AuthStore::loadFromText(const QString &text) {
     if (text.isEmpty())
         return;
     const QByteArray bytes = text.toUtf8();
-    auto json = parseJsonOrDiscarded(bytes.toStdString());
+    // The stored record is the backend's: one deep field of it must not sign the user out.
+    auto json = parseJsonPruned(bytes.toStdString());
     if (json.is_discarded())
         return;
     if (!json.is_object())

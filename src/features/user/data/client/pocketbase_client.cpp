@@ -229,7 +229,8 @@ namespace {
 nlohmann::ordered_json parseReply(const QByteArray &bytes, int status) {
     if (bytes.trimmed().isEmpty())
         return nlohmann::ordered_json::object();
-    auto json = parseJsonOrDiscarded(bytes.toStdString());
+    // One friend's deep field must not make the whole list unreadable.
+    auto json = parseJsonPruned(bytes.toStdString());
     if (json.is_discarded())
         throw PocketBaseError(status, {},
                               QStringLiteral("The backend sent a reply that is not JSON."));

@@ -5,6 +5,7 @@
 #include "features/user/data/client/pocketbase_client.h"
 #include "features/user/data/client/pocketbase_error.h"
 #include "features/user/data/client/worker.h"
+#include "features/user/data/dto/pocketbase_user.h"
 #include "features/user/data/repositories/pocketbase_friends_feed.h"
 #include "features/user/data/repositories/pocketbase_repository.h"
 #include "shared/errors/failure.h"
@@ -113,6 +114,16 @@ QString fieldText(const RecordModel &record, const char *relation) {
 PocketBaseUserRepository::PocketBaseUserRepository(PocketBaseRepository &pocketBase)
     : m_pocketBase(pocketBase) {}
 
+void PocketBaseUserRepository::_reportOnce(const QString &userId, const FieldProblem &problem) {
+    // Every reload reads the same record again: one line per bad field is enough.
+    const QString key =
+        userId + QLatin1Char('\n') + problem.field + QLatin1Char('\n') + problem.reason;
+    if (m_reported.contains(key))
+        return;
+    m_reported.insert(key);
+    logFieldProblem(userId, problem);
+}
+
 PocketBaseUser PocketBaseUserRepository::_getMe(const PocketBaseClient &client) const {
     try {
         const auto &store = client.authStore();
@@ -179,6 +190,8 @@ PocketBaseUserRepository::_otherSides(PocketBaseClient *pb, std::vector<RecordMo
         std::vector<std::optional<UserEntity>> users;
         std::vector<QString> missing;
         QStringList lookups;
+        // What could not be read, by user id; logged here on the UI thread.
+        std::vector<std::pair<QString, FieldProblem>> problems;
     };
     const size_t count = records.size();
     std::function<Sides()> read = [records = std::move(records), me, requesterOnly,
@@ -195,11 +208,17 @@ PocketBaseUserRepository::_otherSides(PocketBaseClient *pb, std::vector<RecordMo
             const auto &expanded = record.expanded(QString::fromLatin1(side));
             if (!expanded.empty()) {
                 try {
-                    sides.users[i] = PocketBaseUser::fromPocketBase(expanded.front(), baseUrl);
+                    std::vector<FieldProblem> problems;
+                    sides.users[i] =
+                        PocketBaseUser::fromPocketBase(expanded.front(), baseUrl, &problems);
+                    for (auto &problem : problems)
+                        sides.problems.emplace_back(sides.users[i]->id, std::move(problem));
                     continue;
                 } catch (...) {
-                    Log::instance().error(QStringLiteral("A friend record could not be read"),
-                                          std::current_exception());
+                    sides.problems.emplace_back(
+                        fieldText(record, side),
+                        FieldProblem{QStringLiteral("id"),
+                                     describeException(std::current_exception())});
                 }
             }
             sides.missing[i] = fieldText(record, side);
@@ -217,6 +236,8 @@ PocketBaseUserRepository::_otherSides(PocketBaseClient *pb, std::vector<RecordMo
     } else {
         sides = read();
     }
+    for (const auto &[userId, problem] : sides.problems)
+        _reportOnce(userId, problem);
     auto &users = sides.users;
     const auto &missing = sides.missing;
     const QStringList &lookups = sides.lookups;

@@ -2,6 +2,8 @@
 
 #include "features/user/domain/repositories/user_repository.h"
 
+#include <QSet>
+#include <QString>
 #include <chrono>
 #include <vector>
 
@@ -10,6 +12,7 @@ namespace hourlune {
 class PocketBaseRepository;
 class PocketBaseClient;
 struct RecordModel;
+struct FieldProblem;
 
 // Friend records and requests on the backend. Every filter value (ids and the search text) is
 // bound through one quoting binder, never pasted between quotes.
@@ -44,7 +47,11 @@ private:
                                                std::vector<RecordModel> records, QString me,
                                                bool requesterOnly);
 
+    // Logs what could not be read of someone's record, once per field and reason.
+    void _reportOnce(const QString &userId, const FieldProblem &problem);
+
     PocketBaseRepository &m_pocketBase;
+    QSet<QString> m_reported;
     std::vector<std::chrono::milliseconds> m_feedBackoff;
 };
 
