@@ -14,6 +14,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QScopeGuard>
+#include <QStyleHints>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -89,6 +91,12 @@ private:
         const QPoint at =
             target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
         QTest::mouseDClick(&person.view, Qt::LeftButton, {}, at);
+    }
+
+    // A card that has just moved (the lists arrived, a row above went away) takes no click
+    // for the double-click interval; a person's click comes later than that.
+    static void settle() {
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     }
 
     int sent(const QByteArray &method, const QString &collection) {
@@ -183,6 +191,7 @@ private Q_SLOTS:
         QVERIFY(person.show());
         signIn(person, {.email = "me@example.com"});
         QTRY_COMPARE(person.visibleItems("acceptButton").size(), 2);
+        settle();
 
         m_backend.clearRequests();
         doubleClick(person, person.visibleItems("acceptButton").first());
@@ -192,6 +201,7 @@ private Q_SLOTS:
 
         m_backend.clearRequests();
         QTRY_COMPARE(person.visibleItems("declineButton").size(), 1);
+        settle();
         doubleClick(person, person.visibleItems("declineButton").first());
         QTRY_COMPARE(person.device.userBloc->requests().size(), 0);
         QTest::qWait(200);
@@ -244,6 +254,129 @@ private Q_SLOTS:
             m_backend.removeRecord("users", id);
     }
 
+    // In a long list of requests the next card slides under the pointer as soon as the first
+    // is answered: the second click of a double click lands on it and must do nothing. Once it
+    // has been still for the double-click interval, a click acts again.
+    void clickOnACardThatJustMovedUnderThePointerDoesNothing_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("accept") << "acceptButton";
+        QTest::newRow("decline") << "declineButton";
+    }
+    void clickOnACardThatJustMovedUnderThePointerDoesNothing() {
+        QFETCH(QString, button);
+        for (const auto &record : m_backend.records("friends_requests"))
+            m_backend.removeRecord("friends_requests", record.value("id").toString());
+        QStringList ids;
+        for (int i = 0; i < 20; ++i) {
+            ids << m_backend.addUser({.email = QStringLiteral("r%1@example.com").arg(i),
+                                      .name = QStringLiteral("Requester %1").arg(i)});
+            m_backend.addFriendRequest(ids.last(), m_me);
+        }
+        auto cleanup = qScopeGuard([&] {
+            for (const auto &record : m_backend.records("friends_requests"))
+                m_backend.removeRecord("friends_requests", record.value("id").toString());
+            for (const QString &id : ids)
+                m_backend.removeRecord("users", id);
+        });
+        ScreenPerson person(m_backend, m_now);
+        QVERIFY(person.show());
+        signIn(person, {.email = "me@example.com"});
+        QTRY_COMPARE(person.device.userBloc->requests().size(), 20);
+        QTRY_VERIFY(person.visibleItems(button).size() >= 3);
+        settle();
+        // The top-most card's button and the name of the card drawn at that height.
+        const auto topButton = [&] {
+            auto buttons = person.visibleItems(button);
+            std::sort(buttons.begin(), buttons.end(), [](QQuickItem *a, QQuickItem *b) {
+                return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+            });
+            return buttons.first();
+        };
+        // The card at a point: the one whose name is the nearest above it.
+        const auto nameAt = [&](const QPoint &at) {
+            QString found;
+            qreal best = -1e9;
+            for (QQuickItem *name : person.visibleItems("requesterName")) {
+                const qreal top = name->mapToScene({0, 0}).y();
+                if (top <= at.y() && top > best) {
+                    best = top;
+                    found = name->property("text").toString();
+                }
+            }
+            return found;
+        };
+        QQuickItem *first = topButton();
+        const QPoint at = first->mapToScene({first->width() / 2, first->height() / 2}).toPoint();
+        QCOMPARE(nameAt(at), QStringLiteral("Requester 0"));
+        const QByteArray method = button == "acceptButton" ? "PATCH" : "DELETE";
+        m_backend.clearRequests();
+        person.click(first);
+        // The answer comes, the card goes, and the next one slides up. Declining leaves it
+        // right under the pointer; accepting also adds a friend row above, so the click goes
+        // where its button came to rest.
+        QTRY_COMPARE(person.device.userBloc->requests().size(), 19);
+        QTRY_COMPARE(nameAt(topButton()->mapToScene({0, 0}).toPoint()),
+                     QStringLiteral("Requester 1"));
+        QQuickItem *next = topButton();
+        const QPoint nextAt = next->mapToScene({next->width() / 2, next->height() / 2}).toPoint();
+        if (button == "declineButton")
+            QCOMPARE(nextAt, at);
+        QTest::mouseClick(&person.view, Qt::LeftButton, {}, nextAt);
+        QTest::qWait(300);
+        QCOMPARE(sent(method, "friends_requests"), 1);
+        QCOMPARE(person.device.userBloc->requests().size(), 19);
+        QVERIFY(!disabled(topButton()));
+        // Still now: a click acts.
+        settle();
+        QTest::mouseClick(&person.view, Qt::LeftButton, {}, nextAt);
+        QTRY_COMPARE(person.device.userBloc->requests().size(), 18);
+        QCOMPARE(sent(method, "friends_requests"), 2);
+        QCOMPARE(person.device.userBloc->state().requests.first().id, ids[2]);
+    }
+
+    // A screen reader's press on "Add new friends" (and on "My requests") opens one sheet, which
+    // one "Cancel" closes.
+    void accessiblePressOpensOneSheet() {
+        ScreenPerson person(m_backend, m_now);
+        QVERIFY(person.show());
+        signIn(person, {.email = "me@example.com"});
+        QTRY_VERIFY(person.item("addFriendsButton") &&
+                    person.item("addFriendsButton")->isVisible());
+        QAccessibleInterface *add =
+            QAccessible::queryAccessibleInterface(person.item("addFriendsButton"));
+        QVERIFY(add && add->actionInterface());
+        add->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(person.sheet());
+        QTest::qWait(100);
+        QCOMPARE(person.root()->property("sheetCount").toInt(), 1);
+        // Pressed again while it is open: still one.
+        add->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTest::qWait(100);
+        QCOMPARE(person.root()->property("sheetCount").toInt(), 1);
+        QAccessibleInterface *cancel =
+            QAccessible::queryAccessibleInterface(person.item("searchCancel"));
+        QVERIFY(cancel && cancel->actionInterface());
+        cancel->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(person.root()->property("sheetCount").toInt(), 0);
+        QVERIFY(!person.sheet());
+        // And by mouse, after the sheet closed, it opens again.
+        person.click(person.item("addFriendsButton"));
+        QTRY_COMPARE(person.root()->property("sheetCount").toInt(), 1);
+        person.click(person.item("searchCancel"));
+        QTRY_COMPARE(person.root()->property("sheetCount").toInt(), 0);
+
+        auto *actions = qvariant_cast<QQuickItem *>(person.item("meCard")->property("actions"));
+        person.click(actions);
+        QTRY_VERIFY(person.item("myRequests") && person.item("myRequests")->isVisible());
+        QAccessibleInterface *entry =
+            QAccessible::queryAccessibleInterface(person.item("myRequests"));
+        QVERIFY(entry && entry->actionInterface());
+        entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(person.sheet());
+        QTest::qWait(100);
+        QCOMPARE(person.root()->property("sheetCount").toInt(), 1);
+    }
+
     void failedAcceptIsSaidAndCardStaysUsable() {
         ScreenPerson person(m_backend, m_now);
         if (person.device.userBloc->metaObject()->indexOfSignal("actionFailed(QString,QString)") <
@@ -254,6 +387,7 @@ private Q_SLOTS:
         QVERIFY(person.show());
         signIn(person, {.email = "me@example.com"});
         QTRY_COMPARE(person.visibleItems("acceptButton").size(), 1);
+        settle();
         m_backend.failNext("/api/collections/friends_requests/records/*", 500, {}, "PATCH");
         person.click(person.visibleItems("acceptButton").first());
         QTRY_COMPARE(person.visibleItems("actionFailure").size(), 1);

@@ -38,11 +38,25 @@ Item {
         refreshPending = true;
         userBloc.refresh();
     }
+    // The sheet this screen has open: one at a time, however many presses reach the button.
+    property var openSheet: null
+    function openOnce(component) {
+        if (openSheet)
+            return;
+        const sheet = root.openModal(component, {});
+        if (!sheet || !sheet.completed)
+            return;
+        openSheet = sheet;
+        sheet.completed.connect(() => {
+            if (root.openSheet === sheet)
+                root.openSheet = null;
+        });
+    }
     function openSearch() {
-        root.openModal(searchComponent, {});
+        openOnce(searchComponent);
     }
     function openMyRequests() {
-        root.openModal(myRequestsComponent, {});
+        openOnce(myRequestsComponent);
     }
 
     Connections {
@@ -193,9 +207,9 @@ Item {
                     text: qsTranslate("AppLocalizations", "Add new friends")
                     onTap: root.openSearch()
                     onActiveFocusChanged: if (activeFocus) flick.positionViewAtEnd()
+                    // A screen reader's press taps it (PlaceholderButton's own action).
                     Accessible.role: Accessible.Button
                     Accessible.name: text
-                    Accessible.onPressAction: root.openSearch()
                     FocusRing {
                         target: addButton
                         theme: root.theme

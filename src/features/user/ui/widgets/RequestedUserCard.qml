@@ -158,7 +158,6 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: text
             Accessible.description: root.user.email || ""
-            Accessible.onPressAction: root.trigger()
         }
     }
 }
