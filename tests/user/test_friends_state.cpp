@@ -2,6 +2,7 @@
 // every record between two users, failed actions, outages of the backend, live changes and
 // lists that span several pages.
 
+#include "collections.h"
 #include "fake_pocketbase.h"
 #include "features/diagnostics/log.h"
 #include "features/diagnostics/uncaught.h"
@@ -11,6 +12,7 @@
 #include "support/await.h"
 
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -386,6 +388,64 @@ private Q_SLOTS:
         QTRY_VERIFY(!anaBloc.state().isLoading);
         QCOMPARE(idsOf(anaBloc.state().friends), QStringList{bo});
         QVERIFY(anaBloc.state().myRequests.isEmpty());
+    }
+
+    // Where the rules show a pending requester only as the directory does (name, e-mail,
+    // avatar), the friend just accepted shows complete at once: status and place come with the
+    // accept's answer. A request of mine to them, left over from both asking, goes.
+    void aFriendJustAcceptedIsCompleteAtOnce() {
+        const CollectionSpec &usersSpec = *findCollection("users");
+        const QString hidden =
+            QStringLiteral("@request.auth.id != '' && (id = @request.auth.id || "
+                           "(@collection.friends_requests.status ?= 'approved' && "
+                           "((@collection.friends_requests.from ?= @request.auth.id && "
+                           "@collection.friends_requests.to ?= id) || "
+                           "(@collection.friends_requests.to ?= @request.auth.id && "
+                           "@collection.friends_requests.from ?= id))))");
+        m_backend.setRule("users", "listRule", hidden);
+        m_backend.setRule("users", "viewRule", hidden);
+        auto restore = qScopeGuard([&] {
+            m_backend.setRule("users", "listRule", usersSpec.listRule);
+            m_backend.setRule("users", "viewRule", usersSpec.viewRule);
+        });
+        const QString ana = newUser("Ana"), bo = newUser("Bo");
+        m_backend.patchRecord(
+            "users", ana,
+            {{"status", "Packing"},
+             {"place", QJsonObject{{"name", "Lima"},
+                                   {"timezone", QJsonObject{{"location", "America/Lima"}}},
+                                   {"address", QJsonValue()},
+                                   {"location", QJsonValue()}}}});
+        m_backend.addFriendRequest(ana, bo);
+        m_backend.addFriendRequest(bo, ana); // both asked (another client, or at once)
+        auto boDevice = deviceFor(bo);
+        UserBloc &boBloc = *boDevice->userBloc;
+        QTRY_COMPARE(idsOf(boBloc.state().requests), QStringList{ana});
+        QVERIFY(!boBloc.state().requests.first().place);
+        QCOMPARE(idsOf(boBloc.state().myRequests), QStringList{ana});
+
+        // Every state that shows Ana as a friend shows all of her (the live change and the
+        // accept's own answer may come in either order).
+        int shown = 0, incomplete = 0;
+        connect(&boBloc, &BlocBase::stateChanged, this, [&] {
+            for (const auto &user : boBloc.state().friends) {
+                ++shown;
+                if (user.status != QLatin1String("Packing") || !user.place ||
+                    user.place->timezone.location() != QLatin1String("America/Lima"))
+                    ++incomplete;
+            }
+        });
+        boBloc.acceptFriend(ana);
+        QTRY_VERIFY(shown > 0 && boBloc.state().busy.isEmpty());
+        QTest::qWait(100);
+        QCOMPARE(incomplete, 0);
+        QCOMPARE(idsOf(boBloc.state().friends), QStringList{ana});
+        QTRY_VERIFY(boBloc.state().myRequests.isEmpty());
+        const auto between = recordsBetween(ana, bo);
+        QCOMPARE(between.size(), 1);
+        QCOMPARE(between.first().value("from").toString(), ana);
+        QCOMPARE(between.first().value("status").toString(), QStringLiteral("approved"));
+        boBloc.disconnect(this);
     }
 
     // Lists longer than a page are read page after page, with no request per record.

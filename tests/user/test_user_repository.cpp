@@ -63,7 +63,9 @@ public:
     QCoro::Task<FriendRequestResult> requestFriend(SearchUser) override {
         co_return FriendRequestResult::Requested;
     }
-    QCoro::Task<> acceptFriendRequest(UserEntity) override { co_return; }
+    QCoro::Task<std::optional<UserEntity>> acceptFriendRequest(UserEntity) override {
+        co_return std::nullopt;
+    }
     QCoro::Task<> rejectFriendRequest(UserEntity) override { co_return; }
     QCoro::Task<> cancelFriendRequest(SearchUser) override { co_return; }
     QCoro::Task<> removeFriend(UserEntity) override {

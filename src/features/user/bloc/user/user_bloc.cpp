@@ -450,9 +450,10 @@ QCoro::Task<> UserBloc::_onAcceptRequest(UserBlocEventAcceptFriend event, Emitte
     const QString id = event.user.id;
     if (!_begin(emit, id))
         co_return;
+    std::optional<UserEntity> accepted;
     try {
         auto accepting = m_userRepository.acceptFriendRequest(event.user);
-        co_await std::move(accepting);
+        accepted = co_await std::move(accepting);
     } catch (...) {
         _failed(emit, id, "accept");
         co_return;
@@ -460,9 +461,26 @@ QCoro::Task<> UserBloc::_onAcceptRequest(UserBlocEventAcceptFriend event, Emitte
     if (emit.isDone())
         co_return;
     const auto state = emit.state();
+    // The request showed what the rules let a stranger see; the friend comes complete from
+    // the backend's answer, or from a live change heard meanwhile, else from the next load.
+    UserEntity added = event.user;
+    bool known = false;
+    if (accepted) {
+        added = std::move(*accepted);
+        known = true;
+    } else {
+        for (const auto &existing : state.friends)
+            if (existing.id == id) {
+                added = existing;
+                known = true;
+            }
+    }
     _succeeded(emit, id, "accept",
-               state.copyWith({.friends = with(state.friends, event.user),
-                               .requests = without(state.requests, id)}));
+               state.copyWith({.friends = with(state.friends, added),
+                               .requests = without(state.requests, id),
+                               .myRequests = without(state.myRequests, id)}));
+    if (!known)
+        m_liveReload.start();
 }
 
 QCoro::Task<> UserBloc::_onRejectRequest(UserBlocEventRejectFriend event, Emitter emit) {

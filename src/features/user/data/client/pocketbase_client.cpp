@@ -333,11 +333,14 @@ QCoro::Task<RecordModel> PocketBaseClient::create(QString collection, nlohmann::
 }
 
 QCoro::Task<RecordModel> PocketBaseClient::update(QString collection, QString id,
-                                                  nlohmann::ordered_json body) {
+                                                  nlohmann::ordered_json body, QString expand) {
+    Query query;
+    if (!expand.isEmpty())
+        query.emplace_back(QStringLiteral("expand"), expand);
     auto task5 = send("PATCH",
                       recordsPath(collection) + QLatin1Char('/') +
                           QString::fromLatin1(encodePathSegment(id)),
-                      {}, std::move(body));
+                      std::move(query), std::move(body));
     const auto json = co_await std::move(task5);
     auto record = RecordModel::fromJson(json);
     const auto &own = m_authStore->record();

@@ -345,7 +345,8 @@ QCoro::Task<FriendRequestResult> PocketBaseUserRepository::requestFriend(SearchU
     co_return FriendRequestResult::Requested;
 }
 
-QCoro::Task<> PocketBaseUserRepository::acceptFriendRequest(UserEntity user) {
+QCoro::Task<std::optional<UserEntity>>
+PocketBaseUserRepository::acceptFriendRequest(UserEntity user) {
     auto pbTask = m_pocketBase.pb();
     auto *pb = co_await std::move(pbTask);
     const QString me = _getMe(*pb).id;
@@ -353,8 +354,46 @@ QCoro::Task<> PocketBaseUserRepository::acceptFriendRequest(UserEntity user) {
         kRequests,
         filterFor("to = {:me} && from = {:other} && status = \"requested\"", me, user.id));
     const auto record = co_await std::move(task8);
-    auto task9 = pb->update(kRequests, record.id, approvedBody());
-    co_await std::move(task9);
+    // Approved, the requester's record is readable: the answer brings it along.
+    auto task9 = pb->update(kRequests, record.id, approvedBody(), QStringLiteral("from"));
+    const auto approved = co_await std::move(task9);
+
+    // One friendship is one record: a request of mine to them (we both asked) goes. The
+    // friendship stands either way; a failure here is only logged.
+    try {
+        auto strays = pb->getFullList(
+            kRequests,
+            listOptions(
+                filterFor("from = {:me} && to = {:other} && status = \"requested\"", me, user.id),
+                "", ""));
+        const auto mine = co_await std::move(strays);
+        for (const auto &stray : mine) {
+            try {
+                auto removing = pb->remove(kRequests, stray.id);
+                co_await std::move(removing);
+            } catch (const PocketBaseError &error) {
+                if (error.status() != 404)
+                    throw;
+            }
+        }
+    } catch (...) {
+        Log::instance().error(QStringLiteral("Removing my own request to a new friend failed"),
+                              std::current_exception());
+    }
+
+    std::optional<UserEntity> friendNow;
+    const auto &from = approved.expanded(QStringLiteral("from"));
+    if (!from.empty()) {
+        try {
+            std::vector<FieldProblem> problems;
+            friendNow = PocketBaseUser::fromPocketBase(from.front(), pb->baseUrl(), &problems);
+            for (const auto &problem : problems)
+                _reportOnce(friendNow->id, problem);
+        } catch (...) {
+            friendNow.reset();
+        }
+    }
+    co_return friendNow;
 }
 
 QCoro::Task<> PocketBaseUserRepository::rejectFriendRequest(UserEntity user) {

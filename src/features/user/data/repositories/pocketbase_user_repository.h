@@ -26,7 +26,7 @@ public:
     QCoro::Task<QList<UserEntity>> getRequests() override;
     QCoro::Task<QList<SearchUser>> getMyRequests() override;
     QCoro::Task<FriendRequestResult> requestFriend(SearchUser user) override;
-    QCoro::Task<> acceptFriendRequest(UserEntity user) override;
+    QCoro::Task<std::optional<UserEntity>> acceptFriendRequest(UserEntity user) override;
     QCoro::Task<> rejectFriendRequest(UserEntity user) override;
     QCoro::Task<> cancelFriendRequest(SearchUser user) override;
     QCoro::Task<> removeFriend(UserEntity user) override;
