@@ -7,6 +7,7 @@
 #include "features/diagnostics/log.h"
 #include "features/diagnostics/uncaught.h"
 #include "features/user/data/client/pocketbase_client.h"
+#include "features/user/data/storage/unsent_status_settings.h"
 #include "friends_device.h"
 #include "memory_keyring.h"
 #include "support/await.h"
@@ -38,7 +39,8 @@ private:
     // A device that starts signed in as `userId` (the sign-in stored in its keyring), with its
     // lists loaded.
     std::unique_ptr<FriendsDevice> deviceFor(const QString &userId, FakePocketBase &backend,
-                                             std::chrono::milliseconds statusDebounce = 30ms) {
+                                             std::chrono::milliseconds statusDebounce = 30ms,
+                                             UnsentStatusRepository *unsent = nullptr) {
         auto keyring = std::make_shared<MemoryKeyring>();
         const QJsonObject text{{"token", QString::fromLatin1(backend.issueToken(userId))},
                                {"model", backend.record("users", userId)}};
@@ -47,6 +49,7 @@ private:
             QString::fromUtf8(QJsonDocument(text).toJson(QJsonDocument::Compact)));
         auto device = std::make_unique<FriendsDevice>(backend.baseUrlText(), keyring,
                                                       statusDebounce, 20ms, 20000ms);
+        device->userBloc->setUnsentStatusStore(unsent);
         device->userBloc->setStatusRetryDelays(40ms, 160ms);
         device->userBloc->setLiveReloadDelay(20ms);
         [&] { QTRY_VERIFY_WITH_TIMEOUT(device->userBloc->listsLoaded(), 20000); }();
@@ -316,6 +319,108 @@ private Q_SLOTS:
                      QStringLiteral("Back soon"));
         QTRY_VERIFY(!bloc.statusNotSaved());
         QCOMPARE(bloc.state().userData->status, QStringLiteral("Back soon"));
+    }
+
+    // A status typed while the backend is away, or within the debounce, outlives quitting: it
+    // shows as not saved at the next start and is sent once the backend answers, unless the
+    // backend's status was changed elsewhere meanwhile (then that one stays and the person is
+    // told). The same holds within one run when the server comes back.
+    void unsentStatusOutlivesQuitting_data() {
+        QTest::addColumn<bool>("outage");
+        QTest::addColumn<bool>("changedElsewhere");
+        QTest::newRow("typed offline") << true << false;
+        QTest::newRow("quit within the debounce") << false << false;
+        QTest::newRow("typed offline, changed elsewhere meanwhile") << true << true;
+    }
+    void unsentStatusOutlivesQuitting() {
+        QFETCH(bool, outage);
+        QFETCH(bool, changedElsewhere);
+        UnsentStatusSettingsRepository store;
+        store.clear();
+        const QString ana = newUser("Ana");
+        m_backend.patchRecord("users", ana, {{"status", "At home"}});
+        const quint16 port = m_backend.port();
+        {
+            auto device = deviceFor(ana, m_backend, outage ? 30ms : 10000ms, &store);
+            QTRY_COMPARE(device->userBloc->state().userData->status, QStringLiteral("At home"));
+            if (outage)
+                m_backend.stop();
+            device->userBloc->setStatus(QStringLiteral("On a train"));
+            if (outage)
+                QTRY_VERIFY(device->userBloc->statusNotSaved());
+            // Quit now (the tray's Exit; a SIGTERM ends the same way).
+        }
+        QCOMPARE(store.read().value_or(UnsentStatus{}).status, QStringLiteral("On a train"));
+        if (outage)
+            QVERIFY(m_backend.start(port));
+        if (changedElsewhere)
+            m_backend.patchRecord("users", ana, {{"status", "Landed"}});
+        QCOMPARE(m_backend.record("users", ana).value("status").toString(),
+                 changedElsewhere ? QStringLiteral("Landed") : QStringLiteral("At home"));
+
+        // The next start.
+        bool shownNotSaved = false;
+        auto keyring = std::make_shared<MemoryKeyring>();
+        const QJsonObject text{{"token", QString::fromLatin1(m_backend.issueToken(ana))},
+                               {"model", m_backend.record("users", ana)}};
+        keyring->entries.insert(
+            QStringLiteral("token"),
+            QString::fromUtf8(QJsonDocument(text).toJson(QJsonDocument::Compact)));
+        m_backend.holdAnswers(QStringLiteral("/api/collections/users/records/*"), "PATCH");
+        FriendsDevice device(m_backend.baseUrlText(), keyring, 30ms, 20ms, 20000ms);
+        device.userBloc->setUnsentStatusStore(&store);
+        device.userBloc->setStatusRetryDelays(40ms, 160ms);
+        connect(device.userBloc.get(), &BlocBase::stateChanged, this, [&] {
+            const auto &state = device.userBloc->state();
+            if (state.userData && state.userData->status == QLatin1String("On a train") &&
+                state.statusNotSaved)
+                shownNotSaved = true;
+        });
+        if (!changedElsewhere) {
+            QTRY_VERIFY(shownNotSaved); // while the update is on its way
+            m_backend.releaseHeld();
+            QTRY_COMPARE(m_backend.record("users", ana).value("status").toString(),
+                         QStringLiteral("On a train"));
+            QTRY_VERIFY(!device.userBloc->statusNotSaved());
+            QCOMPARE(device.userBloc->state().userData->status, QStringLiteral("On a train"));
+            QVERIFY(!device.userBloc->statusReplaced());
+        } else {
+            QTRY_VERIFY(device.userBloc->statusReplaced());
+            QCOMPARE(device.userBloc->state().userData->status, QStringLiteral("Landed"));
+            QVERIFY(!device.userBloc->statusNotSaved());
+            m_backend.releaseHeld();
+            QTest::qWait(200);
+            QCOMPARE(m_backend.record("users", ana).value("status").toString(),
+                     QStringLiteral("Landed"));
+        }
+        QVERIFY(!store.read());
+        device.userBloc->disconnect(this);
+    }
+
+    // Within one run: typed offline, changed elsewhere, the server back: the newer one stays.
+    void statusChangedElsewhereDuringAnOutageWins() {
+        UnsentStatusSettingsRepository store;
+        store.clear();
+        const QString ana = newUser("Ana");
+        auto device = deviceFor(ana, m_backend, 30ms, &store);
+        UserBloc &bloc = *device->userBloc;
+        const quint16 port = m_backend.port();
+        m_backend.stop();
+        bloc.setStatus(QStringLiteral("Offline words"));
+        QTRY_VERIFY(bloc.statusNotSaved());
+        m_backend.patchRecord("users", ana, {{"status", "Set on the phone"}});
+        QVERIFY(m_backend.start(port));
+        QTRY_VERIFY(bloc.statusReplaced());
+        QCOMPARE(bloc.state().userData->status, QStringLiteral("Set on the phone"));
+        QTest::qWait(300);
+        QCOMPARE(m_backend.record("users", ana).value("status").toString(),
+                 QStringLiteral("Set on the phone"));
+        QVERIFY(!store.read());
+        // Typing again clears the notice and is sent as usual.
+        bloc.setStatus(QStringLiteral("Fine, phone wins"));
+        QTRY_COMPARE(m_backend.record("users", ana).value("status").toString(),
+                     QStringLiteral("Fine, phone wins"));
+        QVERIFY(!bloc.statusReplaced());
     }
 
     // Requests, acceptances, removals and status changes reach the other side without a pull;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/user/data/storage/unsent_status_settings.h"
+
 #include <QAccessible>
 #include <QObject>
 #include <QPointer>
@@ -176,6 +178,7 @@ private:
     std::unique_ptr<AppBloc> m_appBloc;
     std::unique_ptr<ThemeBloc> m_themeBloc;
     std::unique_ptr<AuthBloc> m_authBloc;
+    UnsentStatusSettingsRepository m_unsentStatus;
     std::unique_ptr<UserBloc> m_userBloc;
     std::unique_ptr<SearchUsersBloc> m_searchUsersBloc;
 };

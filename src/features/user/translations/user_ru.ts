@@ -80,6 +80,10 @@
         <translation>Статус не сохранён</translation>
     </message>
     <message>
+        <source>Status changed elsewhere, yours was not sent</source>
+        <translation>Статус изменён на другом устройстве, ваш не отправлен</translation>
+    </message>
+    <message>
         <source>Sign-in did not finish. Please try again.</source>
         <translation>Вход не завершён. Попробуйте ещё раз.</translation>
     </message>

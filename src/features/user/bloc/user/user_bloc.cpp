@@ -7,6 +7,7 @@
 #include "features/user/data/client/auth_store.h"
 #include "features/user/data/dto/pocketbase_user.h"
 #include "features/user/domain/repositories/friends_feed.h"
+#include "features/user/domain/repositories/unsent_status_repository.h"
 #include "features/user/domain/repositories/user_repository.h"
 #include "shared/domain/entities/timezone.h"
 #include "shared/errors/failure.h"
@@ -196,6 +197,33 @@ QStringList UserBloc::busyIds() const {
     return ids;
 }
 
+void UserBloc::setStatus(const QString &status) {
+    // Typed text wins over any reload from now on, until it is saved.
+    if (!m_unsavedStatus) {
+        const auto &user = state().userData;
+        m_unsentBase = m_serverStatus ? m_serverStatus
+                       : user         ? std::optional<QString>(user->status)
+                                      : std::nullopt;
+    }
+    m_unsavedStatus = status;
+    _keepUnsent();
+    add(UserBlocEventSetStatus{status});
+}
+
+void UserBloc::_keepUnsent() {
+    const auto &user = state().userData;
+    if (!m_unsentStore || !m_unsavedStatus || !user)
+        return;
+    m_unsentStore->write({user->id, *m_unsavedStatus, m_unsentBase.value_or(QString())});
+}
+
+void UserBloc::_forgetUnsent() {
+    m_unsavedStatus.reset();
+    m_unsentBase.reset();
+    if (m_unsentStore)
+        m_unsentStore->clear();
+}
+
 void UserBloc::requestFriend(const QVariantMap &searchUser) {
     add(UserBlocEventRequestFriend{searchUserFromVariant(searchUser)});
 }
@@ -252,7 +280,10 @@ void UserBloc::_onSignedIn(UserBlocEventSignedIn event, Emitter emit) {
     // Another account: nothing of the previous one may be shown to it or written for it.
     const auto &current = emit.state().userData;
     if (current && !event.userId.isEmpty() && current->id != event.userId) {
+        // The kept line is that account's: it stays for when it signs in again.
         m_unsavedStatus.reset();
+        m_unsentBase.reset();
+        m_serverStatus.reset();
         m_statusRetry.stop();
         emit(UserBlocState{});
     }
@@ -261,16 +292,19 @@ void UserBloc::_onSignedIn(UserBlocEventSignedIn event, Emitter emit) {
 void UserBloc::_onSignedOut(UserBlocEventSignedOut, Emitter emit) {
     // An unsent status line is not sent behind the user's back at the next sign-in: that one
     // shows what is stored.
-    m_unsavedStatus.reset();
+    _forgetUnsent();
+    m_serverStatus.reset();
     m_statusRetry.stop();
     m_retryNext = m_retryFirst;
     m_liveReload.stop();
     m_feed.reset();
     m_feedUser.clear();
     const auto &state = emit.state();
-    if (state.listsLoaded || state.statusNotSaved || !state.busy.isEmpty())
-        emit(state.copyWith(
-            {.statusNotSaved = false, .listsLoaded = false, .busy = QSet<QString>()}));
+    if (state.listsLoaded || state.statusNotSaved || state.statusReplaced || !state.busy.isEmpty())
+        emit(state.copyWith({.statusNotSaved = false,
+                             .statusReplaced = false,
+                             .listsLoaded = false,
+                             .busy = QSet<QString>()}));
 }
 
 QCoro::Task<> UserBloc::_sendUserData(QString userId) {
@@ -318,11 +352,42 @@ QCoro::Task<> UserBloc::_onGetUserData(UserBlocEventGetUserData, Emitter emit) {
         auto [user] = co_await std::move(loading);
         if (emit.isDone())
             co_return;
-        // A reload never replaces a status line typed and not yet saved.
-        if (m_unsavedStatus)
-            user.status = *m_unsavedStatus;
+        // A line left unsent by an earlier run is taken up as if just typed.
+        bool restored = false;
+        if (!m_unsavedStatus && m_unsentStore) {
+            if (auto kept = m_unsentStore->read(); kept && kept->userId == user.id) {
+                m_unsavedStatus = kept->status;
+                m_unsentBase = kept->base;
+                restored = true;
+            }
+        }
+        bool replaced = false;
+        if (m_unsavedStatus) {
+            if (user.status == *m_unsavedStatus) {
+                _forgetUnsent(); // it did arrive
+            } else if (m_unsentBase && user.status != *m_unsentBase) {
+                // Changed elsewhere meanwhile: that one is newer than anything sent from here.
+                Log::instance().log(
+                    QStringLiteral("The status line typed here gave way to a newer one"));
+                _forgetUnsent();
+                m_statusRetry.stop();
+                replaced = true;
+            } else {
+                // A reload never replaces a status line typed and not yet saved.
+                user.status = *m_unsavedStatus;
+            }
+        }
+        m_serverStatus =
+            replaced || !m_unsavedStatus ? std::optional<QString>(user.status) : m_unsentBase;
         ++m_userDataLoads;
-        emit(emit.state().copyWith({.userDataFailed = false, .userData = std::move(user)}));
+        auto changes = UserBlocState::Changes{.userDataFailed = false, .userData = std::move(user)};
+        if (restored && m_unsavedStatus)
+            changes.statusNotSaved = true;
+        if (replaced || !m_unsavedStatus)
+            changes.statusNotSaved = false;
+        if (replaced)
+            changes.statusReplaced = true;
+        emit(emit.state().copyWith(std::move(changes)));
         if (m_unsavedStatus && emit.state().statusNotSaved)
             add(UserBlocEventRetryStatus{});
     } catch (...) {
@@ -549,7 +614,8 @@ QCoro::Task<> UserBloc::_onSetStatus(UserBlocEventSetStatus event, Emitter emit)
     m_unsavedStatus = event.status;
     m_statusRetry.stop();
     const auto user = PocketBaseUser(*emit.state().userData).copyWith(std::nullopt, event.status);
-    emit(emit.state().copyWith({.isUpdateLoading = true, .userData = user}));
+    emit(emit.state().copyWith(
+        {.isUpdateLoading = true, .statusReplaced = false, .userData = user}));
     bool saved = true;
     try {
         auto task7 = allWithin(m_loadDeadline, completion(m_userRepository.updateUserData(user)));
@@ -575,9 +641,31 @@ QCoro::Task<> UserBloc::_onRetryStatus(UserBlocEventRetryStatus, Emitter emit) {
         co_return;
     const QString status = *m_unsavedStatus;
     m_statusRetry.stop();
-    const auto user = PocketBaseUser(*emit.state().userData).copyWith(std::nullopt, status);
     bool saved = true;
     try {
+        // What the backend holds now decides: a line changed elsewhere meanwhile is newer than
+        // this one, which never reached anybody.
+        auto reading = allWithin(m_loadDeadline, m_userRepository.getUserData());
+        auto [current] = co_await std::move(reading);
+        if (emit.isDone() || m_unsavedStatus != status)
+            co_return;
+        if (current.status == status) {
+            _statusSent(status, true);
+            emit(emit.state().copyWith({.statusNotSaved = false}));
+            co_return;
+        }
+        if (m_unsentBase && current.status != *m_unsentBase) {
+            Log::instance().log(
+                QStringLiteral("The status line typed here gave way to a newer one"));
+            _forgetUnsent();
+            m_serverStatus = current.status;
+            UserEntity shown = *emit.state().userData;
+            shown.status = current.status;
+            emit(emit.state().copyWith(
+                {.statusNotSaved = false, .statusReplaced = true, .userData = shown}));
+            co_return;
+        }
+        const auto user = PocketBaseUser(*emit.state().userData).copyWith(std::nullopt, status);
         auto sending = allWithin(m_loadDeadline, completion(m_userRepository.updateUserData(user)));
         co_await std::move(sending);
     } catch (...) {
@@ -592,9 +680,12 @@ QCoro::Task<> UserBloc::_onRetryStatus(UserBlocEventRetryStatus, Emitter emit) {
 
 void UserBloc::_statusSent(const QString &status, bool saved) {
     if (saved) {
+        m_serverStatus = status;
         // A newer text typed meanwhile is still to be saved.
         if (m_unsavedStatus == status)
-            m_unsavedStatus.reset();
+            _forgetUnsent();
+        else if (m_unsavedStatus)
+            m_unsentBase = status;
         m_retryNext = m_retryFirst;
         return;
     }

@@ -17,6 +17,7 @@ class AuthBloc;
 class FriendsFeed;
 class PlaceStorageRepository;
 class UserRepository;
+class UnsentStatusRepository;
 
 // The signed-in user's record, friends and requests; carries out every friend action.
 class UserBloc : public Bloc<UserBlocState> {
@@ -26,6 +27,8 @@ class UserBloc : public Bloc<UserBlocState> {
     Q_PROPERTY(bool isError READ isError NOTIFY stateChanged)
     // The backend refused the last status line (it is still shown, but not saved).
     Q_PROPERTY(bool statusNotSaved READ statusNotSaved NOTIFY stateChanged)
+    // An unsent status line gave way to a newer one set elsewhere.
+    Q_PROPERTY(bool statusReplaced READ statusReplaced NOTIFY stateChanged)
     Q_PROPERTY(QVariantMap userData READ userData NOTIFY stateChanged)
     Q_PROPERTY(QVariantList friends READ friends NOTIFY stateChanged)
     Q_PROPERTY(QVariantList requests READ requests NOTIFY stateChanged)
@@ -58,6 +61,10 @@ public:
     bool isUpdateLoading() const { return state().isUpdateLoading; }
     bool isError() const { return state().isError; }
     bool statusNotSaved() const { return state().statusNotSaved; }
+    bool statusReplaced() const { return state().statusReplaced; }
+    // Where a status line not yet taken by the backend is kept across runs (none: only in
+    // memory). Not owned.
+    void setUnsentStatusStore(UnsentStatusRepository *store) { m_unsentStore = store; }
     QStringList busyIds() const;
     bool listsLoaded() const { return state().listsLoaded; }
     bool listsFailed() const { return state().listsFailed; }
@@ -88,11 +95,7 @@ public:
         add(UserBlocEventGetUserData{});
         add(UserBlocEventGetFriends{});
     }
-    Q_INVOKABLE void setStatus(const QString &status) {
-        // Typed text wins over any reload from now on, until it is saved.
-        m_unsavedStatus = status;
-        add(UserBlocEventSetStatus{status});
-    }
+    Q_INVOKABLE void setStatus(const QString &status);
 
 Q_SIGNALS:
     // `action` is one of "add", "accept", "decline", "cancel", "delete".
@@ -131,8 +134,16 @@ private:
     std::chrono::milliseconds m_retryFirst = kStatusRetryFirst;
     std::chrono::milliseconds m_retryLast = kStatusRetryLast;
     std::chrono::milliseconds m_retryNext = kStatusRetryFirst;
-    // The status line typed and not yet saved.
+    // Keeps (or forgets) the unsent status line in the store.
+    void _keepUnsent();
+    void _forgetUnsent();
+
+    // The status line typed and not yet saved, and the backend's status when the typing began.
     std::optional<QString> m_unsavedStatus;
+    std::optional<QString> m_unsentBase;
+    // The backend's status as last read or saved.
+    std::optional<QString> m_serverStatus;
+    UnsentStatusRepository *m_unsentStore = nullptr;
     QTimer m_statusRetry;
     QTimer m_liveReload;
     // Loads of the own record that succeeded, and actions that finished: a place goes out only

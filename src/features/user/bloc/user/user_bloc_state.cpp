@@ -15,6 +15,8 @@ UserBlocState UserBlocState::copyWith(Changes changes) const {
     next.isError = next.userDataFailed || next.listsFailed;
     if (changes.statusNotSaved)
         next.statusNotSaved = *changes.statusNotSaved;
+    if (changes.statusReplaced)
+        next.statusReplaced = *changes.statusReplaced;
     if (changes.userData)
         next.userData = std::move(changes.userData);
     if (changes.friends)
