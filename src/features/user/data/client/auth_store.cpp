@@ -96,6 +96,8 @@ void AuthStore::setCallbacks(SaveCallback save, ClearCallback clear) {
 }
 
 void AuthStore::save(const QString &token, const nlohmann::ordered_json &record) {
+    if (token != m_token)
+        m_issuedByServer = false;
     m_token = token;
     m_kind = kindOf(record);
     m_record = m_kind == RecordKind::User    ? persistedModel(record)
@@ -106,6 +108,7 @@ void AuthStore::save(const QString &token, const nlohmann::ordered_json &record)
 }
 
 void AuthStore::clear() {
+    m_issuedByServer = false;
     m_token.clear();
     m_record = nullptr;
     m_kind = RecordKind::None;

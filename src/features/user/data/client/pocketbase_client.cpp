@@ -190,7 +190,7 @@ PocketBaseClient::sendForBody(QByteArray method, QString path, Query query,
         if (body)
             request.setHeader(QNetworkRequest::ContentTypeHeader,
                               QByteArrayLiteral("application/json"));
-        const bool withToken = m_authStore && m_authStore->isValid();
+        const bool withToken = m_authStore && m_authStore->isUsable();
         if (withToken)
             request.setRawHeader("Authorization", m_authStore->token().toUtf8());
 
@@ -379,6 +379,7 @@ AuthResult PocketBaseClient::saveAuthResponse(const nlohmann::ordered_json &repl
         throw malformed(QStringLiteral("sign-in reply"));
     AuthResult result{token, RecordModel::fromJson(*record)};
     m_authStore->save(token, *record);
+    m_authStore->markIssuedByServer();
     return result;
 }
 

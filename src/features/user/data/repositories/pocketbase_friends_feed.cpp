@@ -88,7 +88,7 @@ QCoro::Task<> PocketBaseFriendsFeed::run(std::shared_ptr<bool> alive) {
         // that has run out) would connect as a guest, sending before anyone signed in.
         const auto &store = pb->authStore();
         if (store.token().isEmpty() || store.recordKind() != AuthStore::RecordKind::User ||
-            !store.isValid())
+            !store.isUsable())
             co_return;
         std::unique_ptr<RealtimeConnection> connection;
         try {
