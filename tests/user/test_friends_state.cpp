@@ -12,6 +12,7 @@
 #include "memory_keyring.h"
 #include "support/await.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QScopeGuard>
 #include <QSettings>
@@ -421,6 +422,62 @@ private Q_SLOTS:
         QTRY_COMPARE(m_backend.record("users", ana).value("status").toString(),
                      QStringLiteral("Fine, phone wins"));
         QVERIFY(!bloc.statusReplaced());
+    }
+
+    // The first load after sign-in meets a busy server (429): it is tried again, never before
+    // the server's Retry-After, else after a doubling pause, until it loads.
+    void aFailedFirstLoadIsRetriedAsTheServerAsks() {
+        const QString ana = newUser("Ana");
+        const QString users = QStringLiteral("/api/collections/users/records");
+        const QString lists = QStringLiteral("/api/collections/friends_requests/records");
+        const QList<QPair<QByteArray, QByteArray>> wait1s{{"Retry-After", "1"}};
+        m_backend.failNext(users, 429, {}, "GET", wait1s);
+        m_backend.failNext(users, 429, {}, "GET");
+        m_backend.failNext(users, 429, {}, "GET");
+        m_backend.failNext(lists, 429, {}, "GET", wait1s);
+        QList<qint64> asked;
+        QElapsedTimer clock;
+        clock.start();
+        auto counting = connect(&m_backend, &FakePocketBase::requestReceived, this,
+                                [&](const QByteArray &method, const QString &path) {
+                                    if (method == "GET" && path == users)
+                                        asked << clock.elapsed();
+                                });
+        auto keyring = std::make_shared<MemoryKeyring>();
+        const QJsonObject text{{"token", QString::fromLatin1(m_backend.issueToken(ana))},
+                               {"model", m_backend.record("users", ana)}};
+        keyring->entries.insert(
+            QStringLiteral("token"),
+            QString::fromUtf8(QJsonDocument(text).toJson(QJsonDocument::Compact)));
+        FriendsDevice device(m_backend.baseUrlText(), keyring, 30ms, 20ms, 20000ms);
+        device.userBloc->setLoadRetryDelays(100ms, 400ms);
+        QTRY_VERIFY(device.userBloc->isError());
+        QTRY_VERIFY_WITH_TIMEOUT(device.userBloc->state().userData.has_value(), 10000);
+        QTRY_VERIFY(device.userBloc->listsLoaded());
+        QTRY_VERIFY(!device.userBloc->isError());
+        disconnect(counting);
+        QVERIFY2(asked.size() >= 4, qPrintable(QString::number(asked.size())));
+        // After the Retry-After of one second, then the short doubling pauses.
+        QVERIFY2(asked[1] - asked[0] >= 950, qPrintable(QString::number(asked[1] - asked[0])));
+        QVERIFY2(asked[3] - asked[1] < 950, qPrintable(QString::number(asked[3] - asked[1])));
+    }
+
+    // "Load data failed" goes as soon as the app has reloaded by itself (here after the live
+    // connection came back), without a pull.
+    void loadErrorGoesWhenTheAppReloadsByItself() {
+        const QString ana = newUser("Ana");
+        auto device = deviceFor(ana);
+        UserBloc &bloc = *device->userBloc;
+        bloc.setLoadRetryDelays(60000ms, 60000ms); // only the reconnect reloads
+        QTRY_VERIFY(m_backend.realtimeUsers().contains(ana));
+        const quint16 port = m_backend.port();
+        m_backend.stop();
+        bloc.refresh();
+        QTRY_VERIFY(bloc.state().userDataFailed && bloc.state().listsFailed);
+        QVERIFY(bloc.isError());
+        QVERIFY(m_backend.start(port));
+        QTRY_VERIFY_WITH_TIMEOUT(!bloc.isError(), 5000);
+        QVERIFY(!bloc.state().userDataFailed && !bloc.state().listsFailed);
     }
 
     // Requests, acceptances, removals and status changes reach the other side without a pull;

@@ -5,6 +5,7 @@
 #include "features/user/bloc/auth/auth_bloc.h"
 #include "features/user/bloc/user/deadline.h"
 #include "features/user/data/client/auth_store.h"
+#include "features/user/data/client/pocketbase_error.h"
 #include "features/user/data/dto/pocketbase_user.h"
 #include "features/user/domain/repositories/friends_feed.h"
 #include "features/user/domain/repositories/unsent_status_repository.h"
@@ -138,6 +139,11 @@ UserBloc::UserBloc(AuthBloc &authBloc, PlaceStorageRepository &placeStorage,
 
     m_statusRetry.setSingleShot(true);
     connect(&m_statusRetry, &QTimer::timeout, this, [this] { add(UserBlocEventRetryStatus{}); });
+    m_loadRetry.setSingleShot(true);
+    connect(&m_loadRetry, &QTimer::timeout, this, [this] {
+        if (!m_authBloc.state().token.isEmpty())
+            refresh();
+    });
     m_liveReload.setSingleShot(true);
     m_liveReload.setInterval(kLiveReloadDelay);
     connect(&m_liveReload, &QTimer::timeout, this, [this] { add(UserBlocEventGetFriends{}); });
@@ -158,6 +164,7 @@ UserBloc::~UserBloc() = default;
 
 void UserBloc::close() {
     m_statusRetry.stop();
+    m_loadRetry.stop();
     m_liveReload.stop();
     m_feed.reset();
     Bloc::close();
@@ -296,6 +303,8 @@ void UserBloc::_onSignedOut(UserBlocEventSignedOut, Emitter emit) {
     m_serverStatus.reset();
     m_statusRetry.stop();
     m_retryNext = m_retryFirst;
+    m_loadRetry.stop();
+    m_loadRetryNext = m_loadRetryFirst;
     m_liveReload.stop();
     m_feed.reset();
     m_feedUser.clear();
@@ -388,6 +397,8 @@ QCoro::Task<> UserBloc::_onGetUserData(UserBlocEventGetUserData, Emitter emit) {
         if (replaced)
             changes.statusReplaced = true;
         emit(emit.state().copyWith(std::move(changes)));
+        if (!emit.state().listsFailed)
+            _loadsRecovered();
         if (m_unsavedStatus && emit.state().statusNotSaved)
             add(UserBlocEventRetryStatus{});
     } catch (...) {
@@ -396,6 +407,7 @@ QCoro::Task<> UserBloc::_onGetUserData(UserBlocEventGetUserData, Emitter emit) {
         if (emit.isDone())
             co_return;
         emit(emit.state().copyWith({.isLoading = false, .userDataFailed = true}));
+        _loadFailed(std::current_exception());
     }
 }
 
@@ -431,6 +443,15 @@ QCoro::Task<> UserBloc::_onGetFriends(UserBlocEventGetFriends, Emitter emit) {
         // An action that finished while the lists were on their way may be missing from them.
         if (reload)
             m_liveReload.start();
+        // Lists that came back by themselves (a retry, a reconnect) must not leave the error of
+        // the own record behind, which only a load of it clears.
+        // The server answers again: the own record is asked for now, not at the next retry.
+        if (!emit.state().userDataFailed) {
+            _loadsRecovered();
+        } else {
+            m_loadRetry.stop();
+            add(UserBlocEventGetUserData{});
+        }
         if (m_unsavedStatus && emit.state().statusNotSaved)
             add(UserBlocEventRetryStatus{});
     } catch (...) {
@@ -440,7 +461,30 @@ QCoro::Task<> UserBloc::_onGetFriends(UserBlocEventGetFriends, Emitter emit) {
         if (emit.isDone())
             co_return;
         emit(emit.state().copyWith({.isLoading = false, .listsFailed = true}));
+        _loadFailed(std::current_exception());
     }
+}
+
+void UserBloc::_loadFailed(std::exception_ptr error) {
+    if (m_authBloc.state().token.isEmpty() || m_loadRetry.isActive())
+        return;
+    std::chrono::milliseconds wait = m_loadRetryNext;
+    try {
+        std::rethrow_exception(error);
+    } catch (const PocketBaseError &failure) {
+        // A busy server says when to come back; never sooner, never absurdly later.
+        if (const auto asked = failure.retryAfter())
+            wait = std::clamp<std::chrono::milliseconds>(*asked, wait, kLoadRetryMost);
+    } catch (...) {
+    }
+    m_loadRetryNext = std::min(m_loadRetryNext * 2, m_loadRetryLast);
+    Log::instance().log(QStringLiteral("Loading again in %1 ms").arg(wait.count()));
+    m_loadRetry.start(wait);
+}
+
+void UserBloc::_loadsRecovered() {
+    m_loadRetry.stop();
+    m_loadRetryNext = m_loadRetryFirst;
 }
 
 bool UserBloc::_begin(const Emitter &emit, const QString &userId) {

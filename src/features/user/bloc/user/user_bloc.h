@@ -47,6 +47,11 @@ public:
     // A status line the backend did not take is sent again after these delays, doubling.
     static constexpr std::chrono::milliseconds kStatusRetryFirst{2000};
     static constexpr std::chrono::milliseconds kStatusRetryLast{60000};
+    // A failed load is tried again after these delays, doubling (or after what the server
+    // asks for in Retry-After, up to kLoadRetryMost).
+    static constexpr std::chrono::milliseconds kLoadRetryFirst{2000};
+    static constexpr std::chrono::milliseconds kLoadRetryLast{60000};
+    static constexpr std::chrono::milliseconds kLoadRetryMost{600000};
     // Live changes that need a reload are gathered for this long.
     static constexpr std::chrono::milliseconds kLiveReloadDelay{300};
 
@@ -75,6 +80,11 @@ public:
         m_retryLast = last;
     }
     void setLiveReloadDelay(std::chrono::milliseconds delay) { m_liveReload.setInterval(delay); }
+    void setLoadRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds last) {
+        m_loadRetryFirst = first;
+        m_loadRetryLast = last;
+        m_loadRetryNext = first;
+    }
 
     // For screens: users as maps ("id", "email", "name", "status", "avatar", and for users with
     // a place "placeName", "timezone", "addressName", "addressDescription", "country"); an
@@ -144,7 +154,16 @@ private:
     // The backend's status as last read or saved.
     std::optional<QString> m_serverStatus;
     UnsentStatusRepository *m_unsentStore = nullptr;
+    // A failed load: try again later (`error` may name how long the server wants us to wait).
+    void _loadFailed(std::exception_ptr error);
+    // Both loads are fine again: no retry pending.
+    void _loadsRecovered();
+
     QTimer m_statusRetry;
+    QTimer m_loadRetry;
+    std::chrono::milliseconds m_loadRetryFirst = kLoadRetryFirst;
+    std::chrono::milliseconds m_loadRetryLast = kLoadRetryLast;
+    std::chrono::milliseconds m_loadRetryNext = kLoadRetryFirst;
     QTimer m_liveReload;
     // Loads of the own record that succeeded, and actions that finished: a place goes out only
     // after a fresh load, and a list load that overlapped an action is done again.

@@ -214,8 +214,13 @@ PocketBaseClient::sendForBody(QByteArray method, QString path, Query query,
             if (recovered)
                 continue;
         }
-        if (status < 200 || status >= 300)
-            throw PocketBaseError::fromReply(status, bytes);
+        if (status < 200 || status >= 300) {
+            auto error = PocketBaseError::fromReply(status, bytes);
+            if (reply->hasRawHeader("Retry-After"))
+                error.setRetryAfter(
+                    PocketBaseError::parseRetryAfter(reply->rawHeader("Retry-After")));
+            throw error;
+        }
         if (reply->error() != QNetworkReply::NoError)
             throw PocketBaseError(
                 status, {},
