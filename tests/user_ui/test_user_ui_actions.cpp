@@ -423,6 +423,61 @@ private Q_SLOTS:
         QCOMPARE(AvatarImage::isTrusted(QUrl(address)), trusted);
     }
 
+    // A 50 MB "picture" is not taken in whole before it is refused: an announced length over
+    // the limit stops it at the headers, and a stream of unknown length is cut at the limit.
+    void hugeAvatarStopsAtTheLimit_data() {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("with its length") << true;
+        QTest::newRow("length unknown") << false;
+    }
+    void hugeAvatarStopsAtTheLimit() {
+        QFETCH(bool, announced);
+        constexpr qint64 total = 50 * 1024 * 1024;
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        qint64 sent = 0;
+        bool closed = false;
+        const QByteArray chunk(256 * 1024, 'x');
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket *socket = server.nextPendingConnection();
+            // Writes more only as the peer takes it, as a server does.
+            const auto feed = [&, socket] {
+                while (sent < total && socket->bytesToWrite() < 2 * chunk.size()) {
+                    socket->write(chunk);
+                    sent += chunk.size();
+                }
+            };
+            connect(socket, &QTcpSocket::readyRead, socket, [&, socket, feed] {
+                socket->readAll();
+                QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n";
+                head += announced ? "Content-Length: " + QByteArray::number(total) + "\r\n"
+                                  : QByteArray("Connection: close\r\n");
+                socket->write(head + "\r\n");
+                feed();
+            });
+            connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+            connect(socket, &QTcpSocket::disconnected, socket, [&] { closed = true; });
+        });
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+        AvatarImage::setTrustedBase(base);
+        auto restore =
+            qScopeGuard([this] { AvatarImage::setTrustedBase(m_backend.baseUrlText()); });
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Hourlune\nAvatarImage {}", QUrl());
+        std::unique_ptr<QObject> image(component.create());
+        QVERIFY2(image, qPrintable(component.errorString()));
+        image->setProperty("source",
+                           base + "/api/files/x/y/huge" + QString::number(announced) + ".png");
+        QTRY_COMPARE(image->property("status").toInt(), int(AvatarImage::Error));
+        QTRY_VERIFY(closed);
+        // What the kernel's socket buffers hold comes on top of the limit, nothing more.
+        QVERIFY2(sent < AvatarImage::kMaxBytes + 16 * 1024 * 1024,
+                 qPrintable(QString::number(sent)));
+        if (announced)
+            QVERIFY2(sent < 16 * 1024 * 1024, qPrintable(QString::number(sent)));
+    }
+
     void avatarRedirectIsNotFollowed() {
         // The backend's file API answers with a redirect to a picture elsewhere: nothing goes
         // there and the placeholder stays.
