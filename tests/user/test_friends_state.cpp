@@ -293,6 +293,7 @@ private Q_SLOTS:
         const QString ana = newUser("Ana");
         auto device = deviceFor(ana);
         UserBloc &bloc = *device->userBloc;
+        bloc.setLoadRetryDelays(60000ms, 60000ms); // the reloads here are the test's own
         const quint16 port = m_backend.port();
         m_backend.stop();
         bloc.setStatus(QStringLiteral("On the road"));

@@ -189,6 +189,40 @@ private Q_SLOTS:
         QCOMPARE(logged, mappingErrorLogged);
     }
 
+    // Other people's text on screen: no override or embedding of theirs is honoured, and
+    // right-to-left text is isolated from what surrounds it.
+    void othersTextIsBidiIsolated_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
+        QTest::newRow("plain") << "Ana Lindqvist"
+                               << "Ana Lindqvist";
+        QTest::newRow("right-to-left override")
+            << QString::fromUtf8("\u202Eexe.evil") << QString::fromUtf8("exe.evil");
+        QTest::newRow("override ended early")
+            << QString::fromUtf8("a\u202Ebc\u202Cd") << QString::fromUtf8("abcd");
+        QTest::newRow("their own isolates")
+            << QString::fromUtf8("x\u2067y\u2069\u2066z") << QString::fromUtf8("xyz");
+        QTest::newRow("hebrew") << QString::fromUtf8("שלום")
+                                << fsi + QString::fromUtf8("שלום") + pdi;
+        QTest::newRow("arabic with an embedding")
+            << QString::fromUtf8("\u202Bمرحبا\u202C 1") << fsi + QString::fromUtf8("مرحبا 1") + pdi;
+        QTest::newRow("already shown once")
+            << fsi + QString::fromUtf8("שלום") + pdi << fsi + QString::fromUtf8("שלום") + pdi;
+    }
+    void othersTextIsBidiIsolated() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(isolatedText(text), shown);
+        UserEntity someone{QStringLiteral("id"), {}, text, text, {}, {}};
+        QCOMPARE(userToVariant(someone).value("name").toString(), shown);
+        QCOMPARE(userToVariant(someone).value("status").toString(), shown);
+        // The own record keeps its status as stored: it is edited.
+        QCOMPARE(userToVariant(someone, false).value("status").toString(), text);
+        QCOMPARE(searchUserToVariant(SearchUser{"id", text, "e@x", {}}).value("name").toString(),
+                 shown);
+    }
+
     void recordsMapAndFailToMap() {
         // Only a record without a text id cannot be read at all; a bad name costs the name.
         QVERIFY_THROWS_EXCEPTION(Failure, PocketBaseUser::fromMap(json(R"({"id":1,"name":"A"})")));

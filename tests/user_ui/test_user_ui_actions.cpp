@@ -4,6 +4,8 @@
 // "Yes", and a failed action is said on the card, which stays usable.
 #include "screen_host.h"
 
+#include "features/user/bloc/user/user_bloc_state.h"
+
 #include "features/user/ui/qml/avatar_image.h"
 #include "shared/domain/entities/timezone.h"
 
@@ -170,7 +172,14 @@ private Q_SLOTS:
             textsShowing(person.view.contentItem(), value, shown);
             literal += shown.size();
         }
-        QVERIFY2(literal >= values.size(), qPrintable(QString::number(literal)));
+        QVERIFY2(literal >= values.size() - 1, qPrintable(QString::number(literal)));
+        // The right-to-left override is not honoured: the name shows in the order it was typed.
+        QList<QQuickItem *> overridden, plain;
+        textsShowing(person.view.contentItem(), values[4], overridden);
+        textsShowing(person.view.contentItem(), isolatedText(values[4]), plain);
+        QCOMPARE(overridden.size(), 0);
+        QVERIFY(!plain.isEmpty());
+        QVERIFY(!isolatedText(values[4]).contains(QChar(0x202E)));
         QTest::qWait(300);
         QCOMPARE(connections, 0);
         // Only the backend was asked for anything, and never for a file outside its file API.

@@ -171,7 +171,7 @@ void UserBloc::close() {
 }
 
 QVariantMap UserBloc::userData() const {
-    return state().userData ? userToVariant(*state().userData) : QVariantMap();
+    return state().userData ? userToVariant(*state().userData, false) : QVariantMap();
 }
 
 QVariantList UserBloc::friends() const {
@@ -679,7 +679,19 @@ QCoro::Task<> UserBloc::_onSetStatus(UserBlocEventSetStatus event, Emitter emit)
     emit(current.copyWith({.isUpdateLoading = false, .statusNotSaved = !saved, .userData = shown}));
 }
 
-QCoro::Task<> UserBloc::_onRetryStatus(UserBlocEventRetryStatus, Emitter emit) {
+QCoro::Task<> UserBloc::_onRetryStatus(UserBlocEventRetryStatus event, Emitter emit) {
+    // One retry at a time: two would race each other's answers.
+    if (m_retryingStatus)
+        co_return;
+    m_retryingStatus = true;
+    QPointer<UserBloc> self(this);
+    auto retrying = _retryStatus(event, emit);
+    co_await std::move(retrying);
+    if (self)
+        m_retryingStatus = false;
+}
+
+QCoro::Task<> UserBloc::_retryStatus(UserBlocEventRetryStatus, Emitter emit) {
     if (!m_unsavedStatus || !emit.state().userData || !emit.state().statusNotSaved ||
         emit.state().isUpdateLoading)
         co_return;

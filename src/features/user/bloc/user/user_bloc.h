@@ -117,6 +117,8 @@ private:
     void _onSignedOut(UserBlocEventSignedOut event, Emitter emit);
     void _onLiveChange(UserBlocEventLiveChange event, Emitter emit);
     QCoro::Task<> _onRetryStatus(UserBlocEventRetryStatus event, Emitter emit);
+    QCoro::Task<> _retryStatus(UserBlocEventRetryStatus event, Emitter emit);
+    bool m_retryingStatus = false;
     // Marks `userId` busy; false (and nothing emitted) when it already is.
     bool _begin(const Emitter &emit, const QString &userId);
     void _failed(const Emitter &emit, const QString &userId, const char *action);

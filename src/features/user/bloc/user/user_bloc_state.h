@@ -54,7 +54,13 @@ struct UserBlocState {
     QString toString() const;
 };
 
-QVariantMap userToVariant(const UserEntity &user);
+// Someone else's text as screens show it: directional embeddings, overrides and isolates are
+// dropped, and text with right-to-left letters is wrapped in one isolate, so that nothing in it
+// reorders the text around it. Left-to-right text comes back unchanged.
+QString isolatedText(const QString &text);
+// For screens. `othersText`: name, status, e-mail and place go through isolatedText (not for
+// the own record, whose status is edited as stored).
+QVariantMap userToVariant(const UserEntity &user, bool othersText = true);
 QVariantMap searchUserToVariant(const SearchUser &user);
 SearchUser searchUserFromVariant(const QVariantMap &map);
 

@@ -157,7 +157,7 @@ Item {
             text: root.failureText
         }
     }
-    // Without a place the requester's time is shown as UTC.
+    // Without a place the requester's time is shown as UTC, and says so: it is not theirs.
     Time {
         id: clock
         objectName: "requesterTime"
@@ -167,6 +167,16 @@ Item {
         utcOffset: root.hasPlace ? Offsets.zoneOffsetSeconds(root.user.timezone, root.moment) : 0
         direction: root.direction
         Accessible.role: Accessible.StaticText
-        Accessible.name: shown
+        Accessible.name: root.hasPlace ? shown : "UTC " + shown
+    }
+    SmallText {
+        objectName: "requesterTimeUtc"
+        visible: !root.hasPlace
+        anchors.right: parent.right
+        anchors.top: clock.bottom
+        theme: root.theme
+        color: root.theme.secondary
+        text: "UTC"
+        Accessible.ignored: true
     }
 }
