@@ -167,7 +167,7 @@ Item {
         utcOffset: root.hasPlace ? Offsets.zoneOffsetSeconds(root.user.timezone, root.moment) : 0
         direction: root.direction
         Accessible.role: Accessible.StaticText
-        Accessible.name: root.hasPlace ? shown : "UTC " + shown
+        Accessible.name: root.hasPlace ? shown : FriendsTab.utcLabelFor(0) + " " + shown
     }
     SmallText {
         objectName: "requesterTimeUtc"
@@ -176,7 +176,7 @@ Item {
         anchors.top: clock.bottom
         theme: root.theme
         color: root.theme.secondary
-        text: "UTC"
+        text: FriendsTab.utcLabelFor(0)
         Accessible.ignored: true
     }
 }
