@@ -343,6 +343,59 @@ private Q_SLOTS:
         QCOMPARE(person.device.userBloc->state().requests.first().id, ids[2]);
     }
 
+    // The same in My requests: after "Cancel" the next card slides up under the pointer.
+    void cancelOnACardThatJustMovedDoesNothing() {
+        for (const auto &record : m_backend.records("friends_requests"))
+            m_backend.removeRecord("friends_requests", record.value("id").toString());
+        QStringList ids;
+        for (int i = 0; i < 6; ++i) {
+            ids << m_backend.addUser({.email = QStringLiteral("asked%1@example.com").arg(i),
+                                      .name = QStringLiteral("Asked %1").arg(i)});
+            m_backend.addFriendRequest(m_me, ids.last());
+        }
+        auto cleanup = qScopeGuard([&] {
+            for (const auto &record : m_backend.records("friends_requests"))
+                m_backend.removeRecord("friends_requests", record.value("id").toString());
+            for (const QString &id : ids)
+                m_backend.removeRecord("users", id);
+        });
+        ScreenPerson person(m_backend, m_now);
+        QVERIFY(person.show());
+        signIn(person, {.email = "me@example.com"});
+        QTRY_COMPARE(person.device.userBloc->myRequests().size(), 6);
+        auto *authorized = person.root()
+                               ->property("screen")
+                               .value<QQuickItem *>()
+                               ->property("current")
+                               .value<QQuickItem *>();
+        QMetaObject::invokeMethod(authorized, "openMyRequests");
+        QTRY_VERIFY(person.visibleItems("cancelButton").size() >= 3);
+        settle();
+        const auto topButton = [&] {
+            auto buttons = person.visibleItems("cancelButton");
+            std::sort(buttons.begin(), buttons.end(), [](QQuickItem *a, QQuickItem *b) {
+                return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+            });
+            return buttons.first();
+        };
+        QQuickItem *first = topButton();
+        const QPointF centre(first->width() / 2, first->height() / 2);
+        const QPoint at = first->mapToScene(centre).toPoint();
+        m_backend.clearRequests();
+        person.click(first);
+        QTRY_COMPARE(person.device.userBloc->myRequests().size(), 5);
+        // The next card's button comes to rest where the pointer is.
+        QTRY_VERIFY((topButton()->mapToScene(centre).toPoint() - at).manhattanLength() <= 2);
+        QTest::mouseClick(&person.view, Qt::LeftButton, {}, at);
+        QTest::qWait(300);
+        QCOMPARE(sent("DELETE", "friends_requests"), 1);
+        QCOMPARE(person.device.userBloc->myRequests().size(), 5);
+        settle();
+        QTest::mouseClick(&person.view, Qt::LeftButton, {}, at);
+        QTRY_COMPARE(person.device.userBloc->myRequests().size(), 4);
+        QCOMPARE(sent("DELETE", "friends_requests"), 2);
+    }
+
     // A screen reader's press on "Add new friends" (and on "My requests") opens one sheet, which
     // one "Cancel" closes.
     void accessiblePressOpensOneSheet() {
