@@ -171,6 +171,9 @@ private Q_SLOTS:
                                                   .name = QString::fromUtf8("מיכל כהן (Michal)"),
                                                   .status = QString::fromUtf8("שלום, back at 5")});
         m_backend.addFriendRequest(hebrew, host, "approved");
+        // Someone asking who has not published a place: the time shown is marked UTC.
+        const QString nomad = m_backend.addUser({.email = "nomad@example.com", .name = "Nomad"});
+        m_backend.addFriendRequest(nomad, host);
     }
 
     void hostileNames_data() {
@@ -350,6 +353,25 @@ private Q_SLOTS:
         input->setProperty("text", "nobody@");
         QTRY_VERIFY(person.item("noResults")->isVisible());
         shot(person, "search-none-" + tag);
+        QMetaObject::invokeMethod(person.sheet()->property("modal").value<QObject *>(), "close",
+                                  Q_ARG(QVariant, QVariant()));
+        QTRY_VERIFY(!person.sheet());
+
+        // A status typed while the server is away, then replaced by a newer one set elsewhere.
+        UserBloc &bloc = *person.device.userBloc;
+        bloc.setStatusRetryDelays(std::chrono::milliseconds(100), std::chrono::milliseconds(200));
+        const QString ana = m_backend.userIdByEmail("ana@example.com").value_or(QString());
+        const QJsonValue before = m_backend.record("users", ana).value("status");
+        const quint16 port = m_backend.port();
+        m_backend.stop();
+        bloc.setStatus(QStringLiteral("Typed on the train"));
+        QTRY_VERIFY(bloc.statusNotSaved());
+        shot(person, "status-not-saved-" + tag);
+        m_backend.patchRecord("users", ana, {{"status", "Set on the phone"}});
+        QVERIFY(m_backend.start(port));
+        QTRY_VERIFY_WITH_TIMEOUT(bloc.statusReplaced(), 10000);
+        shot(person, "status-replaced-" + tag);
+        m_backend.patchRecord("users", ana, {{"status", before}});
 
         saveSheet(tag);
     }

@@ -80,8 +80,8 @@
         <translation>Статус не сохранён</translation>
     </message>
     <message>
-        <source>Status changed elsewhere, yours was not sent</source>
-        <translation>Статус изменён на другом устройстве, ваш не отправлен</translation>
+        <source>Replaced by a newer status</source>
+        <translation>Статус заменён</translation>
     </message>
     <message>
         <source>Sign-in did not finish. Please try again.</source>

@@ -112,7 +112,7 @@ Item {
                 theme: root.theme
                 font: Typography.font(11, Font.DemiBold)
                 color: root.theme.danger
-                text: qsTranslate("AppLocalizations", "Status changed elsewhere, yours was not sent")
+                text: qsTranslate("AppLocalizations", "Replaced by a newer status")
                 Accessible.role: Accessible.AlertMessage
                 Accessible.name: text
                 Accessible.ignored: !visible
