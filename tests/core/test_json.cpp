@@ -70,6 +70,32 @@ private Q_SLOTS:
         }
     }
 
+    // Answers with other people's records: a deep field is left out and the rest is kept, at
+    // any depth (the parse itself never recurses).
+    void deepFieldIsLeftOutOfAnAnswer() {
+        const std::string deep = nested(100000, "{\"a\":", "}");
+        const std::string text = "{\"items\":[{\"id\":\"x\",\"place\":" + deep +
+                                 ",\"name\":\"X\"},{\"id\":\"y\",\"v\":[1," + nested(100000) +
+                                 ",2]}]}";
+        int pruned = 0;
+        const auto json = parseJsonPruned(text, &pruned);
+        QVERIFY(!json.is_discarded());
+        QVERIFY(pruned > 0);
+        QCOMPARE(json["items"].size(), std::size_t(2));
+        QCOMPARE(json["items"][0]["name"], "X");
+        QVERIFY(jsonValueDepth(json) <= kMaxJsonDepth);
+        QCOMPARE(json["items"][1]["v"].front(), 1);
+        QCOMPARE(json["items"][1]["v"].back(), 2);
+        const nlohmann::ordered_json copy = json; // copying recurses
+        QCOMPARE(copy, json);
+        // Within the limit nothing is touched.
+        const std::string flat = "{\"a\":" + nested(kMaxJsonDepth - 1) + "}";
+        QCOMPARE(parseJsonPruned(flat, &pruned), parseJson(flat));
+        QCOMPARE(pruned, 0);
+        QCOMPARE(jsonValueDepth(parseJson(flat)), kMaxJsonDepth);
+        QVERIFY(parseJsonPruned("{\"a\":").is_discarded());
+    }
+
     void malformedJson() {
         QVERIFY(parseJsonOrDiscarded("{\"a\":").is_discarded());
         QVERIFY_THROWS_EXCEPTION(nlohmann::ordered_json::parse_error, parseJson("{\"a\":"));

@@ -147,6 +147,44 @@ private Q_SLOTS:
         expectNoTokenAnywhere();
     }
 
+    // A server whose clock is 8 days behind this computer's hands out tokens that look expired
+    // here: a sign-in just made still works, and only the server's 401 ends it.
+    void serverClockBehindDoesNotEndAFreshSignIn() {
+        FakePocketBase behind;
+        QVERIFY(behind.start());
+        behind.setNow(QDateTime::currentDateTimeUtc().addDays(-8));
+        FriendsDevice device(behind.baseUrlText(), std::make_shared<MemoryKeyring>(), 30ms, 20ms,
+                             5000ms);
+        device.authBloc->loginByGoogle();
+        QTRY_COMPARE(device.opened.size(), 1);
+        behind.setBrowserUser(
+            {.email = QStringLiteral("late@example.com"), .name = QStringLiteral("Late")});
+        QNetworkAccessManager browser;
+        std::unique_ptr<QNetworkReply> page(
+            browser.get(QNetworkRequest(QUrl::fromEncoded(device.opened.last().toEncoded()))));
+        QTRY_VERIFY(page->isFinished());
+        QTRY_VERIFY(device.authBloc->signedIn());
+        m_tokens << device.authBloc->state().token;
+        auto *client = test::await(device.pocketBase->pb());
+        QVERIFY(!client->authStore().isValid()); // by this computer's clock
+        QTRY_VERIFY(device.userBloc->state().userData.has_value());
+        QTRY_VERIFY(device.userBloc->listsLoaded());
+        QTest::qWait(200);
+        QVERIFY(device.authBloc->signedIn());
+        QVERIFY(!device.authBloc->state().sessionExpired);
+        QVERIFY(!device.userBloc->isError());
+        for (const auto &request : behind.requests())
+            if (request.path.startsWith(QLatin1String("/api/collections/users/records")))
+                QVERIFY2(request.hasHeader("Authorization"), qPrintable(request.path));
+
+        // The server itself says the token is no longer good: the sign-in ends.
+        const QString me = device.userBloc->state().userData->id;
+        behind.invalidateTokens(me);
+        device.userBloc->refresh();
+        QTRY_VERIFY(!device.authBloc->signedIn());
+        QVERIFY(device.authBloc->state().sessionExpired);
+    }
+
     void twoUsersRunTheWholeProtocol() {
         setLocalTimeZone(QTimeZone("America/Sao_Paulo"));
         const QString carol = m_backend.addUser(

@@ -2,15 +2,19 @@
 // every record between two users, failed actions, outages of the backend, live changes and
 // lists that span several pages.
 
+#include "collections.h"
 #include "fake_pocketbase.h"
 #include "features/diagnostics/log.h"
 #include "features/diagnostics/uncaught.h"
 #include "features/user/data/client/pocketbase_client.h"
+#include "features/user/data/storage/unsent_status_settings.h"
 #include "friends_device.h"
 #include "memory_keyring.h"
 #include "support/await.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -36,7 +40,8 @@ private:
     // A device that starts signed in as `userId` (the sign-in stored in its keyring), with its
     // lists loaded.
     std::unique_ptr<FriendsDevice> deviceFor(const QString &userId, FakePocketBase &backend,
-                                             std::chrono::milliseconds statusDebounce = 30ms) {
+                                             std::chrono::milliseconds statusDebounce = 30ms,
+                                             UnsentStatusRepository *unsent = nullptr) {
         auto keyring = std::make_shared<MemoryKeyring>();
         const QJsonObject text{{"token", QString::fromLatin1(backend.issueToken(userId))},
                                {"model", backend.record("users", userId)}};
@@ -45,6 +50,7 @@ private:
             QString::fromUtf8(QJsonDocument(text).toJson(QJsonDocument::Compact)));
         auto device = std::make_unique<FriendsDevice>(backend.baseUrlText(), keyring,
                                                       statusDebounce, 20ms, 20000ms);
+        device->userBloc->setUnsentStatusStore(unsent);
         device->userBloc->setStatusRetryDelays(40ms, 160ms);
         device->userBloc->setLiveReloadDelay(20ms);
         [&] { QTRY_VERIFY_WITH_TIMEOUT(device->userBloc->listsLoaded(), 20000); }();
@@ -287,6 +293,7 @@ private Q_SLOTS:
         const QString ana = newUser("Ana");
         auto device = deviceFor(ana);
         UserBloc &bloc = *device->userBloc;
+        bloc.setLoadRetryDelays(60000ms, 60000ms); // the reloads here are the test's own
         const quint16 port = m_backend.port();
         m_backend.stop();
         bloc.setStatus(QStringLiteral("On the road"));
@@ -314,6 +321,164 @@ private Q_SLOTS:
                      QStringLiteral("Back soon"));
         QTRY_VERIFY(!bloc.statusNotSaved());
         QCOMPARE(bloc.state().userData->status, QStringLiteral("Back soon"));
+    }
+
+    // A status typed while the backend is away, or within the debounce, outlives quitting: it
+    // shows as not saved at the next start and is sent once the backend answers, unless the
+    // backend's status was changed elsewhere meanwhile (then that one stays and the person is
+    // told). The same holds within one run when the server comes back.
+    void unsentStatusOutlivesQuitting_data() {
+        QTest::addColumn<bool>("outage");
+        QTest::addColumn<bool>("changedElsewhere");
+        QTest::newRow("typed offline") << true << false;
+        QTest::newRow("quit within the debounce") << false << false;
+        QTest::newRow("typed offline, changed elsewhere meanwhile") << true << true;
+    }
+    void unsentStatusOutlivesQuitting() {
+        QFETCH(bool, outage);
+        QFETCH(bool, changedElsewhere);
+        UnsentStatusSettingsRepository store;
+        store.clear();
+        const QString ana = newUser("Ana");
+        m_backend.patchRecord("users", ana, {{"status", "At home"}});
+        const quint16 port = m_backend.port();
+        {
+            auto device = deviceFor(ana, m_backend, outage ? 30ms : 10000ms, &store);
+            QTRY_COMPARE(device->userBloc->state().userData->status, QStringLiteral("At home"));
+            if (outage)
+                m_backend.stop();
+            device->userBloc->setStatus(QStringLiteral("On a train"));
+            if (outage)
+                QTRY_VERIFY(device->userBloc->statusNotSaved());
+            // Quit now (the tray's Exit; a SIGTERM ends the same way).
+        }
+        QCOMPARE(store.read().value_or(UnsentStatus{}).status, QStringLiteral("On a train"));
+        if (outage)
+            QVERIFY(m_backend.start(port));
+        if (changedElsewhere)
+            m_backend.patchRecord("users", ana, {{"status", "Landed"}});
+        QCOMPARE(m_backend.record("users", ana).value("status").toString(),
+                 changedElsewhere ? QStringLiteral("Landed") : QStringLiteral("At home"));
+
+        // The next start.
+        bool shownNotSaved = false;
+        auto keyring = std::make_shared<MemoryKeyring>();
+        const QJsonObject text{{"token", QString::fromLatin1(m_backend.issueToken(ana))},
+                               {"model", m_backend.record("users", ana)}};
+        keyring->entries.insert(
+            QStringLiteral("token"),
+            QString::fromUtf8(QJsonDocument(text).toJson(QJsonDocument::Compact)));
+        m_backend.holdAnswers(QStringLiteral("/api/collections/users/records/*"), "PATCH");
+        FriendsDevice device(m_backend.baseUrlText(), keyring, 30ms, 20ms, 20000ms);
+        device.userBloc->setUnsentStatusStore(&store);
+        device.userBloc->setStatusRetryDelays(40ms, 160ms);
+        connect(device.userBloc.get(), &BlocBase::stateChanged, this, [&] {
+            const auto &state = device.userBloc->state();
+            if (state.userData && state.userData->status == QLatin1String("On a train") &&
+                state.statusNotSaved)
+                shownNotSaved = true;
+        });
+        if (!changedElsewhere) {
+            QTRY_VERIFY(shownNotSaved); // while the update is on its way
+            m_backend.releaseHeld();
+            QTRY_COMPARE(m_backend.record("users", ana).value("status").toString(),
+                         QStringLiteral("On a train"));
+            QTRY_VERIFY(!device.userBloc->statusNotSaved());
+            QCOMPARE(device.userBloc->state().userData->status, QStringLiteral("On a train"));
+            QVERIFY(!device.userBloc->statusReplaced());
+        } else {
+            QTRY_VERIFY(device.userBloc->statusReplaced());
+            QCOMPARE(device.userBloc->state().userData->status, QStringLiteral("Landed"));
+            QVERIFY(!device.userBloc->statusNotSaved());
+            m_backend.releaseHeld();
+            QTest::qWait(200);
+            QCOMPARE(m_backend.record("users", ana).value("status").toString(),
+                     QStringLiteral("Landed"));
+        }
+        QVERIFY(!store.read());
+        device.userBloc->disconnect(this);
+    }
+
+    // Within one run: typed offline, changed elsewhere, the server back: the newer one stays.
+    void statusChangedElsewhereDuringAnOutageWins() {
+        UnsentStatusSettingsRepository store;
+        store.clear();
+        const QString ana = newUser("Ana");
+        auto device = deviceFor(ana, m_backend, 30ms, &store);
+        UserBloc &bloc = *device->userBloc;
+        const quint16 port = m_backend.port();
+        m_backend.stop();
+        bloc.setStatus(QStringLiteral("Offline words"));
+        QTRY_VERIFY(bloc.statusNotSaved());
+        m_backend.patchRecord("users", ana, {{"status", "Set on the phone"}});
+        QVERIFY(m_backend.start(port));
+        QTRY_VERIFY(bloc.statusReplaced());
+        QCOMPARE(bloc.state().userData->status, QStringLiteral("Set on the phone"));
+        QTest::qWait(300);
+        QCOMPARE(m_backend.record("users", ana).value("status").toString(),
+                 QStringLiteral("Set on the phone"));
+        QVERIFY(!store.read());
+        // Typing again clears the notice and is sent as usual.
+        bloc.setStatus(QStringLiteral("Fine, phone wins"));
+        QTRY_COMPARE(m_backend.record("users", ana).value("status").toString(),
+                     QStringLiteral("Fine, phone wins"));
+        QVERIFY(!bloc.statusReplaced());
+    }
+
+    // The first load after sign-in meets a busy server (429): it is tried again, never before
+    // the server's Retry-After, else after a doubling pause, until it loads.
+    void aFailedFirstLoadIsRetriedAsTheServerAsks() {
+        const QString ana = newUser("Ana");
+        const QString users = QStringLiteral("/api/collections/users/records");
+        const QString lists = QStringLiteral("/api/collections/friends_requests/records");
+        const QList<QPair<QByteArray, QByteArray>> wait1s{{"Retry-After", "1"}};
+        m_backend.failNext(users, 429, {}, "GET", wait1s);
+        m_backend.failNext(users, 429, {}, "GET");
+        m_backend.failNext(users, 429, {}, "GET");
+        m_backend.failNext(lists, 429, {}, "GET", wait1s);
+        QList<qint64> asked;
+        QElapsedTimer clock;
+        clock.start();
+        auto counting = connect(&m_backend, &FakePocketBase::requestReceived, this,
+                                [&](const QByteArray &method, const QString &path) {
+                                    if (method == "GET" && path == users)
+                                        asked << clock.elapsed();
+                                });
+        auto keyring = std::make_shared<MemoryKeyring>();
+        const QJsonObject text{{"token", QString::fromLatin1(m_backend.issueToken(ana))},
+                               {"model", m_backend.record("users", ana)}};
+        keyring->entries.insert(
+            QStringLiteral("token"),
+            QString::fromUtf8(QJsonDocument(text).toJson(QJsonDocument::Compact)));
+        FriendsDevice device(m_backend.baseUrlText(), keyring, 30ms, 20ms, 20000ms);
+        device.userBloc->setLoadRetryDelays(100ms, 400ms);
+        QTRY_VERIFY(device.userBloc->isError());
+        QTRY_VERIFY_WITH_TIMEOUT(device.userBloc->state().userData.has_value(), 10000);
+        QTRY_VERIFY(device.userBloc->listsLoaded());
+        QTRY_VERIFY(!device.userBloc->isError());
+        disconnect(counting);
+        QVERIFY2(asked.size() >= 4, qPrintable(QString::number(asked.size())));
+        // After the Retry-After of one second, then the short doubling pauses.
+        QVERIFY2(asked[1] - asked[0] >= 950, qPrintable(QString::number(asked[1] - asked[0])));
+        QVERIFY2(asked[3] - asked[1] < 950, qPrintable(QString::number(asked[3] - asked[1])));
+    }
+
+    // "Load data failed" goes as soon as the app has reloaded by itself (here after the live
+    // connection came back), without a pull.
+    void loadErrorGoesWhenTheAppReloadsByItself() {
+        const QString ana = newUser("Ana");
+        auto device = deviceFor(ana);
+        UserBloc &bloc = *device->userBloc;
+        bloc.setLoadRetryDelays(60000ms, 60000ms); // only the reconnect reloads
+        QTRY_VERIFY(m_backend.realtimeUsers().contains(ana));
+        const quint16 port = m_backend.port();
+        m_backend.stop();
+        bloc.refresh();
+        QTRY_VERIFY(bloc.state().userDataFailed && bloc.state().listsFailed);
+        QVERIFY(bloc.isError());
+        QVERIFY(m_backend.start(port));
+        QTRY_VERIFY_WITH_TIMEOUT(!bloc.isError(), 5000);
+        QVERIFY(!bloc.state().userDataFailed && !bloc.state().listsFailed);
     }
 
     // Requests, acceptances, removals and status changes reach the other side without a pull;
@@ -386,6 +551,64 @@ private Q_SLOTS:
         QTRY_VERIFY(!anaBloc.state().isLoading);
         QCOMPARE(idsOf(anaBloc.state().friends), QStringList{bo});
         QVERIFY(anaBloc.state().myRequests.isEmpty());
+    }
+
+    // Where the rules show a pending requester only as the directory does (name, e-mail,
+    // avatar), the friend just accepted shows complete at once: status and place come with the
+    // accept's answer. A request of mine to them, left over from both asking, goes.
+    void aFriendJustAcceptedIsCompleteAtOnce() {
+        const CollectionSpec &usersSpec = *findCollection("users");
+        const QString hidden =
+            QStringLiteral("@request.auth.id != '' && (id = @request.auth.id || "
+                           "(@collection.friends_requests.status ?= 'approved' && "
+                           "((@collection.friends_requests.from ?= @request.auth.id && "
+                           "@collection.friends_requests.to ?= id) || "
+                           "(@collection.friends_requests.to ?= @request.auth.id && "
+                           "@collection.friends_requests.from ?= id))))");
+        m_backend.setRule("users", "listRule", hidden);
+        m_backend.setRule("users", "viewRule", hidden);
+        auto restore = qScopeGuard([&] {
+            m_backend.setRule("users", "listRule", usersSpec.listRule);
+            m_backend.setRule("users", "viewRule", usersSpec.viewRule);
+        });
+        const QString ana = newUser("Ana"), bo = newUser("Bo");
+        m_backend.patchRecord(
+            "users", ana,
+            {{"status", "Packing"},
+             {"place", QJsonObject{{"name", "Lima"},
+                                   {"timezone", QJsonObject{{"location", "America/Lima"}}},
+                                   {"address", QJsonValue()},
+                                   {"location", QJsonValue()}}}});
+        m_backend.addFriendRequest(ana, bo);
+        m_backend.addFriendRequest(bo, ana); // both asked (another client, or at once)
+        auto boDevice = deviceFor(bo);
+        UserBloc &boBloc = *boDevice->userBloc;
+        QTRY_COMPARE(idsOf(boBloc.state().requests), QStringList{ana});
+        QVERIFY(!boBloc.state().requests.first().place);
+        QCOMPARE(idsOf(boBloc.state().myRequests), QStringList{ana});
+
+        // Every state that shows Ana as a friend shows all of her (the live change and the
+        // accept's own answer may come in either order).
+        int shown = 0, incomplete = 0;
+        connect(&boBloc, &BlocBase::stateChanged, this, [&] {
+            for (const auto &user : boBloc.state().friends) {
+                ++shown;
+                if (user.status != QLatin1String("Packing") || !user.place ||
+                    user.place->timezone.location() != QLatin1String("America/Lima"))
+                    ++incomplete;
+            }
+        });
+        boBloc.acceptFriend(ana);
+        QTRY_VERIFY(shown > 0 && boBloc.state().busy.isEmpty());
+        QTest::qWait(100);
+        QCOMPARE(incomplete, 0);
+        QCOMPARE(idsOf(boBloc.state().friends), QStringList{ana});
+        QTRY_VERIFY(boBloc.state().myRequests.isEmpty());
+        const auto between = recordsBetween(ana, bo);
+        QCOMPARE(between.size(), 1);
+        QCOMPARE(between.first().value("from").toString(), ana);
+        QCOMPARE(between.first().value("status").toString(), QStringLiteral("approved"));
+        boBloc.disconnect(this);
     }
 
     // Lists longer than a page are read page after page, with no request per record.

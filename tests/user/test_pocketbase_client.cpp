@@ -50,6 +50,28 @@ private:
     }
 
 private Q_SLOTS:
+    // Retry-After as a server sends it: seconds or an HTTP date.
+    void retryAfterReads_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("seconds"); // -1: none
+        QTest::newRow("seconds") << QByteArray("120") << 120;
+        QTest::newRow("zero") << QByteArray(" 0 ") << 0;
+        QTest::newRow("negative") << QByteArray("-5") << -1;
+        QTest::newRow("http date") << QByteArray("Mon, 04 Jan 2027 10:00:30 GMT") << 30;
+        QTest::newRow("past date") << QByteArray("Mon, 04 Jan 2027 09:00:00 GMT") << 0;
+        QTest::newRow("garbage") << QByteArray("soon") << -1;
+        QTest::newRow("empty") << QByteArray("") << -1;
+    }
+    void retryAfterReads() {
+        QFETCH(QByteArray, value);
+        QFETCH(int, seconds);
+        const QDateTime now(QDate(2027, 1, 4), QTime(10, 0), Qt::UTC);
+        const auto read = PocketBaseError::parseRetryAfter(value, now);
+        QCOMPARE(read.has_value(), seconds >= 0);
+        if (read)
+            QCOMPARE(int(read->count()), seconds);
+    }
+
     void initTestCase() {
         QVERIFY(m_backend.start());
         m_ana = m_backend.addUser(

@@ -63,7 +63,9 @@ public:
     QCoro::Task<FriendRequestResult> requestFriend(SearchUser) override {
         co_return FriendRequestResult::Requested;
     }
-    QCoro::Task<> acceptFriendRequest(UserEntity) override { co_return; }
+    QCoro::Task<std::optional<UserEntity>> acceptFriendRequest(UserEntity) override {
+        co_return std::nullopt;
+    }
     QCoro::Task<> rejectFriendRequest(UserEntity) override { co_return; }
     QCoro::Task<> cancelFriendRequest(SearchUser) override { co_return; }
     QCoro::Task<> removeFriend(UserEntity) override {
@@ -187,8 +189,44 @@ private Q_SLOTS:
         QCOMPARE(logged, mappingErrorLogged);
     }
 
+    // Other people's text on screen: no override or embedding of theirs is honoured, and
+    // right-to-left text is isolated from what surrounds it.
+    void othersTextIsBidiIsolated_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
+        QTest::newRow("plain") << "Ana Lindqvist"
+                               << "Ana Lindqvist";
+        QTest::newRow("right-to-left override")
+            << QString::fromUtf8("\u202Eexe.evil") << QString::fromUtf8("exe.evil");
+        QTest::newRow("override ended early")
+            << QString::fromUtf8("a\u202Ebc\u202Cd") << QString::fromUtf8("abcd");
+        QTest::newRow("their own isolates")
+            << QString::fromUtf8("x\u2067y\u2069\u2066z") << QString::fromUtf8("xyz");
+        QTest::newRow("hebrew") << QString::fromUtf8("שלום")
+                                << fsi + QString::fromUtf8("שלום") + pdi;
+        QTest::newRow("arabic with an embedding")
+            << QString::fromUtf8("\u202Bمرحبا\u202C 1") << fsi + QString::fromUtf8("مرحبا 1") + pdi;
+        QTest::newRow("already shown once")
+            << fsi + QString::fromUtf8("שלום") + pdi << fsi + QString::fromUtf8("שלום") + pdi;
+    }
+    void othersTextIsBidiIsolated() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(isolatedText(text), shown);
+        UserEntity someone{QStringLiteral("id"), {}, text, text, {}, {}};
+        QCOMPARE(userToVariant(someone).value("name").toString(), shown);
+        QCOMPARE(userToVariant(someone).value("status").toString(), shown);
+        // The own record keeps its status as stored: it is edited.
+        QCOMPARE(userToVariant(someone, false).value("status").toString(), text);
+        QCOMPARE(searchUserToVariant(SearchUser{"id", text, "e@x", {}}).value("name").toString(),
+                 shown);
+    }
+
     void recordsMapAndFailToMap() {
-        QVERIFY_THROWS_EXCEPTION(Failure, PocketBaseUser::fromMap(json(R"({"id":"a","name":1})")));
+        // Only a record without a text id cannot be read at all; a bad name costs the name.
+        QVERIFY_THROWS_EXCEPTION(Failure, PocketBaseUser::fromMap(json(R"({"id":1,"name":"A"})")));
+        QCOMPARE(PocketBaseUser::fromMap(json(R"({"id":"a","name":1})")).name, QString());
         QVERIFY_THROWS_EXCEPTION(Failure,
                                  PocketBaseSearchUser::fromMap(json(R"({"id":"a","name":"A"})")));
         const auto record =
@@ -347,16 +385,125 @@ private Q_SLOTS:
                  m_backend.baseUrlText() + "/api/files/_pb_users_auth_/" + m_ana + "/ana_1.png");
         QVERIFY(!requests.first().place);
 
-        // A friend whose record cannot be read at all costs only that record.
+        // A friend whose name cannot be read costs only the name (the card stays, so they can
+        // be removed).
         const QString broken = m_backend.addUser(
             {.email = QStringLiteral("broken@example.com"), .name = QStringLiteral("B")});
         m_backend.patchRecord("users", broken, {{"name", 7}});
         m_backend.addFriendRequest(broken, m_bo, QStringLiteral("approved"));
         m_backend.addFriendRequest(m_cy, m_bo, QStringLiteral("approved"));
         const auto friends = test::await(users.getFriends());
-        QCOMPARE(friends.size(), 1);
-        QCOMPARE(friends.first().id, m_cy);
+        QCOMPARE(idsOf(friends), (QStringList{broken, m_cy}));
+        QCOMPARE(friends.first().name, QString());
         m_backend.removeRecord("users", broken);
+    }
+
+    // One hostile friend's unreadable field costs only that field of that friend: the lists
+    // load, the other fields and every other card stay, and it is logged once however often
+    // the lists are read.
+    void unreadableFieldCostsOnlyThatField_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("logged");
+        const auto nested = [](int depth, const char *open, const char *close) {
+            QByteArray text;
+            for (int i = 0; i < depth; ++i)
+                text += open;
+            text += "1";
+            for (int i = 0; i < depth; ++i)
+                text += close;
+            return text;
+        };
+        // The server takes a place of up to 4 KiB: 95 levels are 290 bytes.
+        QTest::newRow("place 95 levels deep")
+            << "place" << nested(95, "{\"a\":", "}") << "ERROR MAPPING PLACE";
+        QTest::newRow("place 1000 arrays deep")
+            << "place" << nested(1000, "[", "]") << "ERROR MAPPING PLACE";
+        QTest::newRow("place with a deep member")
+            << "place"
+            << R"({"timezone":{"location":"Asia/Tokyo"},"x":)" + nested(1000, "[", "]") + "}"
+            << "ERROR MAPPING PLACE";
+        QTest::newRow("place a string")
+            << "place" << QByteArray(R"("Tokyo")") << "ERROR MAPPING PLACE";
+        QTest::newRow("place zone a number")
+            << "place" << QByteArray(R"({"timezone":{"location":5}})") << "";
+        QTest::newRow("place coordinates text")
+            << "place"
+            << QByteArray(
+                   R"({"timezone":{"location":"Asia/Tokyo"},"location":{"latitude":"x","longitude":1}})")
+            << "";
+        QTest::newRow("name a number") << "name" << QByteArray("7") << "ERROR MAPPING USER";
+        QTest::newRow("name 95 levels deep")
+            << "name" << nested(95, "{\"a\":", "}") << "ERROR MAPPING USER";
+        QTest::newRow("status an array")
+            << "status" << QByteArray(R"(["a","b"])") << "ERROR MAPPING USER";
+        QTest::newRow("email an object")
+            << "email" << QByteArray(R"({"a":1})") << "ERROR MAPPING USER";
+        QTest::newRow("avatar a number") << "avatar" << QByteArray("12") << "ERROR MAPPING USER";
+    }
+    void unreadableFieldCostsOnlyThatField() {
+        QFETCH(QString, field);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, logged);
+        const QString hostile = m_backend.addUser(
+            {.email = QStringLiteral("h@example.com"),
+             .name = QStringLiteral("Hostile"),
+             .avatar = QStringLiteral("h.png"),
+             .status = QStringLiteral("hi"),
+             .place = QJsonObject{{"name", "Oslo"},
+                                  {"timezone", QJsonObject{{"location", "Europe/Oslo"}}}},
+             .emailVisibility = true});
+        auto cleanup = qScopeGuard([&] { m_backend.removeRecord("users", hostile); });
+        const QJsonValue parsed =
+            QJsonDocument::fromJson("{\"v\":" + value + "}").object().value("v");
+        QVERIFY2(!parsed.isUndefined(), "the value must be JSON");
+        m_backend.patchRecord("users", hostile, {{field, parsed}});
+        m_backend.patchRecord(
+            "users", m_cy,
+            {{"status", "fine"},
+             {"place", QJsonObject{{"timezone", QJsonObject{{"location", "Asia/Tokyo"}}}}}});
+        m_backend.addFriendRequest(hostile, m_ana, QStringLiteral("approved"));
+        m_backend.addFriendRequest(m_cy, m_ana, QStringLiteral("approved"));
+        m_backend.addFriendRequest(hostile, m_bo, QStringLiteral("requested"));
+        auto pocketBase = signedInAs(m_ana);
+        PocketBaseUserRepository users(*pocketBase);
+        const auto count = [&] {
+            return std::count_if(Log::instance().entries().begin(), Log::instance().entries().end(),
+                                 [](const LogEntry &entry) {
+                                     return entry.level >= LogLevel::Error &&
+                                            entry.message.startsWith(
+                                                QLatin1String("ERROR MAPPING"));
+                                 });
+        };
+        for (int load = 0; load < 2; ++load) {
+            const auto friends = test::await(users.getFriends());
+            QCOMPARE(idsOf(friends), (QStringList{hostile, m_cy}));
+            const UserEntity &bad = friends.first();
+            QCOMPARE(bad.name, field == "name" ? QString() : QStringLiteral("Hostile"));
+            QCOMPARE(bad.status, field == "status" ? QString() : QStringLiteral("hi"));
+            QCOMPARE(bad.email, field == "email" ? QString() : QStringLiteral("h@example.com"));
+            QCOMPARE(bad.avatar.isEmpty(), field == "avatar");
+            QCOMPARE(bad.place.has_value(), field != "place");
+            const UserEntity &good = friends.last();
+            QCOMPARE(good.status, QStringLiteral("fine"));
+            QCOMPARE(good.place->timezone.location(), QStringLiteral("Asia/Tokyo"));
+        }
+        QCOMPARE(count(), logged.isEmpty() ? 0 : 1);
+        if (!logged.isEmpty()) {
+            const auto it =
+                std::find_if(Log::instance().entries().begin(), Log::instance().entries().end(),
+                             [](const LogEntry &e) {
+                                 return e.message.startsWith(QLatin1String("ERROR MAPPING"));
+                             });
+            QCOMPARE(it->message, logged);
+            QVERIFY2(it->errorText.contains(field), qPrintable(it->errorText));
+        }
+        // The same friend asking someone else: that person's requests load too.
+        auto boSide = signedInAs(m_bo);
+        PocketBaseUserRepository boUsers(*boSide);
+        const auto requests = test::await(boUsers.getRequests());
+        QCOMPARE(idsOf(requests), QStringList{hostile});
+        QCOMPARE(requests.first().place.has_value(), field != "place");
     }
 
     void addingSomeoneWhoAskedApprovesTheirRequest() {

@@ -15,6 +15,8 @@ Rectangle {
     property QtObject settingsBloc
     property int signInTimeout: 5 * 60 * 1000
     property Item sheetContent: null
+    // Sheets open now (a second one over the first counts too).
+    property int sheetCount: 0
     readonly property alias screen: users
     readonly property QtObject theme: dark ? darkTheme : lightTheme
     // Making the app theme registers the rounded font the text styles use.
@@ -28,6 +30,7 @@ Rectangle {
         props.height = Qt.binding(() => sheetFrame.height);
         sheet.content = component.createObject(sheetFrame, props);
         sheetContent = sheet.content;
+        ++sheetCount;
         return sheet;
     }
 
@@ -72,6 +75,7 @@ Rectangle {
                     content.destroy();
                 content = null;
                 host.sheetContent = null;
+                --host.sheetCount;
                 completed(value);
                 destroy();
             }

@@ -4,6 +4,8 @@
 // "Yes", and a failed action is said on the card, which stays usable.
 #include "screen_host.h"
 
+#include "features/user/bloc/user/user_bloc_state.h"
+
 #include "features/user/ui/qml/avatar_image.h"
 #include "shared/domain/entities/timezone.h"
 #include "widgets/clock_format.h"
@@ -16,6 +18,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QStyleHints>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -94,6 +97,12 @@ private:
         QTest::mouseDClick(&person.view, Qt::LeftButton, {}, at);
     }
 
+    // A card that has just moved (the lists arrived, a row above went away) takes no click
+    // for the double-click interval; a person's click comes later than that.
+    static void settle() {
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    }
+
     int sent(const QByteArray &method, const QString &collection) {
         int n = 0;
         for (const auto &r : m_backend.requests())
@@ -165,7 +174,14 @@ private Q_SLOTS:
             textsShowing(person.view.contentItem(), value, shown);
             literal += shown.size();
         }
-        QVERIFY2(literal >= values.size(), qPrintable(QString::number(literal)));
+        QVERIFY2(literal >= values.size() - 1, qPrintable(QString::number(literal)));
+        // The right-to-left override is not honoured: the name shows in the order it was typed.
+        QList<QQuickItem *> overridden, plain;
+        textsShowing(person.view.contentItem(), values[4], overridden);
+        textsShowing(person.view.contentItem(), isolatedText(values[4]), plain);
+        QCOMPARE(overridden.size(), 0);
+        QVERIFY(!plain.isEmpty());
+        QVERIFY(!isolatedText(values[4]).contains(QChar(0x202E)));
         QTest::qWait(300);
         QCOMPARE(connections, 0);
         // Only the backend was asked for anything, and never for a file outside its file API.
@@ -186,6 +202,7 @@ private Q_SLOTS:
         QVERIFY(person.show());
         signIn(person, {.email = "me@example.com"});
         QTRY_COMPARE(person.visibleItems("acceptButton").size(), 2);
+        settle();
 
         m_backend.clearRequests();
         doubleClick(person, person.visibleItems("acceptButton").first());
@@ -195,6 +212,7 @@ private Q_SLOTS:
 
         m_backend.clearRequests();
         QTRY_COMPARE(person.visibleItems("declineButton").size(), 1);
+        settle();
         doubleClick(person, person.visibleItems("declineButton").first());
         QTRY_COMPARE(person.device.userBloc->requests().size(), 0);
         QTest::qWait(200);
@@ -247,6 +265,182 @@ private Q_SLOTS:
             m_backend.removeRecord("users", id);
     }
 
+    // In a long list of requests the next card slides under the pointer as soon as the first
+    // is answered: the second click of a double click lands on it and must do nothing. Once it
+    // has been still for the double-click interval, a click acts again.
+    void clickOnACardThatJustMovedUnderThePointerDoesNothing_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("accept") << "acceptButton";
+        QTest::newRow("decline") << "declineButton";
+    }
+    void clickOnACardThatJustMovedUnderThePointerDoesNothing() {
+        QFETCH(QString, button);
+        for (const auto &record : m_backend.records("friends_requests"))
+            m_backend.removeRecord("friends_requests", record.value("id").toString());
+        QStringList ids;
+        for (int i = 0; i < 20; ++i) {
+            ids << m_backend.addUser({.email = QStringLiteral("r%1@example.com").arg(i),
+                                      .name = QStringLiteral("Requester %1").arg(i)});
+            m_backend.addFriendRequest(ids.last(), m_me);
+        }
+        auto cleanup = qScopeGuard([&] {
+            for (const auto &record : m_backend.records("friends_requests"))
+                m_backend.removeRecord("friends_requests", record.value("id").toString());
+            for (const QString &id : ids)
+                m_backend.removeRecord("users", id);
+        });
+        ScreenPerson person(m_backend, m_now);
+        QVERIFY(person.show());
+        signIn(person, {.email = "me@example.com"});
+        QTRY_COMPARE(person.device.userBloc->requests().size(), 20);
+        QTRY_VERIFY(person.visibleItems(button).size() >= 3);
+        settle();
+        // The top-most card's button and the name of the card drawn at that height.
+        const auto topButton = [&] {
+            auto buttons = person.visibleItems(button);
+            std::sort(buttons.begin(), buttons.end(), [](QQuickItem *a, QQuickItem *b) {
+                return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+            });
+            return buttons.first();
+        };
+        // The card at a point: the one whose name is the nearest above it.
+        const auto nameAt = [&](const QPoint &at) {
+            QString found;
+            qreal best = -1e9;
+            for (QQuickItem *name : person.visibleItems("requesterName")) {
+                const qreal top = name->mapToScene({0, 0}).y();
+                if (top <= at.y() && top > best) {
+                    best = top;
+                    found = name->property("text").toString();
+                }
+            }
+            return found;
+        };
+        QQuickItem *first = topButton();
+        const QPoint at = first->mapToScene({first->width() / 2, first->height() / 2}).toPoint();
+        QCOMPARE(nameAt(at), QStringLiteral("Requester 0"));
+        const QByteArray method = button == "acceptButton" ? "PATCH" : "DELETE";
+        m_backend.clearRequests();
+        person.click(first);
+        // The answer comes, the card goes, and the next one slides up. Declining leaves it
+        // right under the pointer; accepting also adds a friend row above, so the click goes
+        // where its button came to rest.
+        QTRY_COMPARE(person.device.userBloc->requests().size(), 19);
+        QTRY_COMPARE(nameAt(topButton()->mapToScene({0, 0}).toPoint()),
+                     QStringLiteral("Requester 1"));
+        QQuickItem *next = topButton();
+        const QPoint nextAt = next->mapToScene({next->width() / 2, next->height() / 2}).toPoint();
+        if (button == "declineButton")
+            QCOMPARE(nextAt, at);
+        QTest::mouseClick(&person.view, Qt::LeftButton, {}, nextAt);
+        QTest::qWait(300);
+        QCOMPARE(sent(method, "friends_requests"), 1);
+        QCOMPARE(person.device.userBloc->requests().size(), 19);
+        QVERIFY(!disabled(topButton()));
+        // Still now: a click acts.
+        settle();
+        QTest::mouseClick(&person.view, Qt::LeftButton, {}, nextAt);
+        QTRY_COMPARE(person.device.userBloc->requests().size(), 18);
+        QCOMPARE(sent(method, "friends_requests"), 2);
+        QCOMPARE(person.device.userBloc->state().requests.first().id, ids[2]);
+    }
+
+    // The same in My requests: after "Cancel" the next card slides up under the pointer.
+    void cancelOnACardThatJustMovedDoesNothing() {
+        for (const auto &record : m_backend.records("friends_requests"))
+            m_backend.removeRecord("friends_requests", record.value("id").toString());
+        QStringList ids;
+        for (int i = 0; i < 6; ++i) {
+            ids << m_backend.addUser({.email = QStringLiteral("asked%1@example.com").arg(i),
+                                      .name = QStringLiteral("Asked %1").arg(i)});
+            m_backend.addFriendRequest(m_me, ids.last());
+        }
+        auto cleanup = qScopeGuard([&] {
+            for (const auto &record : m_backend.records("friends_requests"))
+                m_backend.removeRecord("friends_requests", record.value("id").toString());
+            for (const QString &id : ids)
+                m_backend.removeRecord("users", id);
+        });
+        ScreenPerson person(m_backend, m_now);
+        QVERIFY(person.show());
+        signIn(person, {.email = "me@example.com"});
+        QTRY_COMPARE(person.device.userBloc->myRequests().size(), 6);
+        auto *authorized = person.root()
+                               ->property("screen")
+                               .value<QQuickItem *>()
+                               ->property("current")
+                               .value<QQuickItem *>();
+        QMetaObject::invokeMethod(authorized, "openMyRequests");
+        QTRY_VERIFY(person.visibleItems("cancelButton").size() >= 3);
+        settle();
+        const auto topButton = [&] {
+            auto buttons = person.visibleItems("cancelButton");
+            std::sort(buttons.begin(), buttons.end(), [](QQuickItem *a, QQuickItem *b) {
+                return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+            });
+            return buttons.first();
+        };
+        QQuickItem *first = topButton();
+        const QPointF centre(first->width() / 2, first->height() / 2);
+        const QPoint at = first->mapToScene(centre).toPoint();
+        m_backend.clearRequests();
+        person.click(first);
+        QTRY_COMPARE(person.device.userBloc->myRequests().size(), 5);
+        // The next card's button comes to rest where the pointer is.
+        QTRY_VERIFY((topButton()->mapToScene(centre).toPoint() - at).manhattanLength() <= 2);
+        QTest::mouseClick(&person.view, Qt::LeftButton, {}, at);
+        QTest::qWait(300);
+        QCOMPARE(sent("DELETE", "friends_requests"), 1);
+        QCOMPARE(person.device.userBloc->myRequests().size(), 5);
+        settle();
+        QTest::mouseClick(&person.view, Qt::LeftButton, {}, at);
+        QTRY_COMPARE(person.device.userBloc->myRequests().size(), 4);
+        QCOMPARE(sent("DELETE", "friends_requests"), 2);
+    }
+
+    // A screen reader's press on "Add new friends" (and on "My requests") opens one sheet, which
+    // one "Cancel" closes.
+    void accessiblePressOpensOneSheet() {
+        ScreenPerson person(m_backend, m_now);
+        QVERIFY(person.show());
+        signIn(person, {.email = "me@example.com"});
+        QTRY_VERIFY(person.item("addFriendsButton") &&
+                    person.item("addFriendsButton")->isVisible());
+        QAccessibleInterface *add =
+            QAccessible::queryAccessibleInterface(person.item("addFriendsButton"));
+        QVERIFY(add && add->actionInterface());
+        add->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(person.sheet());
+        QTest::qWait(100);
+        QCOMPARE(person.root()->property("sheetCount").toInt(), 1);
+        // Pressed again while it is open: still one.
+        add->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTest::qWait(100);
+        QCOMPARE(person.root()->property("sheetCount").toInt(), 1);
+        QAccessibleInterface *cancel =
+            QAccessible::queryAccessibleInterface(person.item("searchCancel"));
+        QVERIFY(cancel && cancel->actionInterface());
+        cancel->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(person.root()->property("sheetCount").toInt(), 0);
+        QVERIFY(!person.sheet());
+        // And by mouse, after the sheet closed, it opens again.
+        person.click(person.item("addFriendsButton"));
+        QTRY_COMPARE(person.root()->property("sheetCount").toInt(), 1);
+        person.click(person.item("searchCancel"));
+        QTRY_COMPARE(person.root()->property("sheetCount").toInt(), 0);
+
+        auto *actions = qvariant_cast<QQuickItem *>(person.item("meCard")->property("actions"));
+        person.click(actions);
+        QTRY_VERIFY(person.item("myRequests") && person.item("myRequests")->isVisible());
+        QAccessibleInterface *entry =
+            QAccessible::queryAccessibleInterface(person.item("myRequests"));
+        QVERIFY(entry && entry->actionInterface());
+        entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(person.sheet());
+        QTest::qWait(100);
+        QCOMPARE(person.root()->property("sheetCount").toInt(), 1);
+    }
+
     void failedAcceptIsSaidAndCardStaysUsable() {
         ScreenPerson person(m_backend, m_now);
         if (person.device.userBloc->metaObject()->indexOfSignal("actionFailed(QString,QString)") <
@@ -257,6 +451,7 @@ private Q_SLOTS:
         QVERIFY(person.show());
         signIn(person, {.email = "me@example.com"});
         QTRY_COMPARE(person.visibleItems("acceptButton").size(), 1);
+        settle();
         m_backend.failNext("/api/collections/friends_requests/records/*", 500, {}, "PATCH");
         person.click(person.visibleItems("acceptButton").first());
         QTRY_COMPARE(person.visibleItems("actionFailure").size(), 1);
@@ -290,6 +485,61 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(bool, trusted);
         QCOMPARE(AvatarImage::isTrusted(QUrl(address)), trusted);
+    }
+
+    // A 50 MB "picture" is not taken in whole before it is refused: an announced length over
+    // the limit stops it at the headers, and a stream of unknown length is cut at the limit.
+    void hugeAvatarStopsAtTheLimit_data() {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("with its length") << true;
+        QTest::newRow("length unknown") << false;
+    }
+    void hugeAvatarStopsAtTheLimit() {
+        QFETCH(bool, announced);
+        constexpr qint64 total = 50 * 1024 * 1024;
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        qint64 sent = 0;
+        bool closed = false;
+        const QByteArray chunk(256 * 1024, 'x');
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket *socket = server.nextPendingConnection();
+            // Writes more only as the peer takes it, as a server does.
+            const auto feed = [&, socket] {
+                while (sent < total && socket->bytesToWrite() < 2 * chunk.size()) {
+                    socket->write(chunk);
+                    sent += chunk.size();
+                }
+            };
+            connect(socket, &QTcpSocket::readyRead, socket, [&, socket, feed] {
+                socket->readAll();
+                QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n";
+                head += announced ? "Content-Length: " + QByteArray::number(total) + "\r\n"
+                                  : QByteArray("Connection: close\r\n");
+                socket->write(head + "\r\n");
+                feed();
+            });
+            connect(socket, &QTcpSocket::bytesWritten, socket, feed);
+            connect(socket, &QTcpSocket::disconnected, socket, [&] { closed = true; });
+        });
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+        AvatarImage::setTrustedBase(base);
+        auto restore =
+            qScopeGuard([this] { AvatarImage::setTrustedBase(m_backend.baseUrlText()); });
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Hourlune\nAvatarImage {}", QUrl());
+        std::unique_ptr<QObject> image(component.create());
+        QVERIFY2(image, qPrintable(component.errorString()));
+        image->setProperty("source",
+                           base + "/api/files/x/y/huge" + QString::number(announced) + ".png");
+        QTRY_COMPARE(image->property("status").toInt(), int(AvatarImage::Error));
+        QTRY_VERIFY(closed);
+        // What the kernel's socket buffers hold comes on top of the limit, nothing more.
+        QVERIFY2(sent < AvatarImage::kMaxBytes + 16 * 1024 * 1024,
+                 qPrintable(QString::number(sent)));
+        if (announced)
+            QVERIFY2(sent < 16 * 1024 * 1024, qPrintable(QString::number(sent)));
     }
 
     void avatarRedirectIsNotFollowed() {

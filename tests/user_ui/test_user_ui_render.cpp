@@ -154,6 +154,28 @@ private Q_SLOTS:
                  .place = placeJson(hostile[(i + 2) % hostile.size()], "Asia/Kathmandu")});
             m_backend.addFriendRequest(id, host, i < 3 ? "approved" : "requested");
         }
+        // A friend whose place is JSON nested 95 levels deep, and right-to-left names: one
+        // with an override meant to turn "exe.evil" around, one Hebrew.
+        QJsonValue deep = 1;
+        for (int i = 0; i < 95; ++i)
+            deep = QJsonObject{{"a", deep}};
+        const QString deepFriend = m_backend.addUser({.email = "deep@example.com",
+                                                      .name = "Dee Deep",
+                                                      .status = "My place is a maze",
+                                                      .place = deep});
+        m_backend.addFriendRequest(deepFriend, host, "approved");
+        const QString rtl = m_backend.addUser({.email = "rtl@example.com",
+                                               .name = QString::fromUtf8("\u202Eexe.evil"),
+                                               .status = QString::fromUtf8("before \u202Eafter"),
+                                               .place = placeJson("Tel Aviv", "Asia/Jerusalem")});
+        m_backend.addFriendRequest(rtl, host, "approved");
+        const QString hebrew = m_backend.addUser({.email = "he@example.com",
+                                                  .name = QString::fromUtf8("מיכל כהן (Michal)"),
+                                                  .status = QString::fromUtf8("שלום, back at 5")});
+        m_backend.addFriendRequest(hebrew, host, "approved");
+        // Someone asking who has not published a place: the time shown is marked UTC.
+        const QString nomad = m_backend.addUser({.email = "nomad@example.com", .name = "Nomad"});
+        m_backend.addFriendRequest(nomad, host);
     }
 
     void hostileNames_data() {
@@ -169,10 +191,34 @@ private Q_SLOTS:
         person.click(person.item("signInButton"));
         QTRY_COMPARE(person.device.opened.size(), 1);
         QVERIFY(person.browse(person.device.opened.first()));
-        QTRY_COMPARE(person.device.userBloc->friends().size(), 3);
-        QTRY_COMPARE(person.visibleItems("friendName").size(), 3);
-        shot(person, QStringLiteral("hostile-%1").arg(dark ? "dark" : "light"));
-        saveSheet(QStringLiteral("hostile-%1").arg(dark ? "dark" : "light"));
+        QTRY_COMPARE(person.device.userBloc->friends().size(), 6);
+        QTRY_VERIFY(person.visibleItems("friendName").size() >= 5);
+        const QString tag = dark ? "dark" : "light";
+        shot(person, QStringLiteral("hostile-%1").arg(tag));
+        // Scrolled: my card stays opaque over the rows going under it.
+        QQuickItem *list = person.item("friendsFlickable");
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 3),
+                                  Q_ARG(int, 0 /* ListView.Beginning */));
+        shot(person, QStringLiteral("hostile-scrolled-%1").arg(tag));
+        QQuickItem *backdrop = person.item("meCardBackdrop");
+        QVERIFY(backdrop && backdrop->isVisible() && backdrop->opacity() == 1.0);
+        QCOMPARE(backdrop->property("color").value<QColor>().alpha(), 255);
+        // A failed reload says so under my card, which does not cover it.
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        m_backend.failNext("/api/collections/friends_requests/records", 500);
+        person.device.userBloc->setLoadRetryDelays(std::chrono::minutes(10),
+                                                   std::chrono::minutes(10));
+        person.device.userBloc->refresh();
+        QTRY_VERIFY(person.item("loadFailure") && person.item("loadFailure")->isVisible());
+        shot(person, QStringLiteral("hostile-load-failed-%1").arg(tag));
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 1), Q_ARG(int, 0));
+        shot(person, QStringLiteral("hostile-load-failed-scrolled-%1").arg(tag));
+        // The failure line is never under my card, scrolled or not.
+        QQuickItem *card = person.item("meCard");
+        QQuickItem *failure = person.item("loadFailure");
+        QVERIFY(failure->isVisible());
+        QVERIFY(failure->mapToScene({0, 0}).y() >= card->mapToScene({0, card->height()}).y());
+        saveSheet(QStringLiteral("hostile-%1").arg(tag));
     }
 
     void signedOut() {
@@ -371,6 +417,25 @@ private Q_SLOTS:
         input->setProperty("text", "sam.r@example");
         QTRY_VERIFY(person.item("noResults")->isVisible());
         shot(person, "search-none-" + tag);
+        QMetaObject::invokeMethod(person.sheet()->property("modal").value<QObject *>(), "close",
+                                  Q_ARG(QVariant, QVariant()));
+        QTRY_VERIFY(!person.sheet());
+
+        // A status typed while the server is away, then replaced by a newer one set elsewhere.
+        UserBloc &bloc = *person.device.userBloc;
+        bloc.setStatusRetryDelays(std::chrono::milliseconds(100), std::chrono::milliseconds(200));
+        const QString ana = m_backend.userIdByEmail("ana@example.com").value_or(QString());
+        const QJsonValue before = m_backend.record("users", ana).value("status");
+        const quint16 port = m_backend.port();
+        m_backend.stop();
+        bloc.setStatus(QStringLiteral("Typed on the train"));
+        QTRY_VERIFY(bloc.statusNotSaved());
+        shot(person, "status-not-saved-" + tag);
+        m_backend.patchRecord("users", ana, {{"status", "Set on the phone"}});
+        QVERIFY(m_backend.start(port));
+        QTRY_VERIFY_WITH_TIMEOUT(bloc.statusReplaced(), 10000);
+        shot(person, "status-replaced-" + tag);
+        m_backend.patchRecord("users", ana, {{"status", before}});
 
         saveSheet(tag);
     }

@@ -278,6 +278,7 @@ UserBloc *Providers::userBloc() {
         AuthBloc *auth = authBloc();
         auto places = placeStorageRepository();
         m_userBloc = std::make_unique<UserBloc>(*auth, *places, userRepository());
+        m_userBloc->setUnsentStatusStore(&m_unsentStatus);
     }
     return m_userBloc.get();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/places/domain/time/clock_change_notice.h"
+#include "features/user/data/storage/unsent_status_settings.h"
 
 #include <QAccessible>
 #include <QDateTime>
@@ -192,6 +193,7 @@ private:
     std::unique_ptr<ThemeBloc> m_themeBloc;
     std::unique_ptr<AuthBloc> m_authBloc;
     std::unique_ptr<BackendBloc> m_backendBloc;
+    UnsentStatusSettingsRepository m_unsentStatus;
     std::unique_ptr<UserBloc> m_userBloc;
     std::unique_ptr<SearchUsersBloc> m_searchUsersBloc;
 

@@ -51,4 +51,33 @@ nlohmann::ordered_json parseJsonOrDiscarded(std::string_view text) {
     return nlohmann::ordered_json::parse(text, nullptr, false);
 }
 
+nlohmann::ordered_json parseJsonPruned(std::string_view text, int *pruned) {
+    int left = 0;
+    // The callback's depth is the number of containers around the one starting.
+    const nlohmann::ordered_json::parser_callback_t keep =
+        [&left](int depth, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json &) {
+            using Event = nlohmann::ordered_json::parse_event_t;
+            if ((event == Event::object_start || event == Event::array_start) &&
+                depth >= kMaxJsonDepth) {
+                ++left;
+                return false;
+            }
+            return true;
+        };
+    auto json = nlohmann::ordered_json::parse(text, keep, false);
+    if (pruned)
+        *pruned = left;
+    return json;
+}
+
+int jsonValueDepth(const nlohmann::ordered_json &value) {
+    if (!value.is_structured())
+        return 0;
+    // Values here are already bounded by kMaxJsonDepth, so recursion stays shallow.
+    int deepest = 0;
+    for (const auto &child : value)
+        deepest = std::max(deepest, jsonValueDepth(child));
+    return deepest + 1;
+}
+
 } // namespace hourlune

@@ -338,8 +338,9 @@ QList<ReceivedRequest> FakePocketBase::requests(const QByteArray &method,
 }
 
 void FakePocketBase::failNext(const QString &path, int status, const QByteArray &body,
-                              const QByteArray &method) {
-    m_injected.append({method, path, status, body});
+                              const QByteArray &method,
+                              const QList<QPair<QByteArray, QByteArray>> &headers) {
+    m_injected.append({method, path, status, body, headers});
 }
 
 void FakePocketBase::stallNext(const QString &path, const QByteArray &method) {
@@ -400,8 +401,9 @@ void FakePocketBase::handle(const HttpRequest &request, HttpResponder &responder
         const Reply reply = inj.body.isEmpty()
                                 ? error(inj.status, "Injected failure.")
                                 : Reply{inj.status, inj.body, "application/json", {}};
+        const auto headers = inj.headers;
         m_injected.removeAt(i);
-        responder.respond(reply.status, reply.body, reply.contentType);
+        responder.respond(reply.status, reply.body, reply.contentType, headers);
         return;
     }
 

@@ -147,7 +147,8 @@ public:
     // The next request to `path` (a trailing '*' matches a prefix; empty method = any) gets
     // `status` with `body` (default: a PocketBase error object) instead of its normal answer.
     void failNext(const QString &path, int status, const QByteArray &body = {},
-                  const QByteArray &method = {});
+                  const QByteArray &method = {},
+                  const QList<QPair<QByteArray, QByteArray>> &headers = {});
     // The next request to `path` (same matching) gets response headers and then nothing more,
     // as from a stalled server, until stop().
     void stallNext(const QString &path, const QByteArray &method = {});
@@ -207,6 +208,7 @@ private:
         QString path;
         int status; // 0: stall
         QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers = {};
     };
     struct Reply {
         int status = 200;

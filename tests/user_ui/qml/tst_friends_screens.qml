@@ -22,6 +22,7 @@ Item {
             property var busyIds: []
             property bool listsLoaded: true
             property bool statusNotSaved: false
+            property bool statusReplaced: false
             property var calls: []
             signal actionFailed(string userId, string action)
             signal actionSucceeded(string userId, string action)
@@ -239,6 +240,26 @@ Item {
             const card = createTemporaryObject(requestCard, top, { user: mia, appBloc: app, width: 336 });
             compare(named(card, "requesterTime").shown, "09:00");
             compare(named(card, "requesterPlace").text, "");
+            // Marked as UTC: it is not the requester's own time.
+            verify(named(card, "requesterTimeUtc").visible);
+            compare(named(card, "requesterTimeUtc").text, "UTC +0");
+            compare(named(card, "requesterTime").Accessible.name, "UTC +0 09:00");
+            const placed = createTemporaryObject(requestCard, top, {
+                user: { id: "p1", name: "Ravi", timezone: "Asia/Kolkata", placeName: "Pune" },
+                appBloc: app, width: 336 });
+            verify(!named(placed, "requesterTimeUtc").visible);
+            compare(named(placed, "requesterTime").shown, "14:30");
+        }
+
+        // A typed status that gave way to one set elsewhere says so on my card.
+        function test_replaced_status_is_said() {
+            const users = createTemporaryObject(fakeUserBloc, top);
+            users.set({ userData: { id: "me", name: "Me", status: "Set on the phone" } });
+            const screen = signedInScreen(users);
+            verify(!named(screen, "statusReplaced").visible);
+            users.set({ statusReplaced: true });
+            tryVerify(() => named(screen, "statusReplaced").visible);
+            compare(named(screen, "statusField").text, "Set on the phone");
         }
 
         function test_accept_dims_both_buttons_at_once() {

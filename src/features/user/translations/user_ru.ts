@@ -68,6 +68,10 @@
         <translation>Статус не сохранён</translation>
     </message>
     <message>
+        <source>Replaced by a newer status</source>
+        <translation>Статус заменён</translation>
+    </message>
+    <message>
         <source>Sign-in did not finish. Please try again.</source>
         <translation>Вход не завершён. Попробуйте ещё раз.</translation>
     </message>

@@ -22,6 +22,8 @@ Item {
     property bool hovered: false
 
     signal tap
+    // Whether the last tap came from a pointer (not a key or a screen reader's press).
+    property bool tappedByPointer: false
 
     readonly property real buttonHeight: size === "small" ? 32 : 38
     readonly property real horizontalPadding: kind === "icon" ? 8 : (size === "small" ? 8 : 16)
@@ -41,8 +43,10 @@ Item {
     Accessible.name: text
     Accessible.focusable: true
     Accessible.onPressAction: {
-        if (!root.disabled)
-            root._activate();
+        if (root.disabled)
+            return;
+        root.tappedByPointer = false;
+        root._activate();
     }
 
     function _activate() {
@@ -94,6 +98,9 @@ Item {
         focusRadius: root.kind === "rounded" ? root.height / 2 : root.theme.radius
         onHover: hovered => root.hovered = hovered
         onPressedChange: pressed => root.pressed = pressed
-        onTap: root._activate()
+        onTap: {
+            root.tappedByPointer = tappedByPointer;
+            root._activate();
+        }
     }
 }

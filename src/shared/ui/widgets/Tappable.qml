@@ -34,6 +34,8 @@ MouseArea {
     readonly property Item focusRing: ringLoader.item
     readonly property bool focusRingShown: focusRing !== null && focusRing.visible
     property bool _keyDown: false
+    // Whether the last tap came from a pointer (false: a key).
+    property bool tappedByPointer: false
 
     function setPressed(value) {
         if (isPressed === value)
@@ -66,6 +68,7 @@ MouseArea {
     onReleased: setPressed(false)
     onCanceled: setPressed(false)
     onClicked: {
+        tappedByPointer = true;
         tap();
         setPressed(true);
         echo.restart();
@@ -102,6 +105,7 @@ MouseArea {
         setPressed(false);
         if (!enabled)
             return;
+        tappedByPointer = false;
         tap();
         setPressed(true);
         echo.restart();

@@ -5,8 +5,10 @@
 #include "features/user/bloc/auth/auth_bloc.h"
 #include "features/user/bloc/user/deadline.h"
 #include "features/user/data/client/auth_store.h"
+#include "features/user/data/client/pocketbase_error.h"
 #include "features/user/data/dto/pocketbase_user.h"
 #include "features/user/domain/repositories/friends_feed.h"
+#include "features/user/domain/repositories/unsent_status_repository.h"
 #include "features/user/domain/repositories/user_repository.h"
 #include "shared/domain/entities/timezone.h"
 #include "shared/errors/failure.h"
@@ -137,6 +139,11 @@ UserBloc::UserBloc(AuthBloc &authBloc, PlaceStorageRepository &placeStorage,
 
     m_statusRetry.setSingleShot(true);
     connect(&m_statusRetry, &QTimer::timeout, this, [this] { add(UserBlocEventRetryStatus{}); });
+    m_loadRetry.setSingleShot(true);
+    connect(&m_loadRetry, &QTimer::timeout, this, [this] {
+        if (!m_authBloc.state().token.isEmpty())
+            refresh();
+    });
     m_liveReload.setSingleShot(true);
     m_liveReload.setInterval(kLiveReloadDelay);
     connect(&m_liveReload, &QTimer::timeout, this, [this] { add(UserBlocEventGetFriends{}); });
@@ -157,13 +164,14 @@ UserBloc::~UserBloc() = default;
 
 void UserBloc::close() {
     m_statusRetry.stop();
+    m_loadRetry.stop();
     m_liveReload.stop();
     m_feed.reset();
     Bloc::close();
 }
 
 QVariantMap UserBloc::userData() const {
-    return state().userData ? userToVariant(*state().userData) : QVariantMap();
+    return state().userData ? userToVariant(*state().userData, false) : QVariantMap();
 }
 
 QVariantList UserBloc::friends() const {
@@ -194,6 +202,33 @@ QStringList UserBloc::busyIds() const {
     QStringList ids(state().busy.begin(), state().busy.end());
     ids.sort();
     return ids;
+}
+
+void UserBloc::setStatus(const QString &status) {
+    // Typed text wins over any reload from now on, until it is saved.
+    if (!m_unsavedStatus) {
+        const auto &user = state().userData;
+        m_unsentBase = m_serverStatus ? m_serverStatus
+                       : user         ? std::optional<QString>(user->status)
+                                      : std::nullopt;
+    }
+    m_unsavedStatus = status;
+    _keepUnsent();
+    add(UserBlocEventSetStatus{status});
+}
+
+void UserBloc::_keepUnsent() {
+    const auto &user = state().userData;
+    if (!m_unsentStore || !m_unsavedStatus || !user)
+        return;
+    m_unsentStore->write({user->id, *m_unsavedStatus, m_unsentBase.value_or(QString())});
+}
+
+void UserBloc::_forgetUnsent() {
+    m_unsavedStatus.reset();
+    m_unsentBase.reset();
+    if (m_unsentStore)
+        m_unsentStore->clear();
 }
 
 void UserBloc::requestFriend(const QVariantMap &searchUser) {
@@ -252,7 +287,10 @@ void UserBloc::_onSignedIn(UserBlocEventSignedIn event, Emitter emit) {
     // Another account: nothing of the previous one may be shown to it or written for it.
     const auto &current = emit.state().userData;
     if (current && !event.userId.isEmpty() && current->id != event.userId) {
+        // The kept line is that account's: it stays for when it signs in again.
         m_unsavedStatus.reset();
+        m_unsentBase.reset();
+        m_serverStatus.reset();
         m_statusRetry.stop();
         emit(UserBlocState{});
     }
@@ -261,16 +299,21 @@ void UserBloc::_onSignedIn(UserBlocEventSignedIn event, Emitter emit) {
 void UserBloc::_onSignedOut(UserBlocEventSignedOut, Emitter emit) {
     // An unsent status line is not sent behind the user's back at the next sign-in: that one
     // shows what is stored.
-    m_unsavedStatus.reset();
+    _forgetUnsent();
+    m_serverStatus.reset();
     m_statusRetry.stop();
     m_retryNext = m_retryFirst;
+    m_loadRetry.stop();
+    m_loadRetryNext = m_loadRetryFirst;
     m_liveReload.stop();
     m_feed.reset();
     m_feedUser.clear();
     const auto &state = emit.state();
-    if (state.listsLoaded || state.statusNotSaved || !state.busy.isEmpty())
-        emit(state.copyWith(
-            {.statusNotSaved = false, .listsLoaded = false, .busy = QSet<QString>()}));
+    if (state.listsLoaded || state.statusNotSaved || state.statusReplaced || !state.busy.isEmpty())
+        emit(state.copyWith({.statusNotSaved = false,
+                             .statusReplaced = false,
+                             .listsLoaded = false,
+                             .busy = QSet<QString>()}));
 }
 
 QCoro::Task<> UserBloc::_sendUserData(QString userId) {
@@ -318,11 +361,44 @@ QCoro::Task<> UserBloc::_onGetUserData(UserBlocEventGetUserData, Emitter emit) {
         auto [user] = co_await std::move(loading);
         if (emit.isDone())
             co_return;
-        // A reload never replaces a status line typed and not yet saved.
-        if (m_unsavedStatus)
-            user.status = *m_unsavedStatus;
+        // A line left unsent by an earlier run is taken up as if just typed.
+        bool restored = false;
+        if (!m_unsavedStatus && m_unsentStore) {
+            if (auto kept = m_unsentStore->read(); kept && kept->userId == user.id) {
+                m_unsavedStatus = kept->status;
+                m_unsentBase = kept->base;
+                restored = true;
+            }
+        }
+        bool replaced = false;
+        if (m_unsavedStatus) {
+            if (user.status == *m_unsavedStatus) {
+                _forgetUnsent(); // it did arrive
+            } else if (m_unsentBase && user.status != *m_unsentBase) {
+                // Changed elsewhere meanwhile: that one is newer than anything sent from here.
+                Log::instance().log(
+                    QStringLiteral("The status line typed here gave way to a newer one"));
+                _forgetUnsent();
+                m_statusRetry.stop();
+                replaced = true;
+            } else {
+                // A reload never replaces a status line typed and not yet saved.
+                user.status = *m_unsavedStatus;
+            }
+        }
+        m_serverStatus =
+            replaced || !m_unsavedStatus ? std::optional<QString>(user.status) : m_unsentBase;
         ++m_userDataLoads;
-        emit(emit.state().copyWith({.userDataFailed = false, .userData = std::move(user)}));
+        auto changes = UserBlocState::Changes{.userDataFailed = false, .userData = std::move(user)};
+        if (restored && m_unsavedStatus)
+            changes.statusNotSaved = true;
+        if (replaced || !m_unsavedStatus)
+            changes.statusNotSaved = false;
+        if (replaced)
+            changes.statusReplaced = true;
+        emit(emit.state().copyWith(std::move(changes)));
+        if (!emit.state().listsFailed)
+            _loadsRecovered();
         if (m_unsavedStatus && emit.state().statusNotSaved)
             add(UserBlocEventRetryStatus{});
     } catch (...) {
@@ -331,6 +407,7 @@ QCoro::Task<> UserBloc::_onGetUserData(UserBlocEventGetUserData, Emitter emit) {
         if (emit.isDone())
             co_return;
         emit(emit.state().copyWith({.isLoading = false, .userDataFailed = true}));
+        _loadFailed(std::current_exception());
     }
 }
 
@@ -366,6 +443,15 @@ QCoro::Task<> UserBloc::_onGetFriends(UserBlocEventGetFriends, Emitter emit) {
         // An action that finished while the lists were on their way may be missing from them.
         if (reload)
             m_liveReload.start();
+        // Lists that came back by themselves (a retry, a reconnect) must not leave the error of
+        // the own record behind, which only a load of it clears.
+        // The server answers again: the own record is asked for now, not at the next retry.
+        if (!emit.state().userDataFailed) {
+            _loadsRecovered();
+        } else {
+            m_loadRetry.stop();
+            add(UserBlocEventGetUserData{});
+        }
         if (m_unsavedStatus && emit.state().statusNotSaved)
             add(UserBlocEventRetryStatus{});
     } catch (...) {
@@ -375,7 +461,30 @@ QCoro::Task<> UserBloc::_onGetFriends(UserBlocEventGetFriends, Emitter emit) {
         if (emit.isDone())
             co_return;
         emit(emit.state().copyWith({.isLoading = false, .listsFailed = true}));
+        _loadFailed(std::current_exception());
     }
+}
+
+void UserBloc::_loadFailed(std::exception_ptr error) {
+    if (m_authBloc.state().token.isEmpty() || m_loadRetry.isActive())
+        return;
+    std::chrono::milliseconds wait = m_loadRetryNext;
+    try {
+        std::rethrow_exception(error);
+    } catch (const PocketBaseError &failure) {
+        // A busy server says when to come back; never sooner, never absurdly later.
+        if (const auto asked = failure.retryAfter())
+            wait = std::clamp<std::chrono::milliseconds>(*asked, wait, kLoadRetryMost);
+    } catch (...) {
+    }
+    m_loadRetryNext = std::min(m_loadRetryNext * 2, m_loadRetryLast);
+    Log::instance().log(QStringLiteral("Loading again in %1 ms").arg(wait.count()));
+    m_loadRetry.start(wait);
+}
+
+void UserBloc::_loadsRecovered() {
+    m_loadRetry.stop();
+    m_loadRetryNext = m_loadRetryFirst;
 }
 
 bool UserBloc::_begin(const Emitter &emit, const QString &userId) {
@@ -450,9 +559,10 @@ QCoro::Task<> UserBloc::_onAcceptRequest(UserBlocEventAcceptFriend event, Emitte
     const QString id = event.user.id;
     if (!_begin(emit, id))
         co_return;
+    std::optional<UserEntity> accepted;
     try {
         auto accepting = m_userRepository.acceptFriendRequest(event.user);
-        co_await std::move(accepting);
+        accepted = co_await std::move(accepting);
     } catch (...) {
         _failed(emit, id, "accept");
         co_return;
@@ -460,9 +570,26 @@ QCoro::Task<> UserBloc::_onAcceptRequest(UserBlocEventAcceptFriend event, Emitte
     if (emit.isDone())
         co_return;
     const auto state = emit.state();
+    // The request showed what the rules let a stranger see; the friend comes complete from
+    // the backend's answer, or from a live change heard meanwhile, else from the next load.
+    UserEntity added = event.user;
+    bool known = false;
+    if (accepted) {
+        added = std::move(*accepted);
+        known = true;
+    } else {
+        for (const auto &existing : state.friends)
+            if (existing.id == id) {
+                added = existing;
+                known = true;
+            }
+    }
     _succeeded(emit, id, "accept",
-               state.copyWith({.friends = with(state.friends, event.user),
-                               .requests = without(state.requests, id)}));
+               state.copyWith({.friends = with(state.friends, added),
+                               .requests = without(state.requests, id),
+                               .myRequests = without(state.myRequests, id)}));
+    if (!known)
+        m_liveReload.start();
 }
 
 QCoro::Task<> UserBloc::_onRejectRequest(UserBlocEventRejectFriend event, Emitter emit) {
@@ -531,7 +658,8 @@ QCoro::Task<> UserBloc::_onSetStatus(UserBlocEventSetStatus event, Emitter emit)
     m_unsavedStatus = event.status;
     m_statusRetry.stop();
     const auto user = PocketBaseUser(*emit.state().userData).copyWith(std::nullopt, event.status);
-    emit(emit.state().copyWith({.isUpdateLoading = true, .userData = user}));
+    emit(emit.state().copyWith(
+        {.isUpdateLoading = true, .statusReplaced = false, .userData = user}));
     bool saved = true;
     try {
         auto task7 = allWithin(m_loadDeadline, completion(m_userRepository.updateUserData(user)));
@@ -551,15 +679,49 @@ QCoro::Task<> UserBloc::_onSetStatus(UserBlocEventSetStatus event, Emitter emit)
     emit(current.copyWith({.isUpdateLoading = false, .statusNotSaved = !saved, .userData = shown}));
 }
 
-QCoro::Task<> UserBloc::_onRetryStatus(UserBlocEventRetryStatus, Emitter emit) {
+QCoro::Task<> UserBloc::_onRetryStatus(UserBlocEventRetryStatus event, Emitter emit) {
+    // One retry at a time: two would race each other's answers.
+    if (m_retryingStatus)
+        co_return;
+    m_retryingStatus = true;
+    QPointer<UserBloc> self(this);
+    auto retrying = _retryStatus(event, emit);
+    co_await std::move(retrying);
+    if (self)
+        m_retryingStatus = false;
+}
+
+QCoro::Task<> UserBloc::_retryStatus(UserBlocEventRetryStatus, Emitter emit) {
     if (!m_unsavedStatus || !emit.state().userData || !emit.state().statusNotSaved ||
         emit.state().isUpdateLoading)
         co_return;
     const QString status = *m_unsavedStatus;
     m_statusRetry.stop();
-    const auto user = PocketBaseUser(*emit.state().userData).copyWith(std::nullopt, status);
     bool saved = true;
     try {
+        // What the backend holds now decides: a line changed elsewhere meanwhile is newer than
+        // this one, which never reached anybody.
+        auto reading = allWithin(m_loadDeadline, m_userRepository.getUserData());
+        auto [current] = co_await std::move(reading);
+        if (emit.isDone() || m_unsavedStatus != status)
+            co_return;
+        if (current.status == status) {
+            _statusSent(status, true);
+            emit(emit.state().copyWith({.statusNotSaved = false}));
+            co_return;
+        }
+        if (m_unsentBase && current.status != *m_unsentBase) {
+            Log::instance().log(
+                QStringLiteral("The status line typed here gave way to a newer one"));
+            _forgetUnsent();
+            m_serverStatus = current.status;
+            UserEntity shown = *emit.state().userData;
+            shown.status = current.status;
+            emit(emit.state().copyWith(
+                {.statusNotSaved = false, .statusReplaced = true, .userData = shown}));
+            co_return;
+        }
+        const auto user = PocketBaseUser(*emit.state().userData).copyWith(std::nullopt, status);
         auto sending = allWithin(m_loadDeadline, completion(m_userRepository.updateUserData(user)));
         co_await std::move(sending);
     } catch (...) {
@@ -574,9 +736,12 @@ QCoro::Task<> UserBloc::_onRetryStatus(UserBlocEventRetryStatus, Emitter emit) {
 
 void UserBloc::_statusSent(const QString &status, bool saved) {
     if (saved) {
+        m_serverStatus = status;
         // A newer text typed meanwhile is still to be saved.
         if (m_unsavedStatus == status)
-            m_unsavedStatus.reset();
+            _forgetUnsent();
+        else if (m_unsavedStatus)
+            m_unsentBase = status;
         m_retryNext = m_retryFirst;
         return;
     }

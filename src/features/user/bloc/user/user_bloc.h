@@ -17,6 +17,7 @@ class AuthBloc;
 class FriendsFeed;
 class PlaceStorageRepository;
 class UserRepository;
+class UnsentStatusRepository;
 
 // The signed-in user's record, friends and requests; carries out every friend action.
 class UserBloc : public Bloc<UserBlocState> {
@@ -26,6 +27,8 @@ class UserBloc : public Bloc<UserBlocState> {
     Q_PROPERTY(bool isError READ isError NOTIFY stateChanged)
     // The backend refused the last status line (it is still shown, but not saved).
     Q_PROPERTY(bool statusNotSaved READ statusNotSaved NOTIFY stateChanged)
+    // An unsent status line gave way to a newer one set elsewhere.
+    Q_PROPERTY(bool statusReplaced READ statusReplaced NOTIFY stateChanged)
     Q_PROPERTY(QVariantMap userData READ userData NOTIFY stateChanged)
     Q_PROPERTY(QVariantList friends READ friends NOTIFY stateChanged)
     Q_PROPERTY(QVariantList requests READ requests NOTIFY stateChanged)
@@ -44,6 +47,11 @@ public:
     // A status line the backend did not take is sent again after these delays, doubling.
     static constexpr std::chrono::milliseconds kStatusRetryFirst{2000};
     static constexpr std::chrono::milliseconds kStatusRetryLast{60000};
+    // A failed load is tried again after these delays, doubling (or after what the server
+    // asks for in Retry-After, up to kLoadRetryMost).
+    static constexpr std::chrono::milliseconds kLoadRetryFirst{2000};
+    static constexpr std::chrono::milliseconds kLoadRetryLast{60000};
+    static constexpr std::chrono::milliseconds kLoadRetryMost{600000};
     // Live changes that need a reload are gathered for this long.
     static constexpr std::chrono::milliseconds kLiveReloadDelay{300};
 
@@ -58,6 +66,10 @@ public:
     bool isUpdateLoading() const { return state().isUpdateLoading; }
     bool isError() const { return state().isError; }
     bool statusNotSaved() const { return state().statusNotSaved; }
+    bool statusReplaced() const { return state().statusReplaced; }
+    // Where a status line not yet taken by the backend is kept across runs (none: only in
+    // memory). Not owned.
+    void setUnsentStatusStore(UnsentStatusRepository *store) { m_unsentStore = store; }
     QStringList busyIds() const;
     bool listsLoaded() const { return state().listsLoaded; }
     bool listsFailed() const { return state().listsFailed; }
@@ -68,6 +80,11 @@ public:
         m_retryLast = last;
     }
     void setLiveReloadDelay(std::chrono::milliseconds delay) { m_liveReload.setInterval(delay); }
+    void setLoadRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds last) {
+        m_loadRetryFirst = first;
+        m_loadRetryLast = last;
+        m_loadRetryNext = first;
+    }
 
     // For screens: users as maps ("id", "email", "name", "status", "avatar", and for users with
     // a place "placeName", "timezone", "addressName", "addressDescription", "country"); an
@@ -88,11 +105,7 @@ public:
         add(UserBlocEventGetUserData{});
         add(UserBlocEventGetFriends{});
     }
-    Q_INVOKABLE void setStatus(const QString &status) {
-        // Typed text wins over any reload from now on, until it is saved.
-        m_unsavedStatus = status;
-        add(UserBlocEventSetStatus{status});
-    }
+    Q_INVOKABLE void setStatus(const QString &status);
 
 Q_SIGNALS:
     // `action` is one of "add", "accept", "decline", "cancel", "delete".
@@ -104,6 +117,8 @@ private:
     void _onSignedOut(UserBlocEventSignedOut event, Emitter emit);
     void _onLiveChange(UserBlocEventLiveChange event, Emitter emit);
     QCoro::Task<> _onRetryStatus(UserBlocEventRetryStatus event, Emitter emit);
+    QCoro::Task<> _retryStatus(UserBlocEventRetryStatus event, Emitter emit);
+    bool m_retryingStatus = false;
     // Marks `userId` busy; false (and nothing emitted) when it already is.
     bool _begin(const Emitter &emit, const QString &userId);
     void _failed(const Emitter &emit, const QString &userId, const char *action);
@@ -131,9 +146,26 @@ private:
     std::chrono::milliseconds m_retryFirst = kStatusRetryFirst;
     std::chrono::milliseconds m_retryLast = kStatusRetryLast;
     std::chrono::milliseconds m_retryNext = kStatusRetryFirst;
-    // The status line typed and not yet saved.
+    // Keeps (or forgets) the unsent status line in the store.
+    void _keepUnsent();
+    void _forgetUnsent();
+
+    // The status line typed and not yet saved, and the backend's status when the typing began.
     std::optional<QString> m_unsavedStatus;
+    std::optional<QString> m_unsentBase;
+    // The backend's status as last read or saved.
+    std::optional<QString> m_serverStatus;
+    UnsentStatusRepository *m_unsentStore = nullptr;
+    // A failed load: try again later (`error` may name how long the server wants us to wait).
+    void _loadFailed(std::exception_ptr error);
+    // Both loads are fine again: no retry pending.
+    void _loadsRecovered();
+
     QTimer m_statusRetry;
+    QTimer m_loadRetry;
+    std::chrono::milliseconds m_loadRetryFirst = kLoadRetryFirst;
+    std::chrono::milliseconds m_loadRetryLast = kLoadRetryLast;
+    std::chrono::milliseconds m_loadRetryNext = kLoadRetryFirst;
     QTimer m_liveReload;
     // Loads of the own record that succeeded, and actions that finished: a place goes out only
     // after a fresh load, and a list load that overlapped an action is done again.

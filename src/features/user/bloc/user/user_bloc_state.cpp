@@ -15,6 +15,8 @@ UserBlocState UserBlocState::copyWith(Changes changes) const {
     next.isError = next.userDataFailed || next.listsFailed;
     if (changes.statusNotSaved)
         next.statusNotSaved = *changes.statusNotSaved;
+    if (changes.statusReplaced)
+        next.statusReplaced = *changes.statusReplaced;
     if (changes.userData)
         next.userData = std::move(changes.userData);
     if (changes.friends)
@@ -46,19 +48,42 @@ QString UserBlocState::toString() const {
         .arg(busy.size());
 }
 
-QVariantMap userToVariant(const UserEntity &user) {
+QString isolatedText(const QString &text) {
+    QString out;
+    out.reserve(text.size() + 2);
+    bool rightToLeft = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        // Embeddings, overrides and isolates: someone else's text cannot steer the order.
+        if ((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
+            continue;
+        const auto direction = c.direction();
+        rightToLeft = rightToLeft || direction == QChar::DirR || direction == QChar::DirAL;
+        out.append(c);
+    }
+    // Right-to-left text keeps its own order inside, and leaves the text around it alone.
+    if (rightToLeft)
+        return QChar(0x2068) + out + QChar(0x2069);
+    return out;
+}
+
+QVariantMap userToVariant(const UserEntity &user, bool othersText) {
+    const auto shown = [othersText](const QString &text) {
+        return othersText ? isolatedText(text) : text;
+    };
     QVariantMap map{{QStringLiteral("id"), user.id},
-                    {QStringLiteral("email"), user.email},
-                    {QStringLiteral("name"), user.name},
-                    {QStringLiteral("status"), user.status},
+                    {QStringLiteral("email"), shown(user.email)},
+                    {QStringLiteral("name"), shown(user.name)},
+                    {QStringLiteral("status"), shown(user.status)},
                     {QStringLiteral("avatar"), user.avatar}};
     if (user.place) {
-        map.insert(QStringLiteral("placeName"), user.place->name.value_or(QString()));
+        map.insert(QStringLiteral("placeName"), shown(user.place->name.value_or(QString())));
         map.insert(QStringLiteral("timezone"), user.place->timezone.location());
         if (user.place->address) {
-            map.insert(QStringLiteral("addressName"), user.place->address->name);
-            map.insert(QStringLiteral("addressDescription"), user.place->address->description);
-            map.insert(QStringLiteral("country"), user.place->address->country);
+            map.insert(QStringLiteral("addressName"), shown(user.place->address->name));
+            map.insert(QStringLiteral("addressDescription"),
+                       shown(user.place->address->description));
+            map.insert(QStringLiteral("country"), shown(user.place->address->country));
         }
     }
     return map;
@@ -66,8 +91,8 @@ QVariantMap userToVariant(const UserEntity &user) {
 
 QVariantMap searchUserToVariant(const SearchUser &user) {
     return {{QStringLiteral("id"), user.id},
-            {QStringLiteral("name"), user.name},
-            {QStringLiteral("email"), user.email},
+            {QStringLiteral("name"), isolatedText(user.name)},
+            {QStringLiteral("email"), isolatedText(user.email)},
             {QStringLiteral("avatar"), user.avatar.value_or(QString())}};
 }
 

@@ -21,6 +21,9 @@ struct UserBlocState {
     bool listsFailed = false;
     // The backend refused (or did not take) the last status line; userData keeps its text.
     bool statusNotSaved = false;
+    // A status line left unsent (also from an earlier run) was dropped: the backend's had been
+    // changed elsewhere meanwhile, and that newer one is shown.
+    bool statusReplaced = false;
     // A load of the lists has succeeded since sign-in.
     bool listsLoaded = false;
     std::optional<UserEntity> userData;
@@ -39,6 +42,7 @@ struct UserBlocState {
         std::optional<bool> userDataFailed = std::nullopt;
         std::optional<bool> listsFailed = std::nullopt;
         std::optional<bool> statusNotSaved = std::nullopt;
+        std::optional<bool> statusReplaced = std::nullopt;
         std::optional<UserEntity> userData = std::nullopt;
         std::optional<QList<UserEntity>> friends = std::nullopt;
         std::optional<QList<UserEntity>> requests = std::nullopt;
@@ -50,7 +54,13 @@ struct UserBlocState {
     QString toString() const;
 };
 
-QVariantMap userToVariant(const UserEntity &user);
+// Someone else's text as screens show it: directional embeddings, overrides and isolates are
+// dropped, and text with right-to-left letters is wrapped in one isolate, so that nothing in it
+// reorders the text around it. Left-to-right text comes back unchanged.
+QString isolatedText(const QString &text);
+// For screens. `othersText`: name, status, e-mail and place go through isolatedText (not for
+// the own record, whose status is edited as stored).
+QVariantMap userToVariant(const UserEntity &user, bool othersText = true);
 QVariantMap searchUserToVariant(const SearchUser &user);
 SearchUser searchUserFromVariant(const QVariantMap &map);
 

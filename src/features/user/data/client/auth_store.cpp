@@ -96,6 +96,8 @@ void AuthStore::setCallbacks(SaveCallback save, ClearCallback clear) {
 }
 
 void AuthStore::save(const QString &token, const nlohmann::ordered_json &record) {
+    if (token != m_token)
+        m_issuedByServer = false;
     m_token = token;
     m_kind = kindOf(record);
     m_record = m_kind == RecordKind::User    ? persistedModel(record)
@@ -106,6 +108,7 @@ void AuthStore::save(const QString &token, const nlohmann::ordered_json &record)
 }
 
 void AuthStore::clear() {
+    m_issuedByServer = false;
     m_token.clear();
     m_record = nullptr;
     m_kind = RecordKind::None;
@@ -117,7 +120,8 @@ void AuthStore::loadFromText(const QString &text) {
     if (text.isEmpty())
         return;
     const QByteArray bytes = text.toUtf8();
-    auto json = parseJsonOrDiscarded(bytes.toStdString());
+    // The stored record is the backend's: one deep field of it must not sign the user out.
+    auto json = parseJsonPruned(bytes.toStdString());
     if (json.is_discarded())
         return;
     if (!json.is_object())

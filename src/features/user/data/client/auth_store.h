@@ -38,7 +38,14 @@ public:
     // The record as the backend sent it; null when none.
     const nlohmann::ordered_json &record() const { return m_record; }
     RecordKind recordKind() const { return m_kind; }
+    // By this computer's clock.
     bool isValid() const;
+    // Whether requests carry the token: when it is valid, or when the backend handed it out in
+    // this run (its clock, not ours, says when it runs out: it answers 401 then). A computer
+    // clock far ahead of the server's must not end a sign-in just made.
+    bool isUsable() const { return m_issuedByServer || isValid(); }
+    // The token now held came from the backend's sign-in or refresh answer.
+    void markIssuedByServer() { m_issuedByServer = !m_token.isEmpty(); }
 
     void setCallbacks(SaveCallback save, ClearCallback clear);
 
@@ -71,6 +78,7 @@ private:
     QString m_token;
     nlohmann::ordered_json m_record; // null when none
     RecordKind m_kind = RecordKind::None;
+    bool m_issuedByServer = false;
     SaveCallback m_save;
     ClearCallback m_clear;
     std::deque<Change> m_queue;

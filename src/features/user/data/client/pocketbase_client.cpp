@@ -190,7 +190,7 @@ PocketBaseClient::sendForBody(QByteArray method, QString path, Query query,
         if (body)
             request.setHeader(QNetworkRequest::ContentTypeHeader,
                               QByteArrayLiteral("application/json"));
-        const bool withToken = m_authStore && m_authStore->isValid();
+        const bool withToken = m_authStore && m_authStore->isUsable();
         if (withToken)
             request.setRawHeader("Authorization", m_authStore->token().toUtf8());
 
@@ -214,8 +214,13 @@ PocketBaseClient::sendForBody(QByteArray method, QString path, Query query,
             if (recovered)
                 continue;
         }
-        if (status < 200 || status >= 300)
-            throw PocketBaseError::fromReply(status, bytes);
+        if (status < 200 || status >= 300) {
+            auto error = PocketBaseError::fromReply(status, bytes);
+            if (reply->hasRawHeader("Retry-After"))
+                error.setRetryAfter(
+                    PocketBaseError::parseRetryAfter(reply->rawHeader("Retry-After")));
+            throw error;
+        }
         if (reply->error() != QNetworkReply::NoError)
             throw PocketBaseError(
                 status, {},
@@ -229,7 +234,8 @@ namespace {
 nlohmann::ordered_json parseReply(const QByteArray &bytes, int status) {
     if (bytes.trimmed().isEmpty())
         return nlohmann::ordered_json::object();
-    auto json = parseJsonOrDiscarded(bytes.toStdString());
+    // One friend's deep field must not make the whole list unreadable.
+    auto json = parseJsonPruned(bytes.toStdString());
     if (json.is_discarded())
         throw PocketBaseError(status, {},
                               QStringLiteral("The backend sent a reply that is not JSON."));
@@ -334,11 +340,14 @@ QCoro::Task<RecordModel> PocketBaseClient::create(QString collection, nlohmann::
 }
 
 QCoro::Task<RecordModel> PocketBaseClient::update(QString collection, QString id,
-                                                  nlohmann::ordered_json body) {
+                                                  nlohmann::ordered_json body, QString expand) {
+    Query query;
+    if (!expand.isEmpty())
+        query.emplace_back(QStringLiteral("expand"), expand);
     auto task5 = send("PATCH",
                       recordsPath(collection) + QLatin1Char('/') +
                           QString::fromLatin1(encodePathSegment(id)),
-                      {}, std::move(body));
+                      std::move(query), std::move(body));
     const auto json = co_await std::move(task5);
     auto record = RecordModel::fromJson(json);
     const auto &own = m_authStore->record();
@@ -377,6 +386,7 @@ AuthResult PocketBaseClient::saveAuthResponse(const nlohmann::ordered_json &repl
         throw malformed(QStringLiteral("sign-in reply"));
     AuthResult result{token, RecordModel::fromJson(*record)};
     m_authStore->save(token, *record);
+    m_authStore->markIssuedByServer();
     return result;
 }
 

@@ -77,7 +77,9 @@ public:
 
     QCoro::Task<RecordModel> create(QString collection, nlohmann::ordered_json body);
     // Replaces (and persists) the auth store's record when the updated record is the own one.
-    QCoro::Task<RecordModel> update(QString collection, QString id, nlohmann::ordered_json body);
+    // `expand` names relations the answer brings expanded.
+    QCoro::Task<RecordModel> update(QString collection, QString id, nlohmann::ordered_json body,
+                                    QString expand = {});
     QCoro::Task<> remove(QString collection, QString id);
 
     QCoro::Task<AuthResult> authRefresh(QString collection);

@@ -27,4 +27,23 @@ PocketBaseError PocketBaseError::fromReply(int status, const QByteArray &body) {
     return PocketBaseError(status, std::move(response), message);
 }
 
+std::optional<std::chrono::seconds> PocketBaseError::parseRetryAfter(const QByteArray &value,
+                                                                     const QDateTime &now) {
+    const QByteArray text = value.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    bool isNumber = false;
+    const qlonglong seconds = text.toLongLong(&isNumber);
+    if (isNumber)
+        return seconds < 0 ? std::nullopt : std::optional(std::chrono::seconds(seconds));
+    // An HTTP date ends in "GMT", which Qt's RFC 2822 reading does not take.
+    QString date = QString::fromLatin1(text);
+    if (date.endsWith(QLatin1String(" GMT")))
+        date = date.chopped(4) + QStringLiteral(" +0000");
+    const QDateTime at = QDateTime::fromString(date, Qt::RFC2822Date);
+    if (!at.isValid())
+        return std::nullopt;
+    return std::chrono::seconds(std::max<qint64>(0, now.secsTo(at)));
+}
+
 } // namespace hourlune

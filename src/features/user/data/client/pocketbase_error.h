@@ -2,7 +2,10 @@
 
 #include "shared/errors/failure.h"
 
+#include <QDateTime>
+#include <chrono>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace hourlune {
 
@@ -22,7 +25,16 @@ public:
     // From a finished HTTP exchange whose status is not a success.
     static PocketBaseError fromReply(int status, const QByteArray &body);
 
+    // How long the server asked us to wait before asking again (its Retry-After), if it did.
+    std::optional<std::chrono::seconds> retryAfter() const { return m_retryAfter; }
+    void setRetryAfter(std::optional<std::chrono::seconds> wait) { m_retryAfter = wait; }
+    // A Retry-After value: seconds, or an HTTP date (against `now`); none when unreadable.
+    static std::optional<std::chrono::seconds>
+    parseRetryAfter(const QByteArray &value,
+                    const QDateTime &now = QDateTime::currentDateTimeUtc());
+
 private:
+    std::optional<std::chrono::seconds> m_retryAfter;
     int m_status = 0;
     nlohmann::ordered_json m_response;
 };

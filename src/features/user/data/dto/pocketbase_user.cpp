@@ -2,6 +2,7 @@
 
 #include "features/diagnostics/log.h"
 #include "features/user/data/client/record_model.h"
+#include "shared/data/json.h"
 #include "shared/errors/failure.h"
 
 #include <QUrl>
@@ -18,6 +19,21 @@ QString requireText(const Json &map, const char *key, const char *what) {
         throw Failure(
             QStringLiteral("%1: \"%2\" is not text").arg(QLatin1String(what), QLatin1String(key)));
     return QString::fromStdString(it->get<std::string>());
+}
+
+// A text member that may be absent or null; anything else is a problem of that field.
+QString looseText(const Json &map, const char *key, std::vector<FieldProblem> &problems,
+                  bool required = false) {
+    const auto it = map.find(key);
+    if (it != map.end() && it->is_string())
+        return QString::fromStdString(it->get<std::string>());
+    if (it == map.end() || it->is_null()) {
+        if (required)
+            problems.push_back({QString::fromLatin1(key), QStringLiteral("it is missing")});
+    } else {
+        problems.push_back({QString::fromLatin1(key), QStringLiteral("it is not text")});
+    }
+    return {};
 }
 
 QString optionalText(const Json &map, const char *key) {
@@ -45,27 +61,53 @@ std::optional<QString> avatarUrl(const QString &baseUrl, const QString &recordId
            QString::fromLatin1(QUrl::toPercentEncoding(fileName));
 }
 
-PocketBaseUser PocketBaseUser::fromPocketBase(const RecordModel &record, const QString &baseUrl) {
-    return fromMap(withAvatarAndId(record, baseUrl));
+void logFieldProblem(const QString &userId, const FieldProblem &problem) {
+    const QString text = QStringLiteral("the member \"%1\" of user %2 cannot be read: %3")
+                             .arg(problem.field, userId, problem.reason);
+    Log::instance().error(problem.field == QLatin1String("place")
+                              ? QStringLiteral("ERROR MAPPING PLACE")
+                              : QStringLiteral("ERROR MAPPING USER"),
+                          std::make_exception_ptr(Failure(text)));
 }
 
-PocketBaseUser PocketBaseUser::fromMap(const Json &map) {
+PocketBaseUser PocketBaseUser::fromPocketBase(const RecordModel &record, const QString &baseUrl,
+                                              std::vector<FieldProblem> *problems) {
+    std::vector<FieldProblem> found;
+    if (const auto avatar = record.data.find("avatar");
+        avatar != record.data.end() && !avatar->is_null() && !avatar->is_string())
+        found.push_back({QStringLiteral("avatar"), QStringLiteral("it is not text")});
+    PocketBaseUser user = fromMap(withAvatarAndId(record, baseUrl), &found);
+    if (problems)
+        problems->insert(problems->end(), found.begin(), found.end());
+    else
+        for (const auto &problem : found)
+            logFieldProblem(user.id, problem);
+    return user;
+}
+
+PocketBaseUser PocketBaseUser::fromMap(const Json &map, std::vector<FieldProblem> *problems) {
     PocketBaseUser user;
+    user.id = requireText(map, "id", "PocketBaseUser");
+    std::vector<FieldProblem> found;
     if (const auto place = map.find("place"); place != map.end() && !place->is_null()) {
-        if (place->is_object()) {
-            if (auto read = UserPlace::fromMap(*place))
-                user.place = std::move(*read);
-        } else {
-            Log::instance().error(QStringLiteral("ERROR MAPPING PLACE"),
-                                  std::make_exception_ptr(Failure(
-                                      QStringLiteral("the member \"place\" is not an object"))));
+        if (!place->is_object()) {
+            found.push_back({QStringLiteral("place"), QStringLiteral("it is not an object")});
+        } else if (const int depth = jsonValueDepth(*place); depth > kMaxPlaceDepth) {
+            found.push_back({QStringLiteral("place"),
+                             QStringLiteral("it is nested %1 levels deep").arg(depth)});
+        } else if (auto read = UserPlace::fromMap(*place)) {
+            user.place = std::move(*read);
         }
     }
-    user.id = requireText(map, "id", "PocketBaseUser");
-    user.name = requireText(map, "name", "PocketBaseUser");
-    user.email = optionalText(map, "email");
-    user.avatar = optionalText(map, "avatar");
-    user.status = optionalText(map, "status");
+    user.name = looseText(map, "name", found, true);
+    user.email = looseText(map, "email", found);
+    user.avatar = looseText(map, "avatar", found);
+    user.status = looseText(map, "status", found);
+    if (problems)
+        problems->insert(problems->end(), found.begin(), found.end());
+    else
+        for (const auto &problem : found)
+            logFieldProblem(user.id, problem);
     return user;
 }
 

@@ -33,7 +33,9 @@ std::optional<UserEntity> expandedUser(const RecordModel &record, const char *re
     if (related.empty())
         return std::nullopt;
     try {
-        return PocketBaseUser::fromPocketBase(related.front(), baseUrl);
+        // What cannot be read is left out quietly: the lists report it.
+        std::vector<FieldProblem> problems;
+        return PocketBaseUser::fromPocketBase(related.front(), baseUrl, &problems);
     } catch (...) {
         return std::nullopt; // the next load reads it (or leaves it out) as the lists do
     }
@@ -86,7 +88,7 @@ QCoro::Task<> PocketBaseFriendsFeed::run(std::shared_ptr<bool> alive) {
         // that has run out) would connect as a guest, sending before anyone signed in.
         const auto &store = pb->authStore();
         if (store.token().isEmpty() || store.recordKind() != AuthStore::RecordKind::User ||
-            !store.isValid())
+            !store.isUsable())
             co_return;
         std::unique_ptr<RealtimeConnection> connection;
         try {
@@ -131,7 +133,7 @@ void PocketBaseFriendsFeed::deliver(const SseEvent &event, const QString &baseUr
     const bool isRequest = event.event.startsWith(kRequestsTopicPrefix);
     if (!isRequest && !event.event.startsWith(kUsersTopicPrefix))
         return;
-    const auto data = parseJsonOrDiscarded(event.data.toStdString());
+    const auto data = parseJsonPruned(event.data.toStdString());
     if (!data.is_object() || !data.contains("action") || !data["action"].is_string() ||
         !data.contains("record"))
         return;
@@ -149,7 +151,8 @@ void PocketBaseFriendsFeed::deliver(const SseEvent &event, const QString &baseUr
             change.toUser = expandedUser(record, "to", baseUrl);
         } else {
             change.kind = FriendsChange::Kind::User;
-            change.user = PocketBaseUser::fromPocketBase(record, baseUrl);
+            std::vector<FieldProblem> problems;
+            change.user = PocketBaseUser::fromPocketBase(record, baseUrl, &problems);
         }
         Q_EMIT changed(change);
     } catch (...) {

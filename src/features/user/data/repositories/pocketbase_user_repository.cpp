@@ -5,6 +5,7 @@
 #include "features/user/data/client/pocketbase_client.h"
 #include "features/user/data/client/pocketbase_error.h"
 #include "features/user/data/client/worker.h"
+#include "features/user/data/dto/pocketbase_user.h"
 #include "features/user/data/repositories/pocketbase_friends_feed.h"
 #include "features/user/data/repositories/pocketbase_repository.h"
 #include "shared/errors/failure.h"
@@ -113,6 +114,16 @@ QString fieldText(const RecordModel &record, const char *relation) {
 PocketBaseUserRepository::PocketBaseUserRepository(PocketBaseRepository &pocketBase)
     : m_pocketBase(pocketBase) {}
 
+void PocketBaseUserRepository::_reportOnce(const QString &userId, const FieldProblem &problem) {
+    // Every reload reads the same record again: one line per bad field is enough.
+    const QString key =
+        userId + QLatin1Char('\n') + problem.field + QLatin1Char('\n') + problem.reason;
+    if (m_reported.contains(key))
+        return;
+    m_reported.insert(key);
+    logFieldProblem(userId, problem);
+}
+
 PocketBaseUser PocketBaseUserRepository::_getMe(const PocketBaseClient &client) const {
     try {
         const auto &store = client.authStore();
@@ -177,6 +188,8 @@ struct OtherSides {
     std::vector<std::optional<UserEntity>> users;
     std::vector<QString> missing;
     QStringList lookups;
+    // What could not be read, by user id; logged on the UI thread.
+    std::vector<std::pair<QString, FieldProblem>> problems;
 };
 
 // Pure work on the records, outside the coroutine: GCC 12 has destroyed a lambda's captures
@@ -195,11 +208,17 @@ OtherSides readOtherSides(const std::vector<RecordModel> &records, const QString
         const auto &expanded = record.expanded(QString::fromLatin1(side));
         if (!expanded.empty()) {
             try {
-                sides.users[i] = PocketBaseUser::fromPocketBase(expanded.front(), baseUrl);
+                std::vector<FieldProblem> problems;
+                sides.users[i] =
+                    PocketBaseUser::fromPocketBase(expanded.front(), baseUrl, &problems);
+                for (auto &problem : problems)
+                    sides.problems.emplace_back(sides.users[i]->id, std::move(problem));
                 continue;
             } catch (...) {
-                Log::instance().error(QStringLiteral("A friend record could not be read"),
-                                      std::current_exception());
+                sides.problems.emplace_back(
+                    fieldText(record, side),
+                    FieldProblem{QStringLiteral("id"),
+                                 describeException(std::current_exception())});
             }
         }
         sides.missing[i] = fieldText(record, side);
@@ -234,6 +253,8 @@ PocketBaseUserRepository::_otherSides(PocketBaseClient *pb, std::vector<RecordMo
     } else {
         sides = readOtherSides(records, me, requesterOnly, pb->baseUrl());
     }
+    for (const auto &[userId, problem] : sides.problems)
+        _reportOnce(userId, problem);
     auto &users = sides.users;
     const auto &missing = sides.missing;
     const QStringList &lookups = sides.lookups;
@@ -341,7 +362,8 @@ QCoro::Task<FriendRequestResult> PocketBaseUserRepository::requestFriend(SearchU
     co_return FriendRequestResult::Requested;
 }
 
-QCoro::Task<> PocketBaseUserRepository::acceptFriendRequest(UserEntity user) {
+QCoro::Task<std::optional<UserEntity>>
+PocketBaseUserRepository::acceptFriendRequest(UserEntity user) {
     auto pbTask = m_pocketBase.pb();
     auto *pb = co_await std::move(pbTask);
     const QString me = _getMe(*pb).id;
@@ -349,8 +371,46 @@ QCoro::Task<> PocketBaseUserRepository::acceptFriendRequest(UserEntity user) {
         kRequests,
         filterFor("to = {:me} && from = {:other} && status = \"requested\"", me, user.id));
     const auto record = co_await std::move(task8);
-    auto task9 = pb->update(kRequests, record.id, approvedBody());
-    co_await std::move(task9);
+    // Approved, the requester's record is readable: the answer brings it along.
+    auto task9 = pb->update(kRequests, record.id, approvedBody(), QStringLiteral("from"));
+    const auto approved = co_await std::move(task9);
+
+    // One friendship is one record: a request of mine to them (we both asked) goes. The
+    // friendship stands either way; a failure here is only logged.
+    try {
+        auto strays = pb->getFullList(
+            kRequests,
+            listOptions(
+                filterFor("from = {:me} && to = {:other} && status = \"requested\"", me, user.id),
+                "", ""));
+        const auto mine = co_await std::move(strays);
+        for (const auto &stray : mine) {
+            try {
+                auto removing = pb->remove(kRequests, stray.id);
+                co_await std::move(removing);
+            } catch (const PocketBaseError &error) {
+                if (error.status() != 404)
+                    throw;
+            }
+        }
+    } catch (...) {
+        Log::instance().error(QStringLiteral("Removing my own request to a new friend failed"),
+                              std::current_exception());
+    }
+
+    std::optional<UserEntity> friendNow;
+    const auto &from = approved.expanded(QStringLiteral("from"));
+    if (!from.empty()) {
+        try {
+            std::vector<FieldProblem> problems;
+            friendNow = PocketBaseUser::fromPocketBase(from.front(), pb->baseUrl(), &problems);
+            for (const auto &problem : problems)
+                _reportOnce(friendNow->id, problem);
+        } catch (...) {
+            friendNow.reset();
+        }
+    }
+    co_return friendNow;
 }
 
 QCoro::Task<> PocketBaseUserRepository::rejectFriendRequest(UserEntity user) {

@@ -2,6 +2,8 @@
 
 #include "features/user/domain/repositories/user_repository.h"
 
+#include <QSet>
+#include <QString>
 #include <chrono>
 #include <vector>
 
@@ -10,6 +12,7 @@ namespace hourlune {
 class PocketBaseRepository;
 class PocketBaseClient;
 struct RecordModel;
+struct FieldProblem;
 
 // Friend records and requests on the backend. Every filter value (ids and the search text) is
 // bound through one quoting binder, never pasted between quotes.
@@ -23,7 +26,7 @@ public:
     QCoro::Task<QList<UserEntity>> getRequests() override;
     QCoro::Task<QList<SearchUser>> getMyRequests() override;
     QCoro::Task<FriendRequestResult> requestFriend(SearchUser user) override;
-    QCoro::Task<> acceptFriendRequest(UserEntity user) override;
+    QCoro::Task<std::optional<UserEntity>> acceptFriendRequest(UserEntity user) override;
     QCoro::Task<> rejectFriendRequest(UserEntity user) override;
     QCoro::Task<> cancelFriendRequest(SearchUser user) override;
     QCoro::Task<> removeFriend(UserEntity user) override;
@@ -44,7 +47,11 @@ private:
                                                std::vector<RecordModel> records, QString me,
                                                bool requesterOnly);
 
+    // Logs what could not be read of someone's record, once per field and reason.
+    void _reportOnce(const QString &userId, const FieldProblem &problem);
+
     PocketBaseRepository &m_pocketBase;
+    QSet<QString> m_reported;
     std::vector<std::chrono::milliseconds> m_feedBackoff;
 };
 

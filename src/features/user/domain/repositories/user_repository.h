@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace hourlune {
@@ -32,7 +33,10 @@ public:
     // Never a second record between two users: approves the user's own pending request to me
     // instead of asking back, and leaves an existing request or friendship as it is.
     virtual QCoro::Task<FriendRequestResult> requestFriend(SearchUser user) = 0;
-    virtual QCoro::Task<> acceptFriendRequest(UserEntity user) = 0;
+    // Approves the user's request and drops a request of mine to them left over from both
+    // asking. Gives the new friend as the backend now shows them (status and place, which the
+    // request list may not have been allowed to read), or none when that cannot be read.
+    virtual QCoro::Task<std::optional<UserEntity>> acceptFriendRequest(UserEntity user) = 0;
     virtual QCoro::Task<> rejectFriendRequest(UserEntity user) = 0;
     virtual QCoro::Task<> cancelFriendRequest(SearchUser user) = 0;
     // Deletes every record between the two users, in both directions.

@@ -11,6 +11,7 @@
 #include <QQmlEngine>
 #include <QStandardPaths>
 #include <QUrl>
+#include <memory>
 
 namespace hourlune {
 
@@ -133,19 +134,38 @@ void AvatarImage::load() {
                          QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = nam->get(request);
     m_reply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
-        if (received > kMaxBytes)
+    // Someone else's picture may be huge: refused by its announced length before any of it
+    // comes, and else cut off at the limit. A small read buffer bounds what the network thread
+    // takes in ahead of us.
+    reply->setReadBufferSize(256 * 1024);
+    auto body = std::make_shared<QByteArray>();
+    const auto announcedTooLarge = [reply] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        return length.isValid() && length.toLongLong() > kMaxBytes;
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, announcedTooLarge] {
+        if (announcedTooLarge())
             reply->abort();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    connect(reply, &QNetworkReply::readyRead, this, [reply, body, announcedTooLarge] {
+        if (announcedTooLarge() || body->size() + reply->bytesAvailable() > kMaxBytes) {
+            reply->abort();
+            return;
+        }
+        body->append(reply->readAll());
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body] {
         reply->deleteLater();
         if (reply != m_reply)
             return;
         m_reply = nullptr;
         QImage image;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
-            image.loadFromData(reply->readAll());
+        if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+            body->append(reply->readAll());
+            if (body->size() <= kMaxBytes)
+                image.loadFromData(*body);
+        }
         if (image.isNull()) {
             setStatus(Error);
             return;

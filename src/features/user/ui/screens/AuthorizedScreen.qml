@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Hourlune
 
 // Signed in: my card pinned on top, friends, incoming requests, "Add new friends", and the dial
@@ -38,11 +37,25 @@ Item {
         refreshPending = true;
         userBloc.refresh();
     }
+    // The sheet this screen has open: one at a time, however many presses reach the button.
+    property var openSheet: null
+    function openOnce(component) {
+        if (openSheet)
+            return;
+        const sheet = root.openModal(component, {});
+        if (!sheet || !sheet.completed)
+            return;
+        openSheet = sheet;
+        sheet.completed.connect(() => {
+            if (root.openSheet === sheet)
+                root.openSheet = null;
+        });
+    }
     function openSearch() {
-        root.openModal(searchComponent, {});
+        openOnce(searchComponent);
     }
     function openMyRequests() {
-        root.openModal(myRequestsComponent, {});
+        openOnce(myRequestsComponent);
     }
 
     Connections {
@@ -83,39 +96,50 @@ Item {
         id: header
         z: 2 // over the list; first in the tree so that Tab starts here
         width: parent.width
-        height: root.headerHeight
+        height: root.headerHeight + failureBox.height
 
-        ShaderEffectSource {
-            id: behind
-            anchors.fill: parent
-            sourceItem: flick
-            sourceRect: Qt.rect(0, 0, header.width, header.height)
-            visible: false
-            live: true
-        }
-        FastBlur {
-            anchors.fill: parent
-            source: behind
-            radius: 20
-            visible: root.scrolled > 0
-        }
-        // The software renderer cannot blur: rows scrolled under my card are covered instead.
+        // Rows scrolled under my card are covered, not shown through it: a see-through card
+        // mixes their text with mine.
         Rectangle {
+            objectName: "meCardBackdrop"
             anchors.fill: parent
-            visible: root.scrolled > 0 && GraphicsInfo.api === GraphicsInfo.Software
+            visible: root.scrolled > 0
             color: root.theme.background
-            opacity: 0.95
         }
         MeCardController {
             id: meCard
             objectName: "meCard"
-            anchors.fill: parent
+            width: parent.width
+            height: root.headerHeight
             theme: root.theme
             userBloc: root.userBloc
             authBloc: root.authBloc
             appBloc: root.appBloc
             onMyRequests: root.openMyRequests()
             onRefresh: root.refresh()
+        }
+        // A failed load says so right under my card, pinned with it: neither scrolling nor the
+        // lists growing above can put it under the card.
+        Item {
+            id: failureBox
+            anchors.top: meCard.bottom
+            width: parent.width
+            visible: root.isError
+            height: visible ? failure.implicitHeight + 12 : 0
+            RegularText {
+                id: failure
+                objectName: "loadFailure"
+                Accessible.role: Accessible.AlertMessage
+                Accessible.ignored: !visible
+                anchors.centerIn: parent
+                width: parent.width - 24
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                theme: root.theme
+                font: Typography.font(14.4, Font.DemiBold)
+                color: root.theme.danger
+                text: qsTranslate("AppLocalizations", "Load data failed, please try later")
+            }
         }
     }
 
@@ -155,26 +179,8 @@ Item {
         header: Column {
             width: flick.width
             Item { width: 1; height: 90 } // under the pinned card, and 10 above the rows
-            // A failed load says so above the lists it keeps.
-            Item {
-                visible: root.isError
-                width: parent.width
-                height: visible ? failure.implicitHeight + 24 : 0
-                RegularText {
-                    id: failure
-                    objectName: "loadFailure"
-                    Accessible.role: Accessible.AlertMessage
-                    Accessible.ignored: !visible
-                    anchors.centerIn: parent
-                    width: parent.width - 24
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    theme: root.theme
-                    font: Typography.font(14.4, Font.DemiBold)
-                    color: root.theme.danger
-                    text: qsTranslate("AppLocalizations", "Load data failed, please try later")
-                }
-            }
+            // The failure line under my card takes its room above the rows.
+            Item { width: 1; height: failureBox.height }
         }
         footer: Column {
             width: flick.width
@@ -193,9 +199,9 @@ Item {
                     text: qsTranslate("AppLocalizations", "Add new friends")
                     onTap: root.openSearch()
                     onActiveFocusChanged: if (activeFocus) flick.positionViewAtEnd()
+                    // A screen reader's press taps it (PlaceholderButton's own action).
                     Accessible.role: Accessible.Button
                     Accessible.name: text
-                    Accessible.onPressAction: root.openSearch()
                     FocusRing {
                         target: addButton
                         theme: root.theme
@@ -213,7 +219,7 @@ Item {
         palette.dark: root.theme.foreground
         objectName: "refreshSpinner"
         anchors.horizontalCenter: parent.horizontalCenter
-        y: root.headerHeight + 2
+        y: header.height + 2
         width: 28
         height: 28
         running: root.refreshPending

@@ -12,6 +12,21 @@ Item {
     // The sheet holding this screen (set by the router).
     property var modal
     readonly property var myRequests: userBloc ? userBloc.myRequests : []
+    // When the people listed last changed: the list is made anew then, and a card now under
+    // the pointer may be someone else's than a moment ago.
+    property double listChangedAt: 0
+    property string listedIds: ""
+    property bool shown: false
+    onMyRequestsChanged: {
+        const ids = myRequests.map(u => u.id).join("\n");
+        if (shown && ids !== listedIds)
+            listChangedAt = Date.now();
+        listedIds = ids;
+    }
+    Component.onCompleted: {
+        listedIds = myRequests.map(u => u.id).join("\n");
+        shown = true;
+    }
 
     readonly property alias tracker: requestTracker
 
@@ -73,6 +88,7 @@ Item {
                 theme: root.theme
                 user: modelData
                 tracker: root.tracker
+                listChangedAt: root.listChangedAt
                 onCancel: root.tracker.run(modelData.id, "cancel",
                                       () => root.userBloc.cancelFriendRequest(modelData.id))
             }

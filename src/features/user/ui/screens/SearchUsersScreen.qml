@@ -137,7 +137,6 @@ Item {
             onTap: root.close()
             Accessible.role: Accessible.Button
             Accessible.name: text
-            Accessible.onPressAction: root.close()
         }
     }
 

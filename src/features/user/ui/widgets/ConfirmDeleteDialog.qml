@@ -97,7 +97,6 @@ Popup {
                 onTap: root.answer(false)
                 Accessible.role: Accessible.Button
                 Accessible.name: text
-                Accessible.onPressAction: root.answer(false)
             }
             AppButton {
                 id: yesButton
@@ -112,7 +111,6 @@ Popup {
                 onTap: root.answer(true)
                 Accessible.role: Accessible.Button
                 Accessible.name: text
-                Accessible.onPressAction: root.answer(true)
             }
         }
     }

@@ -27,7 +27,7 @@ AppButton {
     activeFocusOnTab: true
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: qsTranslate("AppLocalizations", "Menu")
-    Accessible.onPressAction: openMenu()
+    // (A screen reader's press taps it, as for every AppButton.)
     onTap: openMenu()
 
     SvgIcon {

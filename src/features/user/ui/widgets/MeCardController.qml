@@ -103,6 +103,20 @@ Item {
                 Accessible.role: Accessible.AlertMessage
                 Accessible.ignored: !visible
             }
+            SmallText {
+                objectName: "statusReplaced"
+                visible: root.userBloc && root.userBloc.statusReplaced === true
+                         && root.userBloc.statusNotSaved !== true
+                width: parent.width
+                elide: Text.ElideRight
+                theme: root.theme
+                font: Typography.font(11, Font.DemiBold)
+                color: root.theme.danger
+                text: qsTranslate("AppLocalizations", "Replaced by a newer status")
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+                Accessible.ignored: !visible
+            }
             TextField {
                 id: status
                 objectName: "statusField"

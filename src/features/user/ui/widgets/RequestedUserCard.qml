@@ -35,9 +35,22 @@ Item {
     signal add
     signal accept
 
+    // A card that moved under the pointer (one above it went away) takes no pointer tap for
+    // the double-click interval: the second click of a double click on the card before is not
+    // meant for this person.
+    property double movedAt: 0
+    // Set by a list that is made anew when it changes (its cards never move, they are new).
+    property double listChangedAt: 0
+    property bool placed: false
+    readonly property int settleInterval: Qt.styleHints.mouseDoubleClickInterval
+    Component.onCompleted: Qt.callLater(() => placed = true)
+    onYChanged: if (placed) movedAt = Date.now()
+
     // Runs the card's action (a tap, Enter in the search, or a screen reader); once while busy.
-    function trigger() {
+    function trigger(byPointer) {
         if (busy || action === "")
+            return;
+        if (byPointer === true && Date.now() - Math.max(movedAt, listChangedAt) < settleInterval)
             return;
         if (!tracker && action !== "add")
             localBusy = true;
@@ -154,11 +167,10 @@ Item {
                   : root.action === "accept" ? qsTranslate("AppLocalizations", "Accept")
                   : qsTranslate("AppLocalizations", "Cancel")
             textColor: root.addMode ? root.theme.background : root.theme.danger
-            onTap: root.trigger()
+            onTap: root.trigger(tappedByPointer)
             Accessible.role: Accessible.Button
             Accessible.name: text
             Accessible.description: root.user.email || ""
-            Accessible.onPressAction: root.trigger()
         }
     }
 }

@@ -21,12 +21,28 @@ Item {
     readonly property real clockOffset: appBloc ? appBloc.offsetSeconds : 0
     property real rememberedOffset: 0
     property string direction: "reverse"
+    // Where the list shows the card and whether the person is scrolling it: a card that moved
+    // under the pointer (a row above went away or came) takes no pointer tap within the
+    // double-click interval, so the second click of a double click on the card before cannot
+    // act on this person. Keys and screen readers act on what has the focus: not held back.
+    property real viewY: 0
+    property bool viewMoving: false
+    property double movedAt: 0
+    readonly property int settleInterval: Qt.styleHints.mouseDoubleClickInterval
 
     signal accept
     signal decline
 
-    function act(which) {
-        if (busy)
+    function justMoved() {
+        return Date.now() - movedAt < settleInterval;
+    }
+    // Placing a new card is not a move.
+    property bool placed: false
+    Component.onCompleted: Qt.callLater(() => placed = true)
+    onViewYChanged: if (placed && !viewMoving) movedAt = Date.now()
+
+    function act(which, byPointer) {
+        if (busy || (byPointer && justMoved()))
             return;
         if (!tracker)
             localBusy = true;
@@ -106,11 +122,10 @@ Item {
                 text: qsTranslate("AppLocalizations", "Accept")
                 textColor: root.theme.background
                 activeFocusOnTab: true
-                onTap: root.act("accept")
+                onTap: root.act("accept", tappedByPointer)
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.description: root.user.name || ""
-                Accessible.onPressAction: if (!disabled) tap()
             }
             AppButton {
                 objectName: "declineButton"
@@ -122,11 +137,10 @@ Item {
                 text: qsTranslate("AppLocalizations", "Decline")
                 textColor: root.theme.danger
                 activeFocusOnTab: true
-                onTap: root.act("decline")
+                onTap: root.act("decline", tappedByPointer)
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.description: root.user.name || ""
-                Accessible.onPressAction: if (!disabled) tap()
             }
         }
         SmallText {
@@ -143,7 +157,7 @@ Item {
             text: root.failureText
         }
     }
-    // Without a place the requester's time is shown as UTC.
+    // Without a place the requester's time is shown as UTC, and says so: it is not theirs.
     Time {
         id: clock
         objectName: "requesterTime"
@@ -153,6 +167,16 @@ Item {
         utcOffset: root.hasPlace ? Offsets.zoneOffsetSeconds(root.user.timezone, root.moment) : 0
         direction: root.direction
         Accessible.role: Accessible.StaticText
-        Accessible.name: shown
+        Accessible.name: root.hasPlace ? shown : FriendsTab.utcLabelFor(0) + " " + shown
+    }
+    SmallText {
+        objectName: "requesterTimeUtc"
+        visible: !root.hasPlace
+        anchors.right: parent.right
+        anchors.top: clock.bottom
+        theme: root.theme
+        color: root.theme.secondary
+        text: FriendsTab.utcLabelFor(0)
+        Accessible.ignored: true
     }
 }

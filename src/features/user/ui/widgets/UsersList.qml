@@ -172,6 +172,8 @@ ListView {
                     user: entry.user
                     appBloc: root.appBloc
                     tracker: root.tracker
+                    viewY: entry.y - root.contentY
+                    viewMoving: root.moving
                     onAccept: root.accept(entry.userId)
                     onDecline: root.decline(entry.userId)
                 }
