@@ -15,6 +15,7 @@
 #include "features/config/backend_address.h"
 #include "features/user/data/repositories/server_check.h"
 
+#include <QAccessible>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QSettings>
@@ -128,6 +129,29 @@ private Q_SLOTS:
         signInThroughBrowser(person, {.email = "me@example.com"});
         QTRY_VERIFY(person.device.authBloc->signedIn());
         QVERIFY(!person.device.authBloc->confirming());
+    }
+
+    // A screen reader's press on "Login by google" starts one sign-in, and on "Cancel" ends it.
+    void accessiblePressSignsInOnce() {
+        ScreenPerson person(m_backend, m_now);
+        QVERIFY(person.show());
+        QTRY_VERIFY(person.item("signInButton"));
+        QAccessibleInterface *signIn =
+            QAccessible::queryAccessibleInterface(person.item("signInButton"));
+        QVERIFY(signIn && signIn->actionInterface());
+        signIn->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(person.device.opened.size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(person.device.opened.size(), 1);
+        QCOMPARE(m_backend.pendingOAuthStates().size(), 1);
+        QTRY_VERIFY(person.item("cancelSignIn") && person.item("cancelSignIn")->isVisible());
+        QAccessibleInterface *cancel =
+            QAccessible::queryAccessibleInterface(person.item("cancelSignIn"));
+        QVERIFY(cancel && cancel->actionInterface());
+        cancel->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(person.visibleItems("cancelSignIn").isEmpty());
+        QTRY_VERIFY(person.item("signInButton"));
+        QVERIFY(!person.device.authBloc->signedIn());
     }
 
     void notMeSignsOutAndForgetsTheToken() {

@@ -201,7 +201,6 @@ Item {
                     Accessible.role: Accessible.Button
                     Accessible.name: root.waiting ? qsTranslate("AppLocalizations", "Waiting for the browser…")
                                                   : qsTranslate("AppLocalizations", "Login by google")
-                    Accessible.onPressAction: if (!root.waiting) root.signIn()
 
                     BusyIndicator {
                         palette.dark: root.theme.foreground
@@ -267,7 +266,6 @@ Item {
                 onTap: root.cancelSignIn()
                 Accessible.role: Accessible.Button
                 Accessible.name: text
-                Accessible.onPressAction: root.cancelSignIn()
             }
         }
     }
