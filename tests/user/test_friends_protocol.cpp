@@ -406,6 +406,57 @@ private Q_SLOTS:
         test::await(device.pocketBase->flush());
     }
 
+    // A friend who writes their own place as JSON nested 95 levels deep (the server takes it)
+    // costs only that place: the lists load, that friend stays listed without a place, and
+    // another friend's card is whole.
+    void aFriendsUnreadablePlaceCostsOnlyThatPlace() {
+        FriendsDevice kim(m_backend.baseUrlText(), std::make_shared<MemoryKeyring>(), 1000ms, 20ms);
+        FriendsDevice lou(m_backend.baseUrlText(), std::make_shared<MemoryKeyring>(), 1000ms, 20ms);
+        FriendsDevice max(m_backend.baseUrlText(), std::make_shared<MemoryKeyring>(), 1000ms, 20ms);
+        max.places.current = tokyoPlace();
+        signIn(kim, {.email = QStringLiteral("kim@example.com"), .name = QStringLiteral("Kim")});
+        signIn(lou, {.email = QStringLiteral("lou@example.com"), .name = QStringLiteral("Lou")});
+        signIn(max, {.email = QStringLiteral("max@example.com"), .name = QStringLiteral("Max")});
+        const QString louId = lou.userBloc->state().userData->id;
+        const QString maxId = max.userBloc->state().userData->id;
+        m_backend.addFriendRequest(louId, kim.userBloc->state().userData->id,
+                                   QStringLiteral("approved"));
+        m_backend.addFriendRequest(maxId, kim.userBloc->state().userData->id,
+                                   QStringLiteral("approved"));
+        QTRY_VERIFY(m_backend.record("users", maxId).value("place").isObject());
+
+        // Lou writes it through the API, as his own copy of any client could.
+        std::string deep = R"({"name":"Deep"})";
+        for (int level = 1; level < 95; ++level)
+            deep = R"({"a":)" + deep + "}";
+        nlohmann::ordered_json body = nlohmann::ordered_json::object();
+        body["place"] = nlohmann::ordered_json::parse(deep);
+        auto *louClient = test::await(lou.pocketBase->pb());
+        test::await(louClient->update(QStringLiteral("users"), louId, body));
+
+        refresh(kim);
+        const auto &state = kim.userBloc->state();
+        QVERIFY(!state.listsFailed);
+        QVERIFY(state.listsLoaded);
+        QStringList ids = idsOf(state.friends);
+        ids.sort();
+        QStringList expected{louId, maxId};
+        expected.sort();
+        QCOMPARE(ids, expected);
+        for (const auto &user : state.friends) {
+            if (user.id == louId) {
+                QCOMPARE(user.name, QStringLiteral("Lou"));
+                QVERIFY(!user.place);
+            } else {
+                QVERIFY(user.place);
+                QCOMPARE(user.place->name.value_or(QString()), QStringLiteral("Tokyo"));
+            }
+        }
+        test::await(kim.pocketBase->flush());
+        test::await(lou.pocketBase->flush());
+        test::await(max.pocketBase->flush());
+    }
+
 #ifndef HOURLUNE_REAL_SERVER // faults the real server makes on no request
     void failedLoadsKeepTheListsAndRefusedStatusIsMarked() {
         FriendsDevice jo(m_backend.baseUrlText(), std::make_shared<MemoryKeyring>(), 30ms, 20ms);
