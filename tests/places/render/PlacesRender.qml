@@ -48,12 +48,14 @@ Rectangle {
             view.cards.dragDy = 0;
             view.cards.lift = 0;
             view.cards.closeOpen();
-            for (let i = 0; i < view.cards.count; ++i)
-                view.cards.entry(i).wrapper.offset = 0;
-            view.scroll.contentY = 0;
+            for (let i = 0; i < view.cards.count; ++i) {
+                if (view.cards.entry(i))
+                    view.cards.entry(i).wrapper.offset = 0;
+            }
+            view.scroll.contentY = view.scroll.originY;
             if (page === "dial") {
                 // Down to "Add new place", clear of the dial (scrolling closes slid cards).
-                view.scroll.contentY = view.scroll.contentHeight - view.scroll.height;
+                view.scroll.contentY = view.scroll.originY + view.scroll.contentHeight - view.scroll.height;
                 view.cards.entry(1).wrapper.open();
             }
             if (page === "focus") {
