@@ -174,10 +174,12 @@ void PlacesBloc::_savePlaces() {
     startWrite(m_storage->savePlaces(state().places));
 }
 
-QCoro::Task<> PlacesBloc::_onLoad(PlacesBlocEventLoad, Emitter emit) {
-    checkSystemZone();
-    m_zoneTimer->start();
-    add(PlacesBlocEventGetUserLocation{});
+QCoro::Task<> PlacesBloc::_onLoad(PlacesBlocEventLoad event, Emitter emit) {
+    if (!event.storedOnly) {
+        checkSystemZone();
+        m_zoneTimer->start();
+        add(PlacesBlocEventGetUserLocation{});
+    }
     if (m_loaded || m_reading)
         co_return;
     m_reading = true;

@@ -83,6 +83,9 @@ public:
     bool isUserLocationLoading() const { return state().isUserLocationLoading; }
 
     Q_INVOKABLE void load() { add(PlacesBlocEventLoad{}); }
+    // Only the stored list and places, read at once: the screen shows them in its first frame,
+    // before the rest of `load` runs.
+    Q_INVOKABLE void readStored() { add(PlacesBlocEventLoad{true}); }
     Q_INVOKABLE void getUserLocation() { add(PlacesBlocEventGetUserLocation{}); }
     // Clears the user's own place ("Use my location").
     Q_INVOKABLE void useDeviceLocation() { add(PlacesBlocEventUseDeviceLocation{}); }
