@@ -19,6 +19,10 @@
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <sys/mman.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace hourlune {
 
@@ -105,9 +109,11 @@ namespace {
 
 // The cache file: a header, the cities, the folded names and their keys, and an MD5 of all
 // that. Host byte order: the file never leaves the machine (a file from another order fails
-// the marker check and is built over).
+// the marker check and is built over). The names and the keys start on 8-byte boundaries, so
+// that a search reads them where the file is mapped.
 constexpr char kCacheMagic[8] = {'H', 'L', 'G', 'N', 'A', 'M', 'E', 'S'};
-constexpr quint32 kCacheFormat = 1;
+constexpr quint32 kCacheFormat = 2;
+constexpr qsizetype kAlignment = 8;
 constexpr quint32 kByteOrderMarker = 0x01020304;
 constexpr int kDigestSize = 16;
 
@@ -116,6 +122,7 @@ public:
     explicit Reader(QByteArrayView data)
         : m_data(data) {}
     bool ok() const { return m_ok; }
+    void align() { take(quint64((kAlignment - m_at % kAlignment) % kAlignment)); }
     QByteArrayView take(quint64 size) {
         if (!m_ok || size > quint64(m_data.size() - m_at)) {
             m_ok = false;
@@ -143,6 +150,10 @@ template <typename T> void put(QByteArray &out, T value) {
     out.append(reinterpret_cast<const char *>(&value), sizeof(T));
 }
 
+void padTo8(QByteArray &out) {
+    out.append((kAlignment - out.size() % kAlignment) % kAlignment, '\0');
+}
+
 } // namespace
 
 std::shared_ptr<const GeonamesNames> GeonamesNames::load(const GeonamesDatabase &database,
@@ -153,9 +164,14 @@ std::shared_ptr<const GeonamesNames> GeonamesNames::load(const GeonamesDatabase 
     if (auto cached = read(cacheFile, version))
         return cached;
     auto built = build(database);
-    // Without cities (a database that cannot be read) there is nothing worth keeping.
-    if (built->cityCount() > 0)
-        built->save(cacheFile);
+    // Without cities (a database that cannot be read) there is nothing worth keeping. Once
+    // written, the names are read back from the file: its pages rather than the heap hold them.
+    if (built->cityCount() > 0 && built->save(cacheFile)) {
+        if (auto reread = mapped(cacheFile, version)) {
+            reread->m_origin = Origin::built;
+            return reread;
+        }
+    }
     return built;
 }
 
@@ -255,6 +271,7 @@ void GeonamesKeys::addKey(const QString &folded, int city, quint16 flags) {
 }
 
 void GeonamesKeys::finish() {
+    own(); // the pool is complete: the keys' texts are read through the views
     std::sort(m_keys.begin(), m_keys.end(), [this](const Key &a, const Key &b) {
         const int order = text(a).compare(text(b));
         return order != 0 ? order < 0 : a.city < b.city;
@@ -275,12 +292,20 @@ void GeonamesKeys::finish() {
         m_keys.erase(kept + 1, m_keys.end());
     m_keys.shrink_to_fit();
     m_pool.squeeze();
+    own();
+}
+
+void GeonamesKeys::own() {
+    m_text = m_pool.constData();
+    m_textSize = m_pool.size();
+    m_items = m_keys.data();
+    m_count = m_keys.size();
 }
 
 void GeonamesKeys::collect(QStringView prefix, std::vector<Match> &found) const {
-    auto it = std::lower_bound(m_keys.begin(), m_keys.end(), prefix,
+    auto it = std::lower_bound(begin(), end(), prefix,
                                [this](const Key &a, QStringView b) { return text(a) < b; });
-    for (; it != m_keys.end() && text(*it).startsWith(prefix); ++it)
+    for (; it != end() && text(*it).startsWith(prefix); ++it)
         found.push_back({int(it->city), it->flags, it->length == prefix.size()});
 }
 
@@ -290,19 +315,51 @@ size_t GeonamesKeys::memoryBytes() const {
 
 std::shared_ptr<const GeonamesNames> GeonamesNames::read(const QString &file,
                                                          const QByteArray &version) {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly) || in.size() < qint64(sizeof(kCacheMagic)) + kDigestSize ||
-        in.size() > (qint64(1) << 30))
+    return mapped(file, version);
+}
+
+std::shared_ptr<GeonamesNames> GeonamesNames::mapped(const QString &file,
+                                                     const QByteArray &version) {
+    auto in = std::make_unique<QFile>(file);
+    if (!in->open(QIODevice::ReadOnly) || in->size() < qint64(sizeof(kCacheMagic)) + kDigestSize ||
+        in->size() > (qint64(1) << 30))
         return nullptr;
-    const QByteArray data = in.readAll();
-    if (data.size() != in.size())
+    const qint64 size = in->size();
+    // Read-only and shared: the pages are the file's, not the process's own memory.
+    uchar *map = in->map(0, size);
+    if (!map) {
+        QByteArray data = in->readAll();
+        if (data.size() != size)
+            return nullptr;
+        auto names = parse(data, version);
+        if (names)
+            names->m_bytes = std::move(data);
+        return names;
+    }
+    auto names = parse(QByteArrayView(map, size), version);
+    if (!names)
         return nullptr;
-    return fromBytes(data, version);
+    names->m_file = std::move(in);
+    names->m_map = map;
+    names->m_mapSize = size;
+    names->release(); // the digest has read every page
+    return names;
 }
 
 std::shared_ptr<const GeonamesNames> GeonamesNames::fromBytes(QByteArrayView data,
                                                               const QByteArray &version) {
-    if (data.size() < qsizetype(sizeof(kCacheMagic)) + kDigestSize)
+    // A copy of its own (its buffer stays where it is when moved), which the views point into.
+    QByteArray bytes(data.data(), data.size());
+    auto names = parse(bytes, version);
+    if (names)
+        names->m_bytes = std::move(bytes);
+    return names;
+}
+
+std::shared_ptr<GeonamesNames> GeonamesNames::parse(QByteArrayView data,
+                                                    const QByteArray &version) {
+    if (data.size() < qsizetype(sizeof(kCacheMagic)) + kDigestSize ||
+        quintptr(data.data()) % kAlignment != 0)
         return nullptr;
     const QByteArrayView body = data.chopped(kDigestSize);
     if (QCryptographicHash::hash(body, QCryptographicHash::Md5) != data.last(kDigestSize))
@@ -317,33 +374,47 @@ std::shared_ptr<const GeonamesNames> GeonamesNames::fromBytes(QByteArrayView dat
     if (!reader.ok() || names->m_version != version)
         return nullptr;
     const quint32 cityCount = reader.value<quint32>();
-    names->m_cities = reader.take(reader.value<quint64>()).toByteArray();
+    const QByteArrayView cities = reader.take(reader.value<quint64>());
     // Sizes are checked against the file before they are multiplied.
+    reader.align();
     const quint64 poolSize = std::min<quint64>(reader.value<quint64>(), quint64(body.size()));
     const QByteArrayView pool = reader.take(poolSize * 2);
+    reader.align();
     const quint64 keyCount = std::min<quint64>(reader.value<quint64>(), quint64(body.size()));
     const QByteArrayView keys = reader.take(keyCount * sizeof(GeonamesKeys::Key));
     if (!reader.ok() || cityCount > quint32(std::numeric_limits<int>::max()) ||
-        quint64(names->m_cities.count('\n')) != cityCount)
+        quint64(cities.count('\n')) != cityCount)
         return nullptr;
+    names->m_cities = QByteArray::fromRawData(cities.data(), cities.size());
     names->m_cityCount = int(cityCount);
     GeonamesKeys &loaded = names->m_keys;
-    loaded.m_pool = QString(reinterpret_cast<const QChar *>(pool.data()), qsizetype(poolSize));
-    loaded.m_keys.resize(keyCount);
-    if (!keys.isEmpty()) // an empty vector may have no storage to copy into
-        std::memcpy(loaded.m_keys.data(), keys.data(), size_t(keys.size()));
-    for (const GeonamesKeys::Key &key : loaded.m_keys) {
+    loaded.m_text = reinterpret_cast<const QChar *>(pool.data());
+    loaded.m_textSize = qsizetype(poolSize);
+    loaded.m_items = reinterpret_cast<const GeonamesKeys::Key *>(keys.data());
+    loaded.m_count = size_t(keyCount);
+    for (const GeonamesKeys::Key &key : loaded) {
         if (key.city >= cityCount || quint64(key.offset) + key.length > poolSize)
             return nullptr;
     }
     return names;
 }
 
+GeonamesNames::~GeonamesNames() {
+    if (m_file && m_map)
+        m_file->unmap(m_map);
+}
+
+void GeonamesNames::release() const {
+    if (m_map)
+        ::madvise(m_map, size_t(m_mapSize), MADV_DONTNEED);
+}
+
 bool GeonamesNames::save(const QString &file) const {
-    const QString &pool = m_keys.m_pool;
-    const auto &keys = m_keys.m_keys;
+    const QStringView pool(m_keys.m_text, m_keys.m_textSize);
+    const GeonamesKeys::Key *keys = m_keys.m_items;
+    const size_t keyCount = m_keys.m_count;
     QByteArray out;
-    out.reserve(m_cities.size() + qsizetype(m_keys.memoryBytes()) + 256);
+    out.reserve(m_cities.size() + 2 * pool.size() + qsizetype(keyCount * 12) + 256);
     out.append(kCacheMagic, sizeof(kCacheMagic));
     put<quint32>(out, kCacheFormat);
     put<quint32>(out, kByteOrderMarker);
@@ -352,11 +423,13 @@ bool GeonamesNames::save(const QString &file) const {
     put<quint32>(out, quint32(m_cityCount));
     put<quint64>(out, quint64(m_cities.size()));
     out.append(m_cities);
+    padTo8(out);
     put<quint64>(out, quint64(pool.size()));
-    out.append(reinterpret_cast<const char *>(pool.constData()), pool.size() * 2);
-    put<quint64>(out, quint64(keys.size()));
-    out.append(reinterpret_cast<const char *>(keys.data()),
-               qsizetype(keys.size() * sizeof(GeonamesKeys::Key)));
+    out.append(reinterpret_cast<const char *>(pool.data()), pool.size() * 2);
+    padTo8(out);
+    put<quint64>(out, quint64(keyCount));
+    out.append(reinterpret_cast<const char *>(keys),
+               qsizetype(keyCount * sizeof(GeonamesKeys::Key)));
     out.append(QCryptographicHash::hash(out, QCryptographicHash::Md5));
 
     if (!QDir().mkpath(QFileInfo(file).absolutePath()))
@@ -393,6 +466,11 @@ std::shared_ptr<const GeonamesIndex> GeonamesIndex::forLanguage(const QString &l
         if (!names)
             names = GeonamesNames::load(database, GeonamesNames::defaultCacheFile());
         slot = std::make_shared<const GeonamesIndex>(language, names, database.localeDir());
+#ifdef __GLIBC__
+        // Reading the catalogues and the cities leaves megabytes of freed blocks in this worker's
+        // arena, which the allocator would otherwise keep for good.
+        malloc_trim(0);
+#endif
     }
     return slot;
 }
@@ -478,6 +556,7 @@ GeonamesIndex::GeonamesIndex(const QString &language, std::shared_ptr<const Geon
     }
     m_shown.finish();
     buildTree(0, int(m_tree.size()), 0);
+    m_names->release(); // the cities have been read from it
 }
 
 QString GeonamesIndex::fold(QStringView text) {
