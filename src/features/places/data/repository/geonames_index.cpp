@@ -455,24 +455,153 @@ size_t GeonamesNames::memoryBytes() const {
 
 // Index -------------------------------------------------------------------------------------
 
-std::shared_ptr<const GeonamesIndex> GeonamesIndex::forLanguage(const QString &language) {
-    static std::mutex mutex;
-    static std::shared_ptr<const GeonamesNames> names;
-    static std::map<QString, std::shared_ptr<const GeonamesIndex>> built;
-    const std::lock_guard lock(mutex);
-    auto &slot = built[language];
-    if (!slot) {
-        const GeonamesDatabase database = GeonamesDatabase::installed();
+namespace {
+
+// Names a city in the UI language: its own name, state and country from the language's
+// catalogue where it has them. Countries, states and zones repeat: one copy of each is kept.
+class CityNamer {
+public:
+    CityNamer(const QString &language, const QString &localeDir)
+        : m_ui(openCatalog(languageCandidates(language), localeDir))
+        , m_uiLanguage(QLocale(language).language()) {}
+
+    // `renamed`: the catalogue names the city otherwise than the database.
+    GeonamesIndex::City name(const GeonamesRecord &r, bool *renamed = nullptr) {
+        GeonamesIndex::City city;
+        const std::optional<QByteArrayView> uiName = m_ui ? m_ui->lookup(r.id) : std::nullopt;
+        city.name = QString::fromUtf8(uiName ? *uiName : QByteArrayView(r.name));
+        if (renamed)
+            *renamed = uiName && *uiName != r.name;
+        city.state = translated(r.stateKey(), r.state, {});
+        city.country = translated(r.countryCode, r.country, r.countryCode);
+        city.countryCode = shared(m_zones, r.countryCode);
+        city.timezone = shared(m_zones, r.timezone);
+        city.latitude = r.latitude;
+        city.longitude = r.longitude;
+        city.population = r.population;
+        return city;
+    }
+
+private:
+    static QString shared(QHash<QByteArray, QString> &texts, const QByteArray &text) {
+        auto it = texts.find(text);
+        return it != texts.end() ? *it : *texts.insert(text, QString::fromUtf8(text));
+    }
+    // The catalogue's text for `key`; else, for a country (`territory` given), Qt's name for it
+    // in the UI language when Qt has a locale of that language there; else the English one.
+    QString translated(const QByteArray &key, const QByteArray &english,
+                       const QByteArray &territory) {
+        auto it = m_texts.find(key);
+        if (it != m_texts.end())
+            return *it;
+        std::optional<QByteArrayView> found;
+        if (m_ui && !key.isEmpty())
+            found = m_ui->lookup(key);
+        const QString value = found                 ? QString::fromUtf8(*found)
+                              : territory.isEmpty() ? QString::fromUtf8(english)
+                                                    : territoryName(territory, english);
+        m_texts.insert(key, value);
+        return value;
+    }
+    QString territoryName(const QByteArray &code, const QByteArray &english) const {
+        if (m_ui && m_uiLanguage != QLocale::English && m_uiLanguage != QLocale::C) {
+            const QLocale::Territory territory =
+                QLocale::codeToTerritory(QString::fromLatin1(code));
+            const QLocale locale(m_uiLanguage, territory);
+            if (territory != QLocale::AnyTerritory && locale.language() == m_uiLanguage &&
+                locale.territory() == territory && !locale.nativeTerritoryName().isEmpty())
+                return locale.nativeTerritoryName();
+        }
+        return QString::fromUtf8(english);
+    }
+
+    std::unique_ptr<GettextCatalog> m_ui;
+    QLocale::Language m_uiLanguage;
+    QHash<QByteArray, QString> m_texts;
+    QHash<QByteArray, QString> m_zones;
+};
+
+// The names every language shares and the indexes made so far, for the installed database.
+struct Installed {
+    std::mutex mutex;
+    std::shared_ptr<const GeonamesNames> names;
+    std::map<QString, std::shared_ptr<const GeonamesIndex>> built;
+
+    static Installed &instance() {
+        static Installed installed;
+        return installed;
+    }
+    // With the mutex held.
+    const std::shared_ptr<const GeonamesNames> &namesOf(const GeonamesDatabase &database) {
         if (!names)
             names = GeonamesNames::load(database, GeonamesNames::defaultCacheFile());
-        slot = std::make_shared<const GeonamesIndex>(language, names, database.localeDir());
+        return names;
+    }
+};
+
+void giveBackFreedMemory() {
 #ifdef __GLIBC__
-        // Reading the catalogues and the cities leaves megabytes of freed blocks in this worker's
-        // arena, which the allocator would otherwise keep for good.
-        malloc_trim(0);
+    // Reading the catalogues and the cities leaves megabytes of freed blocks in this worker's
+    // arena, which the allocator would otherwise keep for good.
+    malloc_trim(0);
 #endif
+}
+
+} // namespace
+
+std::shared_ptr<const GeonamesIndex> GeonamesIndex::forLanguage(const QString &language) {
+    Installed &installed = Installed::instance();
+    const std::lock_guard lock(installed.mutex);
+    auto &slot = installed.built[language];
+    if (!slot) {
+        const GeonamesDatabase database = GeonamesDatabase::installed();
+        slot = std::make_shared<const GeonamesIndex>(language, installed.namesOf(database),
+                                                     database.localeDir());
+        giveBackFreedMemory();
     }
     return slot;
+}
+
+std::optional<std::pair<int, GeonamesIndex::City>>
+GeonamesIndex::installedCity(const QString &language, const QString &zone, double latitude,
+                             double longitude) {
+    Installed &installed = Installed::instance();
+    const std::lock_guard lock(installed.mutex);
+    const auto matches = [&](const auto &city) {
+        return city.timezone == zone && city.latitude == latitude && city.longitude == longitude;
+    };
+    if (const auto built = installed.built.find(language); built != installed.built.end()) {
+        const auto &cities = built->second->cities();
+        for (int i = 0; i < int(cities.size()); ++i) {
+            if (matches(cities[size_t(i)]))
+                return std::pair{i, cities[size_t(i)]};
+        }
+        return std::nullopt;
+    }
+    // One line of the cities is read, not the index built.
+    const GeonamesDatabase database = GeonamesDatabase::installed();
+    const std::shared_ptr<const GeonamesNames> &names = installed.namesOf(database);
+    const QByteArray &lines = names->cityLines();
+    const QByteArray field = '\t' + zone.toUtf8() + '\t';
+    std::optional<std::pair<int, City>> found;
+    qsizetype at = 0;
+    for (int i = 0; at < lines.size() && !found; ++i) {
+        qsizetype end = lines.indexOf('\n', at);
+        if (end < 0)
+            end = lines.size();
+        const QByteArrayView line = QByteArrayView(lines).sliced(at, end - at);
+        at = end + 1;
+        if (!line.contains(field))
+            continue;
+        for (const GeonamesRecord &record : GeonamesDatabase::fromTsv(line)) {
+            if (QString::fromUtf8(record.timezone) == zone && record.latitude == latitude &&
+                record.longitude == longitude)
+                found = std::pair{i, CityNamer(language, database.localeDir()).name(record)};
+        }
+    }
+    names->release();
+    giveBackFreedMemory();
+    return found;
 }
 
 GeonamesIndex::GeonamesIndex(const QString &language, const QString &localeDir)
@@ -487,63 +616,17 @@ GeonamesIndex::GeonamesIndex(const QString &language, std::shared_ptr<const Geon
     : m_language(language)
     , m_names(std::move(names)) {
     const std::vector<GeonamesRecord> raw = m_names->records();
-    const std::unique_ptr<GettextCatalog> ui = openCatalog(languageCandidates(language), localeDir);
-    const QLocale::Language uiLanguage = QLocale(language).language();
-
-    // Country, state and zone names repeat: keep one copy of each.
-    QHash<QByteArray, QString> shared;
-    const auto translated = [&shared, &ui](const QByteArray &key, const QByteArray &english,
-                                           const auto &fallback) {
-        auto it = shared.find(key);
-        if (it != shared.end())
-            return *it;
-        std::optional<QByteArrayView> found;
-        if (ui && !key.isEmpty())
-            found = ui->lookup(key);
-        const QString value = found ? QString::fromUtf8(*found) : fallback(english);
-        shared.insert(key, value);
-        return value;
-    };
-    const auto asIs = [](const QByteArray &english) { return QString::fromUtf8(english); };
-    // A country the catalogue does not name: Qt's name for it in the UI language, when Qt has
-    // a locale of that language there.
-    const auto territoryName = [uiLanguage, ui = ui.get()](const QByteArray &code) {
-        return [=](const QByteArray &english) {
-            if (ui && uiLanguage != QLocale::English && uiLanguage != QLocale::C) {
-                const QLocale::Territory territory =
-                    QLocale::codeToTerritory(QString::fromLatin1(code));
-                const QLocale locale(uiLanguage, territory);
-                if (territory != QLocale::AnyTerritory && locale.language() == uiLanguage &&
-                    locale.territory() == territory && !locale.nativeTerritoryName().isEmpty())
-                    return locale.nativeTerritoryName();
-            }
-            return QString::fromUtf8(english);
-        };
-    };
-    QHash<QByteArray, QString> zones;
-    const auto zone = [&zones](const QByteArray &text) {
-        auto it = zones.find(text);
-        return it != zones.end() ? *it : *zones.insert(text, QString::fromUtf8(text));
-    };
-
+    CityNamer namer(language, localeDir);
     m_cities.reserve(raw.size());
     m_tree.reserve(raw.size());
     for (const GeonamesRecord &r : raw) {
         const int i = int(m_cities.size());
-        City city;
-        const std::optional<QByteArrayView> uiName = ui ? ui->lookup(r.id) : std::nullopt;
-        city.name = QString::fromUtf8(uiName ? *uiName : QByteArrayView(r.name));
-        if (uiName && *uiName != r.name) {
+        bool renamed = false;
+        City city = namer.name(r, &renamed);
+        if (renamed) {
             QStringList seen;
             m_shown.add(i, city.name, GeonamesKeys::primary, seen);
         }
-        city.state = translated(r.stateKey(), r.state, asIs);
-        city.country = translated(r.countryCode, r.country, territoryName(r.countryCode));
-        city.countryCode = zone(r.countryCode);
-        city.timezone = zone(r.timezone);
-        city.latitude = r.latitude;
-        city.longitude = r.longitude;
-        city.population = r.population;
 
         Point point{0, 0, 0, i};
         double v[3];

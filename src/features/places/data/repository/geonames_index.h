@@ -7,6 +7,7 @@
 #include <QStringView>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace hourlune {
@@ -102,6 +103,8 @@ public:
     const QByteArray &version() const { return m_version; }
     int cityCount() const { return m_cityCount; }
     std::vector<GeonamesRecord> records() const;
+    // The cities in GeonamesDatabase::toTsv form, one a line in the database's order.
+    const QByteArray &cityLines() const { return m_cities; }
     // Every name of every city in every language; the database's names are `primary`.
     const GeonamesKeys &keys() const { return m_keys; }
     size_t keyCount() const { return m_keys.size(); }
@@ -150,6 +153,11 @@ public:
     // first use and kept while anyone holds it (thread-safe). The names are cached in the
     // app's cache folder and shared by every language.
     static std::shared_ptr<const GeonamesIndex> forLanguage(const QString &language);
+    // The installed database's city in `zone` at exactly that point, with its number in the
+    // database and its names in the UI language; from the language's index where it is made,
+    // otherwise from the one line of the names' cache, without making the index.
+    static std::optional<std::pair<int, City>>
+    installedCity(const QString &language, const QString &zone, double latitude, double longitude);
 
     // Builds an index of the installed database now, without a cache; `localeDir` holds
     // <lang>/LC_MESSAGES/geonames.mo.
