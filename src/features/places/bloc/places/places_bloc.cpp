@@ -9,6 +9,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <qcoro/qcorotimer.h>
 
 namespace hourlune {
@@ -383,7 +384,16 @@ QString PlacesBloc::freshId(const QString &id, const QSet<QString> &taken) {
     return fresh;
 }
 
+namespace {
+std::atomic<quint64> g_qmlMaps{0};
+} // namespace
+
+quint64 PlacesBloc::qmlMapCount() {
+    return g_qmlMaps.load(std::memory_order_relaxed);
+}
+
 QVariantMap PlacesBloc::toQml(const PlaceEntity &place) {
+    g_qmlMaps.fetch_add(1, std::memory_order_relaxed);
     QVariantMap map;
     map.insert(QStringLiteral("id"), place.id);
     map.insert(QStringLiteral("name"), place.name.value_or(QString()));

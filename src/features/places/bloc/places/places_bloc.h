@@ -100,6 +100,8 @@ public:
 
     // A place as QML sees it: id, name, title, description, timezone, latitude, longitude.
     static QVariantMap toQml(const PlaceEntity &place);
+    // How many maps toQml has made in this process (the start-up bench prints it).
+    static quint64 qmlMapCount();
 
 Q_SIGNALS:
     // A create was refused: the place with this id is already in the list.
