@@ -6,6 +6,7 @@
 #include <QJSValue>
 #include <QMetaMethod>
 #include <QSet>
+#include <algorithm>
 
 namespace hourlune {
 
@@ -98,9 +99,13 @@ void PlacesListModel::reload() {
 bool PlacesListModel::apply(QList<Row> next) {
     bool changed = false;
     QSet<QString> nextIds;
+    QHash<QString, qsizetype> nextAt;
     nextIds.reserve(next.size());
-    for (const Row &row : next)
-        nextIds.insert(row.id);
+    nextAt.reserve(next.size());
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        nextIds.insert(next[i].id);
+        nextAt.insert(next[i].id, i);
+    }
 
     // Rows that went away, in runs from the end.
     for (qsizetype i = m_rows.size() - 1; i >= 0;) {
@@ -143,6 +148,18 @@ bool PlacesListModel::apply(QList<Row> next) {
             continue;
         }
         const auto found = at.constFind(next[i].id);
+        // The row here was moved down (the wanted one is right after it): it goes down in one
+        // move, rather than every row it passed coming up one by one.
+        if (found != at.constEnd() && *found == i + 1 && nextAt.contains(m_rows[i].id)) {
+            const qsizetype to = std::min(nextAt.value(m_rows[i].id), m_rows.size() - 1);
+            changed = true;
+            beginMoveRows({}, int(i), int(i), {}, int(to + 1));
+            m_rows.move(i, to);
+            endMoveRows();
+            reindex(i, to);
+            update(i, next[i]);
+            continue;
+        }
         if (found != at.constEnd()) {
             const qsizetype from = *found;
             // Rows before i are final: the row is further down; it comes up to i.
