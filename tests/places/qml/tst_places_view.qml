@@ -749,5 +749,14 @@ TestCase {
         keyClick(Qt.Key_Backtab);
         verify(focused() === card(198));
         compare(card(198).place.id, "p199");
+
+        // A card slid out and scrolled away before its slide has ended still deletes its place.
+        view.cards.positionViewAtBeginning();
+        wait(50);
+        const doomed = card(0).place.id;
+        slide(card(0), 0.8);
+        view.cards.positionViewAtIndex(150, ListView.Beginning);
+        verify(!view.cards.entry(0));
+        tryVerify(() => places.deletes.indexOf(doomed) >= 0, 1000);
     }
 }

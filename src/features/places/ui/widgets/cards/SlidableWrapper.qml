@@ -145,6 +145,13 @@ Item {
         event.accepted = true;
     }
 
+    // The list makes cards only while on screen: one scrolled away while it slides out still
+    // deletes its place.
+    Component.onDestruction: {
+        if (dismissing && !removing)
+            remove();
+    }
+
     onOpenIdChanged: {
         if (isOpen && place && openId !== place.id)
             close();
