@@ -162,17 +162,18 @@ def proc_pss(pid):
 
 
 def proc_cpu(pid):
+    """utime+stime in ms, and each thread's run time in ms by thread id."""
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     ticks = int(fields[11]) + int(fields[12])  # utime, stime
-    sched = 0
+    threads = {}
     for task in os.listdir("/proc/%d/task" % pid):
         try:
             with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
-                sched += int(f.read().split()[0])
+                threads[task] = int(f.read().split()[0]) / 1e6
         except OSError:
             pass
-    return ticks * TICK_MS, sched / 1e6
+    return ticks * TICK_MS, threads
 
 
 def main_thread_switches(pid):
@@ -181,10 +182,13 @@ def main_thread_switches(pid):
 
 
 def idle_cost(pid, seconds):
-    cpu0, sched0 = proc_cpu(pid)
+    # Per thread: a thread that ends meanwhile must not take its whole past run time off the sum
+    # (a worker that built something at start), and one that starts counts from nothing.
+    cpu0, threads0 = proc_cpu(pid)
     time.sleep(seconds)
-    cpu1, sched1 = proc_cpu(pid)
-    return cpu1 - cpu0, sched1 - sched0
+    cpu1, threads1 = proc_cpu(pid)
+    sched = sum(ms - threads0.get(task, 0.0) for task, ms in threads1.items())
+    return cpu1 - cpu0, sched
 
 
 def one_start(x, program, env, args, timeout=30.0):

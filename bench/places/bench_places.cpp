@@ -134,12 +134,12 @@ int main(int argc, char **argv) {
     // What every later start does: the names from the cache, the display in a UI language.
     // These are the figures the goals are about.
     for (const QString &language : {QStringLiteral("en"), QStringLiteral("ru")}) {
-        std::vector<double> wall, cpuMs;
+        std::vector<double> wall, cpuMs, first;
         size_t held = 0, estimate = 0;
         for (int round = 0; round < 5; ++round) {
             const size_t heapBefore = heapBytes();
             std::unique_ptr<GeonamesIndex> built;
-            double builtMs = 0, builtCpuMs = 0;
+            double builtMs = 0, builtCpuMs = 0, firstMs = 0;
             std::thread worker([&] {
                 const CpuTimer cpu;
                 QElapsedTimer t;
@@ -147,6 +147,9 @@ int main(int argc, char **argv) {
                 built = std::make_unique<GeonamesIndex>(language, database, cacheFile);
                 builtMs = msSince(t);
                 builtCpuMs = cpu.ms();
+                // The first keystroke's query reads the names' pages back from the file.
+                built->search(QStringLiteral("Lon"), GeonamesLocationsRepository::kSearchLimit);
+                firstMs = msSince(t);
             });
             worker.join();
             if (built->names().origin() != GeonamesNames::Origin::cache)
@@ -155,6 +158,7 @@ int main(int argc, char **argv) {
             estimate = built->memoryBytes();
             wall.push_back(builtMs);
             cpuMs.push_back(builtCpuMs);
+            first.push_back(firstMs);
         }
         const double p50 = figures(wall).median;
         out << "index from the cache (" << language
@@ -163,6 +167,10 @@ int main(int argc, char **argv) {
             << mib(held) << " MiB (containers " << mib(estimate) << " MiB)   goals: < 300 ms "
             << (p50 < 300 ? "met" : "NOT MET") << ", < 16 MiB "
             << (held < 16u * 1024 * 1024 ? "met" : "NOT MET") << Qt::endl;
+        const double firstP50 = figures(first).median;
+        out << "first query with the index made for it (" << language
+            << ", median of 5): " << QString::number(firstP50, 'f', 1) << " ms   goal: < 50 ms "
+            << (firstP50 < 50 ? "met" : "NOT MET") << Qt::endl;
     }
 
     const auto held = GeonamesIndex::forLanguage(QStringLiteral("ru"));

@@ -1,6 +1,7 @@
 #include "build_config.h"
 #include "features/diagnostics/log.h"
 #include "features/diagnostics/qt_messages.h"
+#include "features/places/bloc/places/places_bloc.h"
 #include "features/settings/services/app_service.h"
 #include "host/app_delegate.h"
 #include "host/command_line.h"
@@ -77,6 +78,11 @@ int main(int argc, char *argv[]) {
     if (qEnvironmentVariableIsSet("HOURLUNE_BENCH")) {
         QObject::connect(&delegate, &hourlune::AppDelegate::firstFrameShown, [] {
             std::fputs("first-frame\n", stdout);
+            std::fflush(stdout);
+        });
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
+            std::printf("qml-place-maps %llu\n",
+                        static_cast<unsigned long long>(hourlune::PlacesBloc::qmlMapCount()));
             std::fflush(stdout);
         });
         delegate.showPopover();

@@ -167,6 +167,10 @@ private Q_SLOTS:
         const GeonamesIndex cached(u"ru"_qs, m_fixture->database(), m_fixture->cacheFile());
         QCOMPARE(cached.names().origin(), GeonamesNames::Origin::cache);
         QCOMPARE(cached.names().keyCount(), built.names().keyCount());
+        // Both are the written file's pages, mapped: none of it is copied onto the heap.
+        QVERIFY2(cached.names().memoryBytes() < 1024,
+                 qPrintable(QString::number(cached.names().memoryBytes())));
+        QVERIFY(built.names().memoryBytes() < 1024);
         QCOMPARE(cached.cities().size(), built.cities().size());
         for (const QString &text : {u"Wien"_qs, u"北京"_qs, u"kong"_qs, u"St Pete"_qs, u"P"_qs}) {
             QCOMPARE(namesOf(cached, cached.search(text, 20)),

@@ -307,6 +307,35 @@ private Q_SLOTS:
             QCOMPARE(ids(saved), (QStringList{"A", "B", "early"}));
     }
 
+    // The stored list (and place) read alone, at once and without the device lookup or the
+    // zone check; the full load after it starts those and reads nothing again.
+    void storedListIsReadFirstAndOnce() {
+        auto storage = std::make_shared<FakeStorage>();
+        storage->stored = placesOf({"A", "B"});
+        storage->current = place("Home");
+        int lookups = 0;
+        const PlacesBloc::PositionSource counted = [this, &lookups] {
+            ++lookups;
+            return scriptedPosition()();
+        };
+        PlacesBloc bloc(storage, counted, 50ms);
+        bloc.setLocationsRepository(std::make_shared<FakeLocations>());
+        bloc.setSystemZoneSource([] { return QStringLiteral("Europe/Berlin"); });
+        bloc.readStored();
+        QVERIFY(bloc.isLoaded());
+        QCOMPARE(ids(bloc.state().places), (QStringList{"A", "B"}));
+        QCOMPARE(bloc.state().currentUserPlace->id, QStringLiteral("Home"));
+        QCOMPARE(lookups, 0);
+        QVERIFY(bloc.state().systemZone.isEmpty());
+
+        storage->stored = placesOf({"changed meanwhile"});
+        bloc.load();
+        QCOMPARE(bloc.state().systemZone, QStringLiteral("Europe/Berlin"));
+        QTRY_VERIFY(!bloc.state().isUserLocationLoading);
+        QCOMPARE(lookups, 1);
+        QCOMPARE(ids(bloc.state().places), (QStringList{"A", "B"}));
+    }
+
     // Changes made while the stored list cannot be read are kept, the read is retried, and
     // once it succeeds they are applied to the stored list and written; nothing is written
     // over the unread list meanwhile.

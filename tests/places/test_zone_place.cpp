@@ -1,3 +1,4 @@
+#include "features/places/data/repository/geonames_index.h"
 #include "features/places/data/repository/geonames_location_repository.h"
 #include "features/places/data/repository/zone_place.h"
 #include "support/await.h"
@@ -113,6 +114,17 @@ private Q_SLOTS:
         // The system's zone id is kept, whatever the database spells it.
         QCOMPARE(place->timezone.location(), zone);
         QVERIFY(place->location);
+
+        // Found without the language's index (from the one line of the cities), and with it once
+        // a search has made it: the same city, named the same.
+        QVERIFY(GeonamesIndex::forLanguage(repo.language()));
+        const std::optional<Place> again = test::await(repo.placeOfZone(zone));
+        QVERIFY(again && again->address);
+        QCOMPARE(again->address->name, place->address->name);
+        QCOMPARE(again->address->description, place->address->description);
+        QCOMPARE(again->id.section(QStringLiteral("___"), 0, 0),
+                 place->id.section(QStringLiteral("___"), 0, 0));
+        QCOMPARE(again->location->latitude, place->location->latitude);
     }
 
     // Found once per zone; a second answer comes from memory and is the same.

@@ -218,9 +218,9 @@ std::shared_ptr<LocationsRepository> Providers::locationsRepository() {
     const QString key =
         Env::instance().contains(name) ? Env::instance().get(name).trimmed() : QString();
     if (key.isEmpty()) {
+        // Its index is made once a search needs it (the search screen opens, the device's
+        // position is looked up): until then the start costs no memory for it.
         m_locations = std::make_shared<GeonamesLocationsRepository>(m_language);
-        // The city index takes a moment: have it ready before the first search.
-        GeonamesLocationsRepository::prepareInBackground(m_language);
     } else
         m_locations = std::make_shared<GoogleLocationsRepository>(key, QLocale(m_language));
     return m_locations;

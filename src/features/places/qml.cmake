@@ -3,6 +3,7 @@ set(_places ${CMAKE_CURRENT_LIST_DIR})
 hourlune_add_qml_cpp(
   ${_places}/ui/qml/offsets_qml.h ${_places}/ui/qml/offsets_qml.cpp
   ${_places}/ui/qml/search_locations_controller.h ${_places}/ui/qml/search_locations_controller.cpp
+  ${_places}/ui/qml/places_list_model.h ${_places}/ui/qml/places_list_model.cpp
 )
 hourlune_add_qml(
   ${_places}/ui/screens/places/PlacesScreen.qml

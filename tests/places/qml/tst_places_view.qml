@@ -64,7 +64,7 @@ TestCase {
         Haptics.enabled = true;
         hapticsRecorder.clear();
         view.cards.closeOpen();
-        view.scroll.contentY = 0;
+        view.scroll.contentY = view.scroll.originY;
         view.forceActiveFocus();
         wait(400);
         hapticsRecorder.clear();
@@ -275,19 +275,27 @@ TestCase {
         verify(headerItem("headerSkeleton").visible);
     }
 
+    // Pulled down by the pointer (pressed on the header beside its place, where the list below
+    // takes the press), the header grows and its clock with it; let go, both come back.
     function test_headerClockGrowsWhenPulled() {
         const clockItem = findChild(view.header, "headerClock");
         compare(clockItem.font.pixelSize, 30);
-        view.scroll.contentY = -450;
-        verify(view.header.height > 500);
-        compare(clockItem.font.pixelSize, 80);
-        view.scroll.contentY = 0;
+        const x = view.width - 20;
+        mousePress(view, x, 20);
+        for (let y = 30; y <= 620; y += 10)
+            mouseMove(view, x, y);
+        // Half the way the pointer went, as a pull past the end goes.
+        verify(view.header.height > 300, view.header.height);
+        verify(clockItem.font.pixelSize > 50, clockItem.font.pixelSize);
+        mouseRelease(view, x, 620);
+        tryCompare(view.header, "height", 80, 3000);
+        compare(clockItem.font.pixelSize, 30);
     }
 
     function test_addNewPlaceOpensTheSearch() {
         let opened = 0;
         view.openSearch = () => ++opened;
-        view.scroll.contentY = view.scroll.contentHeight - view.scroll.height;
+        view.scroll.contentY = view.scroll.originY + view.scroll.contentHeight - view.scroll.height;
         wait(50);
         mouseClick(view.addButton);
         compare(opened, 1);
@@ -480,7 +488,7 @@ TestCase {
         if (data.tag === "Add new place") {
             let opened = 0;
             view.openSearch = () => { ++opened; return { closing: false }; };
-            view.scroll.contentY = view.scroll.contentHeight - view.scroll.height;
+            view.scroll.contentY = view.scroll.originY + view.scroll.contentHeight - view.scroll.height;
             wait(50);
             mouseDoubleClickSequence(view.addButton);
             compare(opened, 1);
@@ -584,7 +592,7 @@ TestCase {
     function test_aPlaceChosenAgainIsShown() {
         places.places = manyPlaces(14);
         wait(50);
-        compare(view.scroll.contentY, 0);
+        compare(view.scroll.contentY, view.scroll.originY);
         places.alreadyListed("p12");
         const w = view.cards.wrapperFor("p12");
         const span = spanInView(w);
@@ -677,5 +685,78 @@ TestCase {
         compare(offset.text, data.offset);
         compare(offset.visible, data.offset !== "");
         compare(headerItem("userPlaceButton").Accessible.name, data.spoken);
+    }
+
+    // Two hundred places: only the cards on screen (and a little past it) are made, and drag,
+    // delete, the keyboard and screen readers work on them as on a short list.
+    function test_twoHundredPlacesByRealInput() {
+        places.places = manyPlaces(200);
+        wait(50);
+        compare(view.cards.count, 200);
+        const made = () => Array.from(view.cards.contentItem.children)
+                                .filter(c => c.wrapper !== undefined).length;
+        verify(made() > 5 && made() < 20, made() + " cards made");
+
+        // A drag of the first card below the third.
+        const first = card(0);
+        const h = first.height;
+        const p = first.mapToItem(view, 100, h / 2);
+        mousePress(view, p.x, p.y);
+        for (let dy = 5; dy <= Math.round(1.8 * h); dy += 5)
+            mouseMove(view, p.x, p.y + dy);
+        mouseRelease(view, p.x, p.y + Math.round(1.8 * h));
+        compare(places.moves, [["p0", 3]]);
+        compare(places.places.slice(0, 4).map(p => p.id).join(" "), "p1 p2 p0 p3");
+        compare(card(2), first);
+
+        // Delete and Enter on a card delete it; the focus goes to the next one.
+        card(1).forceActiveFocus();
+        keyClick(Qt.Key_Delete);
+        tryCompare(card(1), "offset", -0.3 * card(1).width, 1000);
+        keyClick(Qt.Key_Return);
+        compare(places.deletes, ["p2"]);
+        compare(view.cards.count, 199);
+        tryVerify(() => focused() === card(1), 1000);
+        compare(card(1).place.id, "p0");
+
+        // Ctrl+Down moves the focused card; Tab walks on through cards made as they come into
+        // view, each clear of the header and the dial, and speaking its place.
+        keyClick(Qt.Key_Down, Qt.ControlModifier);
+        compare(places.moves[1], ["p0", 3]);
+        verify(focused() === card(2));
+        for (let i = 3; i < 30; ++i) {
+            keyClick(Qt.Key_Tab);
+            verify(focused() === card(i), "Tab " + i);
+            compare(focused().Accessible.role, Accessible.ListItem);
+            compare(focused().Accessible.name, places.places[i].name);
+            const span = spanInView(focused());
+            verify(span[0] >= view.header.height - 0.5
+                   && span[1] <= view.height - view.dial.height + 0.5, "Tab " + i + ": " + span);
+        }
+        verify(made() < 20, made() + " cards made after the walk");
+        // From far down, Up and Shift+Tab come back card by card.
+        keyClick(Qt.Key_Up);
+        verify(focused() === card(28));
+        keyClick(Qt.Key_Backtab);
+        verify(focused() === card(27));
+
+        // The end of the list: Down from the last card reaches "Add new place", Shift+Tab
+        // from there the last card again.
+        view.cards.focusEntry(198);
+        verify(focused() === card(198));
+        keyClick(Qt.Key_Down);
+        verify(focused() === view.addButton);
+        keyClick(Qt.Key_Backtab);
+        verify(focused() === card(198));
+        compare(card(198).place.id, "p199");
+
+        // A card slid out and scrolled away before its slide has ended still deletes its place.
+        view.cards.positionViewAtBeginning();
+        wait(50);
+        const doomed = card(0).place.id;
+        slide(card(0), 0.8);
+        view.cards.positionViewAtIndex(150, ListView.Beginning);
+        verify(!view.cards.entry(0));
+        tryVerify(() => places.deletes.indexOf(doomed) >= 0, 1000);
     }
 }

@@ -50,15 +50,18 @@ Rectangle {
             view.cards.lift = 0;
             view.cards.closeOpen();
             for (let i = 0; i < view.cards.count; ++i) {
-                view.cards.entry(i).wrapper.offset = 0;
-                const menu = view.cards.entry(i).wrapper.card.menu.menu;
+                const entry = view.cards.entry(i);
+                if (!entry)
+                    continue;
+                entry.wrapper.offset = 0;
+                const menu = entry.wrapper.card.menu.menu;
                 if (menu)
                     menu.close();
             }
-            view.scroll.contentY = 0;
+            view.scroll.contentY = view.scroll.originY;
             if (page === "dial") {
                 // Down to "Add new place", clear of the dial (scrolling closes slid cards).
-                view.scroll.contentY = view.scroll.contentHeight - view.scroll.height;
+                view.scroll.contentY = view.scroll.originY + view.scroll.contentHeight - view.scroll.height;
                 view.cards.entry(1).wrapper.open();
             }
             if (page === "focus") {

@@ -9,6 +9,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <qcoro/qcorotimer.h>
 
 namespace hourlune {
@@ -175,11 +176,13 @@ void PlacesBloc::_savePlaces() {
     startWrite(m_storage->savePlaces(state().places));
 }
 
-QCoro::Task<> PlacesBloc::_onLoad(PlacesBlocEventLoad, Emitter emit) {
-    checkSystemZone();
-    if (m_zoneTimer->interval() > 0)
-        m_zoneTimer->start();
-    add(PlacesBlocEventGetUserLocation{});
+QCoro::Task<> PlacesBloc::_onLoad(PlacesBlocEventLoad event, Emitter emit) {
+    if (!event.storedOnly) {
+        checkSystemZone();
+        if (m_zoneTimer->interval() > 0)
+            m_zoneTimer->start();
+        add(PlacesBlocEventGetUserLocation{});
+    }
     if (m_loaded || m_reading)
         co_return;
     m_reading = true;
@@ -383,7 +386,16 @@ QString PlacesBloc::freshId(const QString &id, const QSet<QString> &taken) {
     return fresh;
 }
 
+namespace {
+std::atomic<quint64> g_qmlMaps{0};
+} // namespace
+
+quint64 PlacesBloc::qmlMapCount() {
+    return g_qmlMaps.load(std::memory_order_relaxed);
+}
+
 QVariantMap PlacesBloc::toQml(const PlaceEntity &place) {
+    g_qmlMaps.fetch_add(1, std::memory_order_relaxed);
     QVariantMap map;
     map.insert(QStringLiteral("id"), place.id);
     map.insert(QStringLiteral("name"), place.name.value_or(QString()));

@@ -83,6 +83,9 @@ public:
     bool isUserLocationLoading() const { return state().isUserLocationLoading; }
 
     Q_INVOKABLE void load() { add(PlacesBlocEventLoad{}); }
+    // Only the stored list and places, read at once: the screen shows them in its first frame,
+    // before the rest of `load` runs.
+    Q_INVOKABLE void readStored() { add(PlacesBlocEventLoad{true}); }
     Q_INVOKABLE void getUserLocation() { add(PlacesBlocEventGetUserLocation{}); }
     // Clears the user's own place ("Use my location").
     Q_INVOKABLE void useDeviceLocation() { add(PlacesBlocEventUseDeviceLocation{}); }
@@ -97,6 +100,8 @@ public:
 
     // A place as QML sees it: id, name, title, description, timezone, latitude, longitude.
     static QVariantMap toQml(const PlaceEntity &place);
+    // How many maps toQml has made in this process (the start-up bench prints it).
+    static quint64 qmlMapCount();
 
 Q_SIGNALS:
     // A create was refused: the place with this id is already in the list.

@@ -30,8 +30,14 @@ struct PlacesBlocState {
     QString toString() const;
 };
 
+// Reads the stored list (once); unless `storedOnly`, also starts watching the system zone and
+// looking up the device's place.
 struct PlacesBlocEventLoad {
-    QString toString() const { return QStringLiteral("PlacesBlocEventLoad"); }
+    bool storedOnly = false;
+    QString toString() const {
+        return storedOnly ? QStringLiteral("PlacesBlocEventLoad(stored only)")
+                          : QStringLiteral("PlacesBlocEventLoad");
+    }
 };
 
 struct PlacesBlocEventGetUserLocation {

@@ -19,6 +19,10 @@
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <sys/mman.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace hourlune {
 
@@ -105,9 +109,11 @@ namespace {
 
 // The cache file: a header, the cities, the folded names and their keys, and an MD5 of all
 // that. Host byte order: the file never leaves the machine (a file from another order fails
-// the marker check and is built over).
+// the marker check and is built over). The names and the keys start on 8-byte boundaries, so
+// that a search reads them where the file is mapped.
 constexpr char kCacheMagic[8] = {'H', 'L', 'G', 'N', 'A', 'M', 'E', 'S'};
-constexpr quint32 kCacheFormat = 1;
+constexpr quint32 kCacheFormat = 2;
+constexpr qsizetype kAlignment = 8;
 constexpr quint32 kByteOrderMarker = 0x01020304;
 constexpr int kDigestSize = 16;
 
@@ -116,6 +122,7 @@ public:
     explicit Reader(QByteArrayView data)
         : m_data(data) {}
     bool ok() const { return m_ok; }
+    void align() { take(quint64((kAlignment - m_at % kAlignment) % kAlignment)); }
     QByteArrayView take(quint64 size) {
         if (!m_ok || size > quint64(m_data.size() - m_at)) {
             m_ok = false;
@@ -143,6 +150,10 @@ template <typename T> void put(QByteArray &out, T value) {
     out.append(reinterpret_cast<const char *>(&value), sizeof(T));
 }
 
+void padTo8(QByteArray &out) {
+    out.append((kAlignment - out.size() % kAlignment) % kAlignment, '\0');
+}
+
 } // namespace
 
 std::shared_ptr<const GeonamesNames> GeonamesNames::load(const GeonamesDatabase &database,
@@ -153,9 +164,14 @@ std::shared_ptr<const GeonamesNames> GeonamesNames::load(const GeonamesDatabase 
     if (auto cached = read(cacheFile, version))
         return cached;
     auto built = build(database);
-    // Without cities (a database that cannot be read) there is nothing worth keeping.
-    if (built->cityCount() > 0)
-        built->save(cacheFile);
+    // Without cities (a database that cannot be read) there is nothing worth keeping. Once
+    // written, the names are read back from the file: its pages rather than the heap hold them.
+    if (built->cityCount() > 0 && built->save(cacheFile)) {
+        if (auto reread = mapped(cacheFile, version)) {
+            reread->m_origin = Origin::built;
+            return reread;
+        }
+    }
     return built;
 }
 
@@ -255,6 +271,7 @@ void GeonamesKeys::addKey(const QString &folded, int city, quint16 flags) {
 }
 
 void GeonamesKeys::finish() {
+    own(); // the pool is complete: the keys' texts are read through the views
     std::sort(m_keys.begin(), m_keys.end(), [this](const Key &a, const Key &b) {
         const int order = text(a).compare(text(b));
         return order != 0 ? order < 0 : a.city < b.city;
@@ -275,12 +292,20 @@ void GeonamesKeys::finish() {
         m_keys.erase(kept + 1, m_keys.end());
     m_keys.shrink_to_fit();
     m_pool.squeeze();
+    own();
+}
+
+void GeonamesKeys::own() {
+    m_text = m_pool.constData();
+    m_textSize = m_pool.size();
+    m_items = m_keys.data();
+    m_count = m_keys.size();
 }
 
 void GeonamesKeys::collect(QStringView prefix, std::vector<Match> &found) const {
-    auto it = std::lower_bound(m_keys.begin(), m_keys.end(), prefix,
+    auto it = std::lower_bound(begin(), end(), prefix,
                                [this](const Key &a, QStringView b) { return text(a) < b; });
-    for (; it != m_keys.end() && text(*it).startsWith(prefix); ++it)
+    for (; it != end() && text(*it).startsWith(prefix); ++it)
         found.push_back({int(it->city), it->flags, it->length == prefix.size()});
 }
 
@@ -290,19 +315,51 @@ size_t GeonamesKeys::memoryBytes() const {
 
 std::shared_ptr<const GeonamesNames> GeonamesNames::read(const QString &file,
                                                          const QByteArray &version) {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly) || in.size() < qint64(sizeof(kCacheMagic)) + kDigestSize ||
-        in.size() > (qint64(1) << 30))
+    return mapped(file, version);
+}
+
+std::shared_ptr<GeonamesNames> GeonamesNames::mapped(const QString &file,
+                                                     const QByteArray &version) {
+    auto in = std::make_unique<QFile>(file);
+    if (!in->open(QIODevice::ReadOnly) || in->size() < qint64(sizeof(kCacheMagic)) + kDigestSize ||
+        in->size() > (qint64(1) << 30))
         return nullptr;
-    const QByteArray data = in.readAll();
-    if (data.size() != in.size())
+    const qint64 size = in->size();
+    // Read-only and shared: the pages are the file's, not the process's own memory.
+    uchar *map = in->map(0, size);
+    if (!map) {
+        QByteArray data = in->readAll();
+        if (data.size() != size)
+            return nullptr;
+        auto names = parse(data, version);
+        if (names)
+            names->m_bytes = std::move(data);
+        return names;
+    }
+    auto names = parse(QByteArrayView(map, size), version);
+    if (!names)
         return nullptr;
-    return fromBytes(data, version);
+    names->m_file = std::move(in);
+    names->m_map = map;
+    names->m_mapSize = size;
+    names->release(); // the digest has read every page
+    return names;
 }
 
 std::shared_ptr<const GeonamesNames> GeonamesNames::fromBytes(QByteArrayView data,
                                                               const QByteArray &version) {
-    if (data.size() < qsizetype(sizeof(kCacheMagic)) + kDigestSize)
+    // A copy of its own (its buffer stays where it is when moved), which the views point into.
+    QByteArray bytes(data.data(), data.size());
+    auto names = parse(bytes, version);
+    if (names)
+        names->m_bytes = std::move(bytes);
+    return names;
+}
+
+std::shared_ptr<GeonamesNames> GeonamesNames::parse(QByteArrayView data,
+                                                    const QByteArray &version) {
+    if (data.size() < qsizetype(sizeof(kCacheMagic)) + kDigestSize ||
+        quintptr(data.data()) % kAlignment != 0)
         return nullptr;
     const QByteArrayView body = data.chopped(kDigestSize);
     if (QCryptographicHash::hash(body, QCryptographicHash::Md5) != data.last(kDigestSize))
@@ -317,33 +374,47 @@ std::shared_ptr<const GeonamesNames> GeonamesNames::fromBytes(QByteArrayView dat
     if (!reader.ok() || names->m_version != version)
         return nullptr;
     const quint32 cityCount = reader.value<quint32>();
-    names->m_cities = reader.take(reader.value<quint64>()).toByteArray();
+    const QByteArrayView cities = reader.take(reader.value<quint64>());
     // Sizes are checked against the file before they are multiplied.
+    reader.align();
     const quint64 poolSize = std::min<quint64>(reader.value<quint64>(), quint64(body.size()));
     const QByteArrayView pool = reader.take(poolSize * 2);
+    reader.align();
     const quint64 keyCount = std::min<quint64>(reader.value<quint64>(), quint64(body.size()));
     const QByteArrayView keys = reader.take(keyCount * sizeof(GeonamesKeys::Key));
     if (!reader.ok() || cityCount > quint32(std::numeric_limits<int>::max()) ||
-        quint64(names->m_cities.count('\n')) != cityCount)
+        quint64(cities.count('\n')) != cityCount)
         return nullptr;
+    names->m_cities = QByteArray::fromRawData(cities.data(), cities.size());
     names->m_cityCount = int(cityCount);
     GeonamesKeys &loaded = names->m_keys;
-    loaded.m_pool = QString(reinterpret_cast<const QChar *>(pool.data()), qsizetype(poolSize));
-    loaded.m_keys.resize(keyCount);
-    if (!keys.isEmpty()) // an empty vector may have no storage to copy into
-        std::memcpy(loaded.m_keys.data(), keys.data(), size_t(keys.size()));
-    for (const GeonamesKeys::Key &key : loaded.m_keys) {
+    loaded.m_text = reinterpret_cast<const QChar *>(pool.data());
+    loaded.m_textSize = qsizetype(poolSize);
+    loaded.m_items = reinterpret_cast<const GeonamesKeys::Key *>(keys.data());
+    loaded.m_count = size_t(keyCount);
+    for (const GeonamesKeys::Key &key : loaded) {
         if (key.city >= cityCount || quint64(key.offset) + key.length > poolSize)
             return nullptr;
     }
     return names;
 }
 
+GeonamesNames::~GeonamesNames() {
+    if (m_file && m_map)
+        m_file->unmap(m_map);
+}
+
+void GeonamesNames::release() const {
+    if (m_map)
+        ::madvise(m_map, size_t(m_mapSize), MADV_DONTNEED);
+}
+
 bool GeonamesNames::save(const QString &file) const {
-    const QString &pool = m_keys.m_pool;
-    const auto &keys = m_keys.m_keys;
+    const QStringView pool(m_keys.m_text, m_keys.m_textSize);
+    const GeonamesKeys::Key *keys = m_keys.m_items;
+    const size_t keyCount = m_keys.m_count;
     QByteArray out;
-    out.reserve(m_cities.size() + qsizetype(m_keys.memoryBytes()) + 256);
+    out.reserve(m_cities.size() + 2 * pool.size() + qsizetype(keyCount * 12) + 256);
     out.append(kCacheMagic, sizeof(kCacheMagic));
     put<quint32>(out, kCacheFormat);
     put<quint32>(out, kByteOrderMarker);
@@ -352,11 +423,13 @@ bool GeonamesNames::save(const QString &file) const {
     put<quint32>(out, quint32(m_cityCount));
     put<quint64>(out, quint64(m_cities.size()));
     out.append(m_cities);
+    padTo8(out);
     put<quint64>(out, quint64(pool.size()));
-    out.append(reinterpret_cast<const char *>(pool.constData()), pool.size() * 2);
-    put<quint64>(out, quint64(keys.size()));
-    out.append(reinterpret_cast<const char *>(keys.data()),
-               qsizetype(keys.size() * sizeof(GeonamesKeys::Key)));
+    out.append(reinterpret_cast<const char *>(pool.data()), pool.size() * 2);
+    padTo8(out);
+    put<quint64>(out, quint64(keyCount));
+    out.append(reinterpret_cast<const char *>(keys),
+               qsizetype(keyCount * sizeof(GeonamesKeys::Key)));
     out.append(QCryptographicHash::hash(out, QCryptographicHash::Md5));
 
     if (!QDir().mkpath(QFileInfo(file).absolutePath()))
@@ -382,19 +455,153 @@ size_t GeonamesNames::memoryBytes() const {
 
 // Index -------------------------------------------------------------------------------------
 
-std::shared_ptr<const GeonamesIndex> GeonamesIndex::forLanguage(const QString &language) {
-    static std::mutex mutex;
-    static std::shared_ptr<const GeonamesNames> names;
-    static std::map<QString, std::shared_ptr<const GeonamesIndex>> built;
-    const std::lock_guard lock(mutex);
-    auto &slot = built[language];
-    if (!slot) {
-        const GeonamesDatabase database = GeonamesDatabase::installed();
+namespace {
+
+// Names a city in the UI language: its own name, state and country from the language's
+// catalogue where it has them. Countries, states and zones repeat: one copy of each is kept.
+class CityNamer {
+public:
+    CityNamer(const QString &language, const QString &localeDir)
+        : m_ui(openCatalog(languageCandidates(language), localeDir))
+        , m_uiLanguage(QLocale(language).language()) {}
+
+    // `renamed`: the catalogue names the city otherwise than the database.
+    GeonamesIndex::City name(const GeonamesRecord &r, bool *renamed = nullptr) {
+        GeonamesIndex::City city;
+        const std::optional<QByteArrayView> uiName = m_ui ? m_ui->lookup(r.id) : std::nullopt;
+        city.name = QString::fromUtf8(uiName ? *uiName : QByteArrayView(r.name));
+        if (renamed)
+            *renamed = uiName && *uiName != r.name;
+        city.state = translated(r.stateKey(), r.state, {});
+        city.country = translated(r.countryCode, r.country, r.countryCode);
+        city.countryCode = shared(m_zones, r.countryCode);
+        city.timezone = shared(m_zones, r.timezone);
+        city.latitude = r.latitude;
+        city.longitude = r.longitude;
+        city.population = r.population;
+        return city;
+    }
+
+private:
+    static QString shared(QHash<QByteArray, QString> &texts, const QByteArray &text) {
+        auto it = texts.find(text);
+        return it != texts.end() ? *it : *texts.insert(text, QString::fromUtf8(text));
+    }
+    // The catalogue's text for `key`; else, for a country (`territory` given), Qt's name for it
+    // in the UI language when Qt has a locale of that language there; else the English one.
+    QString translated(const QByteArray &key, const QByteArray &english,
+                       const QByteArray &territory) {
+        auto it = m_texts.find(key);
+        if (it != m_texts.end())
+            return *it;
+        std::optional<QByteArrayView> found;
+        if (m_ui && !key.isEmpty())
+            found = m_ui->lookup(key);
+        const QString value = found                 ? QString::fromUtf8(*found)
+                              : territory.isEmpty() ? QString::fromUtf8(english)
+                                                    : territoryName(territory, english);
+        m_texts.insert(key, value);
+        return value;
+    }
+    QString territoryName(const QByteArray &code, const QByteArray &english) const {
+        if (m_ui && m_uiLanguage != QLocale::English && m_uiLanguage != QLocale::C) {
+            const QLocale::Territory territory =
+                QLocale::codeToTerritory(QString::fromLatin1(code));
+            const QLocale locale(m_uiLanguage, territory);
+            if (territory != QLocale::AnyTerritory && locale.language() == m_uiLanguage &&
+                locale.territory() == territory && !locale.nativeTerritoryName().isEmpty())
+                return locale.nativeTerritoryName();
+        }
+        return QString::fromUtf8(english);
+    }
+
+    std::unique_ptr<GettextCatalog> m_ui;
+    QLocale::Language m_uiLanguage;
+    QHash<QByteArray, QString> m_texts;
+    QHash<QByteArray, QString> m_zones;
+};
+
+// The names every language shares and the indexes made so far, for the installed database.
+struct Installed {
+    std::mutex mutex;
+    std::shared_ptr<const GeonamesNames> names;
+    std::map<QString, std::shared_ptr<const GeonamesIndex>> built;
+
+    static Installed &instance() {
+        static Installed installed;
+        return installed;
+    }
+    // With the mutex held.
+    const std::shared_ptr<const GeonamesNames> &namesOf(const GeonamesDatabase &database) {
         if (!names)
             names = GeonamesNames::load(database, GeonamesNames::defaultCacheFile());
-        slot = std::make_shared<const GeonamesIndex>(language, names, database.localeDir());
+        return names;
+    }
+};
+
+void giveBackFreedMemory() {
+#ifdef __GLIBC__
+    // Reading the catalogues and the cities leaves megabytes of freed blocks in this worker's
+    // arena, which the allocator would otherwise keep for good.
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
+std::shared_ptr<const GeonamesIndex> GeonamesIndex::forLanguage(const QString &language) {
+    Installed &installed = Installed::instance();
+    const std::lock_guard lock(installed.mutex);
+    auto &slot = installed.built[language];
+    if (!slot) {
+        const GeonamesDatabase database = GeonamesDatabase::installed();
+        slot = std::make_shared<const GeonamesIndex>(language, installed.namesOf(database),
+                                                     database.localeDir());
+        giveBackFreedMemory();
     }
     return slot;
+}
+
+std::optional<std::pair<int, GeonamesIndex::City>>
+GeonamesIndex::installedCity(const QString &language, const QString &zone, double latitude,
+                             double longitude) {
+    Installed &installed = Installed::instance();
+    const std::lock_guard lock(installed.mutex);
+    const auto matches = [&](const auto &city) {
+        return city.timezone == zone && city.latitude == latitude && city.longitude == longitude;
+    };
+    if (const auto built = installed.built.find(language); built != installed.built.end()) {
+        const auto &cities = built->second->cities();
+        for (int i = 0; i < int(cities.size()); ++i) {
+            if (matches(cities[size_t(i)]))
+                return std::pair{i, cities[size_t(i)]};
+        }
+        return std::nullopt;
+    }
+    // One line of the cities is read, not the index built.
+    const GeonamesDatabase database = GeonamesDatabase::installed();
+    const std::shared_ptr<const GeonamesNames> &names = installed.namesOf(database);
+    const QByteArray &lines = names->cityLines();
+    const QByteArray field = '\t' + zone.toUtf8() + '\t';
+    std::optional<std::pair<int, City>> found;
+    qsizetype at = 0;
+    for (int i = 0; at < lines.size() && !found; ++i) {
+        qsizetype end = lines.indexOf('\n', at);
+        if (end < 0)
+            end = lines.size();
+        const QByteArrayView line = QByteArrayView(lines).sliced(at, end - at);
+        at = end + 1;
+        if (!line.contains(field))
+            continue;
+        for (const GeonamesRecord &record : GeonamesDatabase::fromTsv(line)) {
+            if (QString::fromUtf8(record.timezone) == zone && record.latitude == latitude &&
+                record.longitude == longitude)
+                found = std::pair{i, CityNamer(language, database.localeDir()).name(record)};
+        }
+    }
+    names->release();
+    giveBackFreedMemory();
+    return found;
 }
 
 GeonamesIndex::GeonamesIndex(const QString &language, const QString &localeDir)
@@ -409,63 +616,17 @@ GeonamesIndex::GeonamesIndex(const QString &language, std::shared_ptr<const Geon
     : m_language(language)
     , m_names(std::move(names)) {
     const std::vector<GeonamesRecord> raw = m_names->records();
-    const std::unique_ptr<GettextCatalog> ui = openCatalog(languageCandidates(language), localeDir);
-    const QLocale::Language uiLanguage = QLocale(language).language();
-
-    // Country, state and zone names repeat: keep one copy of each.
-    QHash<QByteArray, QString> shared;
-    const auto translated = [&shared, &ui](const QByteArray &key, const QByteArray &english,
-                                           const auto &fallback) {
-        auto it = shared.find(key);
-        if (it != shared.end())
-            return *it;
-        std::optional<QByteArrayView> found;
-        if (ui && !key.isEmpty())
-            found = ui->lookup(key);
-        const QString value = found ? QString::fromUtf8(*found) : fallback(english);
-        shared.insert(key, value);
-        return value;
-    };
-    const auto asIs = [](const QByteArray &english) { return QString::fromUtf8(english); };
-    // A country the catalogue does not name: Qt's name for it in the UI language, when Qt has
-    // a locale of that language there.
-    const auto territoryName = [uiLanguage, ui = ui.get()](const QByteArray &code) {
-        return [=](const QByteArray &english) {
-            if (ui && uiLanguage != QLocale::English && uiLanguage != QLocale::C) {
-                const QLocale::Territory territory =
-                    QLocale::codeToTerritory(QString::fromLatin1(code));
-                const QLocale locale(uiLanguage, territory);
-                if (territory != QLocale::AnyTerritory && locale.language() == uiLanguage &&
-                    locale.territory() == territory && !locale.nativeTerritoryName().isEmpty())
-                    return locale.nativeTerritoryName();
-            }
-            return QString::fromUtf8(english);
-        };
-    };
-    QHash<QByteArray, QString> zones;
-    const auto zone = [&zones](const QByteArray &text) {
-        auto it = zones.find(text);
-        return it != zones.end() ? *it : *zones.insert(text, QString::fromUtf8(text));
-    };
-
+    CityNamer namer(language, localeDir);
     m_cities.reserve(raw.size());
     m_tree.reserve(raw.size());
     for (const GeonamesRecord &r : raw) {
         const int i = int(m_cities.size());
-        City city;
-        const std::optional<QByteArrayView> uiName = ui ? ui->lookup(r.id) : std::nullopt;
-        city.name = QString::fromUtf8(uiName ? *uiName : QByteArrayView(r.name));
-        if (uiName && *uiName != r.name) {
+        bool renamed = false;
+        City city = namer.name(r, &renamed);
+        if (renamed) {
             QStringList seen;
             m_shown.add(i, city.name, GeonamesKeys::primary, seen);
         }
-        city.state = translated(r.stateKey(), r.state, asIs);
-        city.country = translated(r.countryCode, r.country, territoryName(r.countryCode));
-        city.countryCode = zone(r.countryCode);
-        city.timezone = zone(r.timezone);
-        city.latitude = r.latitude;
-        city.longitude = r.longitude;
-        city.population = r.population;
 
         Point point{0, 0, 0, i};
         double v[3];
@@ -478,6 +639,7 @@ GeonamesIndex::GeonamesIndex(const QString &language, std::shared_ptr<const Geon
     }
     m_shown.finish();
     buildTree(0, int(m_tree.size()), 0);
+    m_names->release(); // the cities have been read from it
 }
 
 QString GeonamesIndex::fold(QStringView text) {

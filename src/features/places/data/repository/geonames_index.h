@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace hourlune {
@@ -27,6 +29,11 @@ public:
         bool exact; // the whole text of the key, not a prefix of it
     };
 
+    GeonamesKeys() = default;
+    // The views may point into its own pool: never copied.
+    GeonamesKeys(const GeonamesKeys &) = delete;
+    GeonamesKeys &operator=(const GeonamesKeys &) = delete;
+
     // Adds the folded name, and its short form ("st" for "saint"), unless `seen` (the names
     // of this city added so far) has it.
     void add(int city, const QString &name, quint16 flags, QStringList &seen);
@@ -34,13 +41,14 @@ public:
     void finish();
     // Keys that start with `prefix` (a folded text), in no particular order.
     void collect(QStringView prefix, std::vector<Match> &found) const;
-    size_t size() const { return m_keys.size(); }
+    size_t size() const { return m_count; }
+    // Bytes on the heap (keys read from a mapped file take none).
     size_t memoryBytes() const;
 
 private:
     friend class GeonamesNames;
     struct Key {
-        quint32 offset; // into m_pool
+        quint32 offset; // into the pool
         quint32 city;
         quint16 length;
         quint16 flags;
@@ -48,12 +56,19 @@ private:
     static_assert(sizeof(Key) == 12);
 
     void addKey(const QString &folded, int city, quint16 flags);
-    QStringView text(const Key &key) const {
-        return QStringView(m_pool).mid(key.offset, key.length);
-    }
+    QStringView text(const Key &key) const { return QStringView(m_text + key.offset, key.length); }
+    const Key *begin() const { return m_items; }
+    const Key *end() const { return m_items + m_count; }
+    // Points the views at the owned pool and keys.
+    void own();
 
+    // Built here: owned. Read from the cache: views into its bytes, which the names hold.
     QString m_pool;          // every folded name, back to back
     std::vector<Key> m_keys; // sorted by text
+    const QChar *m_text = nullptr;
+    qsizetype m_textSize = 0;
+    const Key *m_items = nullptr;
+    size_t m_count = 0;
 };
 
 // The part of the city index that no UI language changes: every city and every name it has in
@@ -77,6 +92,9 @@ public:
                                                           const QByteArray &version);
     // Written whole or not at all; false when it could not be.
     bool save(const QString &file) const;
+    // Read from a file: its pages leave the process's memory (they stay in the system's file
+    // cache) until a search reads them again.
+    void release() const;
 
     // <the app's cache folder>/geonames-names.bin, or empty when there is no cache folder.
     static QString defaultCacheFile();
@@ -85,17 +103,32 @@ public:
     const QByteArray &version() const { return m_version; }
     int cityCount() const { return m_cityCount; }
     std::vector<GeonamesRecord> records() const;
+    // The cities in GeonamesDatabase::toTsv form, one a line in the database's order.
+    const QByteArray &cityLines() const { return m_cities; }
     // Every name of every city in every language; the database's names are `primary`.
     const GeonamesKeys &keys() const { return m_keys; }
     size_t keyCount() const { return m_keys.size(); }
     size_t memoryBytes() const;
 
+    ~GeonamesNames();
+
 private:
+    // The file mapped (or, where it cannot be, read) and parsed.
+    static std::shared_ptr<GeonamesNames> mapped(const QString &file, const QByteArray &version);
+    // Checks the cache's bytes and points the cities and keys at them.
+    static std::shared_ptr<GeonamesNames> parse(QByteArrayView data, const QByteArray &version);
+
     Origin m_origin = Origin::built;
     QByteArray m_version;
-    QByteArray m_cities; // GeonamesDatabase::toTsv form
+    QByteArray m_cities; // GeonamesDatabase::toTsv form (read from a file: over its bytes)
     int m_cityCount = 0;
     GeonamesKeys m_keys;
+    // Where the bytes of a cache read back live: a read-only shared map of the file (file
+    // pages, which the system can drop and read again), or a copy.
+    std::unique_ptr<QFile> m_file;
+    uchar *m_map = nullptr;
+    qint64 m_mapSize = 0;
+    QByteArray m_bytes;
 };
 
 // The offline city database (libgeonames, ~24,000 cities) with its name index and a spatial
@@ -120,6 +153,11 @@ public:
     // first use and kept while anyone holds it (thread-safe). The names are cached in the
     // app's cache folder and shared by every language.
     static std::shared_ptr<const GeonamesIndex> forLanguage(const QString &language);
+    // The installed database's city in `zone` at exactly that point, with its number in the
+    // database and its names in the UI language; from the language's index where it is made,
+    // otherwise from the one line of the names' cache, without making the index.
+    static std::optional<std::pair<int, City>>
+    installedCity(const QString &language, const QString &zone, double latitude, double longitude);
 
     // Builds an index of the installed database now, without a cache; `localeDir` holds
     // <lang>/LC_MESSAGES/geonames.mo.

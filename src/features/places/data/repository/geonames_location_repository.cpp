@@ -52,8 +52,7 @@ std::shared_ptr<const GeonamesIndex> indexOf(const std::shared_ptr<const Geoname
     return given ? given : GeonamesIndex::forLanguage(language);
 }
 
-SearchLocationEntity candidate(const GeonamesIndex &index, int city) {
-    const GeonamesIndex::City &c = index.cities()[city];
+SearchLocationEntity candidate(int city, const GeonamesIndex::City &c) {
     QStringList rest;
     for (const QString &part : {c.state, c.country}) {
         if (!part.isEmpty())
@@ -64,6 +63,10 @@ SearchLocationEntity candidate(const GeonamesIndex &index, int city) {
     entity.address = LocationAddress{c.name, rest.join(QStringLiteral(", ")), QString()};
     entity.location = LocationPoint{c.latitude, c.longitude};
     return entity;
+}
+
+SearchLocationEntity candidate(const GeonamesIndex &index, int city) {
+    return candidate(city, index.cities()[size_t(city)]);
 }
 
 // The city a candidate of ours names, or none for ids from elsewhere.
@@ -140,17 +143,24 @@ QCoro::Task<std::optional<Place>> GeonamesLocationsRepository::placeOfZone(QStri
         const std::optional<ZoneCity> city = offlineCityOfZone(zone);
         if (!city)
             return std::nullopt;
-        // The same record in the index, for its names in the UI language.
-        const auto held = indexOf(given, language);
-        const GeonamesIndex &index = *held;
-        const auto &cities = index.cities();
-        for (int i = 0; i < int(cities.size()); ++i) {
-            const GeonamesIndex::City &c = cities[size_t(i)];
-            if (c.timezone == city->timezone && c.latitude == city->latitude &&
-                c.longitude == city->longitude) {
-                const SearchLocationEntity hit = candidate(index, i);
-                return Place(hit.id, hit.address.name, hit.address, Timezone(zone), hit.location);
+        // The same record, for its names in the UI language. Of the installed database, from
+        // its one line: the index is made only once a search needs it.
+        std::optional<std::pair<int, GeonamesIndex::City>> same;
+        if (given) {
+            const auto &cities = given->cities();
+            for (int i = 0; i < int(cities.size()) && !same; ++i) {
+                const GeonamesIndex::City &c = cities[size_t(i)];
+                if (c.timezone == city->timezone && c.latitude == city->latitude &&
+                    c.longitude == city->longitude)
+                    same = std::pair{i, c};
             }
+        } else {
+            same = GeonamesIndex::installedCity(language, city->timezone, city->latitude,
+                                                city->longitude);
+        }
+        if (same) {
+            const SearchLocationEntity hit = candidate(same->first, same->second);
+            return Place(hit.id, hit.address.name, hit.address, Timezone(zone), hit.location);
         }
         QStringList rest;
         for (const QString &part : {city->state, city->country}) {
@@ -167,6 +177,11 @@ QCoro::Task<std::optional<Place>> GeonamesLocationsRepository::placeOfZone(QStri
     } catch (...) {
         co_return std::nullopt;
     }
+}
+
+void GeonamesLocationsRepository::prepare() {
+    if (!m_index)
+        prepareInBackground(m_language);
 }
 
 void GeonamesLocationsRepository::prepareInBackground(const QString &language) {

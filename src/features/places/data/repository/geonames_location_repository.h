@@ -28,6 +28,8 @@ public:
                                                               double longitude) override;
     QCoro::Task<Place> get(SearchLocationEntity candidate) override;
     QCoro::Task<std::optional<Place>> placeOfZone(QString zone) override;
+    // Makes the installed database's index for the language on a worker.
+    void prepare() override;
 
     // Starts building the language's index on a worker thread and returns; searches wait for
     // it rather than build it again.

@@ -24,6 +24,9 @@ public:
     // The city a time zone is named after ("Europe/Berlin": Berlin), named in the UI language
     // and carrying that zone; none when the zone names no known city. Never throws.
     virtual QCoro::Task<std::optional<Place>> placeOfZone(QString zone);
+    // A search is about to come (its screen opened): what it needs can be made ready now,
+    // without waiting on it.
+    virtual void prepare() {}
 };
 
 // The 21-character random part of candidate ids, from a cryptographically secure source.

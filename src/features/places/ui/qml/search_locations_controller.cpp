@@ -108,6 +108,8 @@ void SearchLocationsController::setPlacesBloc(QObject *bloc) {
     if (places == m_bloc)
         return;
     m_bloc = places;
+    if (const auto locations = client())
+        locations->prepare(); // the screen is open: the first keystroke is near
     Q_EMIT placesBlocChanged();
 }
 

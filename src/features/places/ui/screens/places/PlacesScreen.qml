@@ -12,6 +12,13 @@ Item {
         view.requestSearch();
     }
 
+    // The stored places are in the first frame; the rest of the start (the system zone, the
+    // device's place) comes after it.
+    Component.onCompleted: {
+        if (Providers.placesBloc)
+            Providers.placesBloc.readStored();
+    }
+
     Accessible.role: Accessible.Pane
     Accessible.name: qsTranslate("AppLocalizations", "Places")
 

@@ -23,12 +23,13 @@ Item {
     // click of a double click).
     property var searchSheet: null
 
-    readonly property alias scroll: scroll
+    // The list is the scrolling view: its content starts at `originY` (the header's room).
+    readonly property alias scroll: cards
     readonly property alias header: header
     readonly property alias cards: cards
     readonly property alias dial: dial
-    readonly property alias addButton: addButton
-    readonly property alias copyAllButton: copyAll
+    readonly property Item addButton: cards.footerItem ? cards.footerItem.button : null
+    readonly property Item copyAllButton: cards.footerItem ? cards.footerItem.copyAllButton : null
 
     // The text "Copy all times" puts on the clipboard.
     function allTimesText() {
@@ -38,6 +39,10 @@ Item {
     function copyAllTimes() {
         Clipboard.setText(allTimesText());
         copiedFeedback.restart();
+    }
+    Timer {
+        id: copiedFeedback
+        interval: 1500
     }
     readonly property alias scrollBar: scrollBar
     // The pinned header's height and the dial's: what covers the list at the top and bottom.
@@ -71,25 +76,26 @@ Item {
     // Scrolls so that `item` (inside the list) lies between the header and the dial.
     property bool adjusting: false
     function keepInView(item) {
-        if (!item || !contains(content, item))
+        if (!item || !contains(cards.contentItem, item))
             return;
-        const top = item.mapToItem(content, 0, 0).y;
+        const top = item.mapToItem(cards.contentItem, 0, 0).y;
         const bottom = top + item.height;
-        let y = scroll.contentY;
-        if (bottom - y > scroll.height - dialHeight)
-            y = bottom - (scroll.height - dialHeight);
+        let y = cards.contentY;
+        if (bottom - y > cards.height - dialHeight)
+            y = bottom - (cards.height - dialHeight);
         if (top - y < pinnedHeight)
             y = top - pinnedHeight;
-        y = Math.max(0, Math.min(y, scroll.contentHeight - scroll.height));
-        if (y === scroll.contentY)
+        y = Math.max(cards.originY,
+                     Math.min(y, cards.originY + cards.contentHeight - cards.height));
+        if (y === cards.contentY)
             return;
         adjusting = true;
-        scroll.contentY = y;
+        cards.contentY = y;
         adjusting = false;
     }
     // The place chosen again in the search: scroll to its card and flash it.
     function reveal(id) {
-        const wrapper = cards.wrapperFor(id);
+        const wrapper = cards.reveal(cards.places.indexOf(id));
         if (!wrapper)
             return;
         keepInView(wrapper);
@@ -120,22 +126,44 @@ Item {
         z: 1
         width: parent.width
         // 80 expanded, pinned at 65, longer while pulled down.
-        height: Math.max(root.pinnedHeight, 80 - scroll.contentY)
+        height: Math.max(root.pinnedHeight, 80 - (cards.contentY - cards.originY))
         theme: root.theme
         placesBloc: root.placesBloc
         appBloc: root.appBloc
-        backdrop: scroll
+        backdrop: cards
         onSetPlaceRequested: root.requestSearch("home")
     }
 
-    Flickable {
-        id: scroll
+    // Before the list in the focus chain: Tab from the header comes here and goes on to the
+    // first card (the list's cards are not in the item tree in their order).
+    Item {
+        id: beforeList
+        width: 1
+        height: 1
+        activeFocusOnTab: true
+        Accessible.ignored: true
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                return;
+            if (cards.count > 0)
+                cards.focusEntry(0);
+            else if (root.addButton)
+                root.addButton.forceActiveFocus(Qt.TabFocusReason);
+        }
+    }
+
+    // The list scrolls under the header and the dial; its header is the room of the expanded
+    // page header, its footer holds "Add new place".
+    PlaceCards {
+        id: cards
         anchors.fill: parent
-        // Always scrollable, so the header can be pulled even when the list is short.
-        contentHeight: Math.max(height + 1, content.height)
-        boundsBehavior: Flickable.DragAndOvershootBounds
-        flickableDirection: Flickable.VerticalFlick
-        clip: true
+        theme: root.theme
+        placesBloc: root.placesBloc
+        appBloc: root.appBloc
+        settingsBloc: root.settingsBloc
+        belowItem: root.addButton
+        aboveItem: beforeList
+        onMoved: item => root.keepInView(item)
         onContentYChanged: {
             if (!root.adjusting)
                 cards.closeOpen();
@@ -148,60 +176,70 @@ Item {
             id: scrollBar
             parent: root
             x: root.width - width
-            y: header.height
-            height: root.height - header.height - root.dialHeight
+            y: root.header.height
+            height: root.height - root.header.height - root.dialHeight
             interactive: false
-            policy: content.height > scroll.height && cards.openId === "" && cards.dragFrom < 0
+            policy: cards.contentHeight > cards.height && cards.openId === "" && cards.dragFrom < 0
                     ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
             Accessible.name: qsTranslate("AppLocalizations", "Places")
             Accessible.ignored: !visible
         }
 
-        Column {
-            id: content
-            width: scroll.width
-
-            Item {
-                width: 1
-                height: 80 // the header's room
-            }
-            PlaceCards {
-                id: cards
-                width: parent.width
+        header: Item {
+            width: 1
+            height: 80 // the header's room
+        }
+        footer: Item {
+            readonly property alias button: addButton
+            readonly property alias copyAllButton: copyAll
+            width: cards.width
+            // Under the buttons, room for the last card to scroll clear of the dial.
+            height: addButton.height + 16 + (copyAllRow.visible ? copyAllRow.height : 0) + 100
+            PlaceholderButton {
+                id: addButton
+                objectName: "addPlace"
+                x: 8
+                y: 8
+                width: parent.width - 16
                 theme: root.theme
-                placesBloc: root.placesBloc
-                appBloc: root.appBloc
-                settingsBloc: root.settingsBloc
-                belowItem: addButton
-                onMoved: item => root.keepInView(item)
-            }
-            Item {
-                width: parent.width
-                height: addButton.height + 16
-                PlaceholderButton {
-                    id: addButton
-                    objectName: "addPlace"
-                    x: 8
-                    y: 8
-                    width: parent.width - 16
-                    theme: root.theme
-                    text: qsTranslate("AppLocalizations", "Add new place")
-                    activeFocusOnTab: true
-                    onTap: root.requestSearch()
-                    Accessible.role: Accessible.Button
-                    Accessible.name: text
-                    Accessible.onPressAction: tap()
-                    Keys.onUpPressed: event => {
-                        if (cards.count > 0)
-                            cards.focusEntry(cards.count - 1);
+                text: qsTranslate("AppLocalizations", "Add new place")
+                activeFocusOnTab: true
+                onTap: root.requestSearch()
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: tap()
+                Keys.onUpPressed: event => {
+                    if (cards.count > 0)
+                        cards.focusEntry(cards.count - 1);
+                }
+                // The cards are not in the item tree in their order: Tab and Shift+Tab are
+                // given on by hand.
+                Keys.onPressed: event => {
+                    if (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab
+                            || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier)) !== 0)
+                        return;
+                    const back = event.key === Qt.Key_Backtab
+                               || (event.modifiers & Qt.ShiftModifier) !== 0;
+                    let next = null;
+                    if (!back)
+                        next = copyAllRow.visible ? copyAll : afterList.nextItemInFocusChain(true);
+                    else if (cards.count > 0)
+                        next = cards.reveal(cards.count - 1);
+                    else
+                        next = beforeList.nextItemInFocusChain(false);
+                    if (next) {
+                        next.forceActiveFocus(back ? Qt.BacktabFocusReason : Qt.TabFocusReason);
+                        event.accepted = true;
                     }
                 }
             }
             // Every listed place's time at the dial's moment, one line each, ready for a chat.
             Item {
+                id: copyAllRow
+                y: addButton.y + addButton.height + 8
                 width: parent.width
                 height: copyAll.height + 8
-                visible: root.placesBloc !== null && root.placesBloc.places.length > 0
+                visible: cards.count > 0
                 // The last place went while the button had the focus: "Add new place" takes it.
                 onVisibleChanged: {
                     if (!visible && copyAll.activeFocus)
@@ -224,16 +262,39 @@ Item {
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTranslate("AppLocalizations", "Copy all times")
                     Accessible.ignored: !parent.visible
-                    Timer {
-                        id: copiedFeedback
-                        interval: 1500
+                    // Tab goes on past the list, Shift+Tab back to "Add new place".
+                    Keys.onPressed: event => {
+                        if (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab
+                                || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier)) !== 0)
+                            return;
+                        const back = event.key === Qt.Key_Backtab
+                                   || (event.modifiers & Qt.ShiftModifier) !== 0;
+                        const next = back ? addButton : afterList.nextItemInFocusChain(true);
+                        if (next) {
+                            next.forceActiveFocus(back ? Qt.BacktabFocusReason : Qt.TabFocusReason);
+                            event.accepted = true;
+                        }
                     }
                 }
             }
-            Item {
-                width: 1
-                height: 100 // the last card scrolls clear of the dial
-            }
+        }
+    }
+
+    // After the list in the focus chain: Shift+Tab from the dial comes here and goes on to
+    // "Copy all times" (or "Add new place" when there is no place).
+    Item {
+        id: afterList
+        width: 1
+        height: 1
+        activeFocusOnTab: true
+        Accessible.ignored: true
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                return;
+            if (root.copyAllButton && root.copyAllButton.parent.visible)
+                root.copyAllButton.forceActiveFocus(Qt.BacktabFocusReason);
+            else if (root.addButton)
+                root.addButton.forceActiveFocus(Qt.BacktabFocusReason);
         }
     }
 

@@ -8,6 +8,9 @@ import Hourlune
 // Keyboard: the card takes the focus (Tab). Delete or Backspace slides it open and moves the
 // focus to the action, where Enter, Space or Delete deletes and Escape closes again. Up and Down
 // step to the neighbouring cards (`keyStep`), Ctrl+Up and Ctrl+Down move the card (`keyMove`).
+// Tab and Shift+Tab are the list's to give on (`keyTab`): its cards are made only while on
+// screen, so the focus chain of the item tree does not follow their order; Tab from a card whose
+// action is shown goes to the action first.
 // The Menu key and Shift+F10 open the card's menu ("Copy time").
 Item {
     id: root
@@ -46,6 +49,7 @@ Item {
     signal pressedCard
     signal keyStep(int delta)
     signal keyMove(int delta)
+    signal keyTab(bool forward)
     // The place is about to go while it (or its action) has the keyboard focus.
     signal removingFocused
 
@@ -111,9 +115,21 @@ Item {
     // For screen readers: the same confirmation as the Delete key.
     Accessible.onPressAction: askToDelete()
 
+    function isTab(event) {
+        return (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab)
+            && (event.modifiers & (Qt.ControlModifier | Qt.AltModifier)) === 0;
+    }
+    function isBacktab(event) {
+        return event.key === Qt.Key_Backtab || (event.modifiers & Qt.ShiftModifier) !== 0;
+    }
+
     Keys.onPressed: event => {
         const ctrl = (event.modifiers & Qt.ControlModifier) !== 0;
-        if (event.key === Qt.Key_Delete || event.key === Qt.Key_Backspace) {
+        if (isTab(event)) {
+            if (!isBacktab(event) && action.visible)
+                return; // on to the action
+            keyTab(!isBacktab(event));
+        } else if (event.key === Qt.Key_Delete || event.key === Qt.Key_Backspace) {
             if (!event.isAutoRepeat)
                 askToDelete();
         } else if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
@@ -129,6 +145,13 @@ Item {
             return;
         }
         event.accepted = true;
+    }
+
+    // The list makes cards only while on screen: one scrolled away while it slides out still
+    // deletes its place.
+    Component.onDestruction: {
+        if (dismissing && !removing)
+            remove();
     }
 
     onOpenIdChanged: {
@@ -288,7 +311,11 @@ Item {
         Accessible.onPressAction: root.remove()
 
         Keys.onPressed: event => {
-            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+            if (root.isTab(event)) {
+                if (root.isBacktab(event))
+                    return; // back to its card
+                root.keyTab(true);
+            } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter
                     || event.key === Qt.Key_Space || event.key === Qt.Key_Delete) {
                 if (!event.isAutoRepeat)
                     root.remove();

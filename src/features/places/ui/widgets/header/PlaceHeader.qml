@@ -108,20 +108,30 @@ Item {
         anchors.fill: parent
         color: root.theme.background
     }
-    ShaderEffectSource {
-        id: behind
+    // The blur runs a shader: the software renderer has none and draws nothing for it, yet the
+    // list behind would still be copied into a layer every frame. There the page colour alone
+    // is the background.
+    Loader {
+        objectName: "headerBlur"
         anchors.fill: parent
-        sourceItem: root.backdrop
-        sourceRect: Qt.rect(0, 0, root.width, root.height)
-        live: true
-        visible: false
-    }
-    FastBlur {
-        anchors.fill: parent
-        source: behind
-        // FastBlur's box passes spread less than a true Gaussian: this reads like sigma 10.
-        radius: 48
-        visible: root.backdrop !== null
+        active: root.backdrop !== null && GraphicsInfo.api !== GraphicsInfo.Software
+                && GraphicsInfo.api !== GraphicsInfo.Unknown
+        sourceComponent: Item {
+            ShaderEffectSource {
+                id: behind
+                anchors.fill: parent
+                sourceItem: root.backdrop
+                sourceRect: Qt.rect(0, 0, root.width, root.height)
+                live: true
+                visible: false
+            }
+            FastBlur {
+                anchors.fill: parent
+                source: behind
+                // FastBlur's box passes spread less than a true Gaussian: this reads like sigma 10.
+                radius: 48
+            }
+        }
     }
 
     Item {
