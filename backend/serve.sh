@@ -6,9 +6,15 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 go=$(command -v go || echo /usr/local/go/bin/go)
-if ! [[ -x "$go" ]]; then
+# Older Go neither knows toolchain switching nor says so: it fails on missing packages instead.
+minor=$({ GOTOOLCHAIN=local "$go" env GOVERSION 2>/dev/null || true; } | sed -n 's/^go1\.\([0-9]*\).*/\1/p')
+if ! [[ -x "$go" ]] || (( ${minor:-0} < 21 )); then
   echo "Go 1.21 or later is needed (it fetches the 1.27 toolchain go.mod asks for); see backend/README.md" >&2
   exit 1
+fi
+# A system service has no HOME, where Go keeps its caches by default: keep them beside the build.
+if [[ -z "${HOME:-}" ]]; then
+  export GOPATH="${GOPATH:-$PWD/.go}" GOCACHE="${GOCACHE:-$PWD/.go/cache}"
 fi
 # go.mod needs Go 1.27; any Go from 1.21 on fetches that toolchain by name from the module proxy.
 GOTOOLCHAIN=go1.27.3 GOFLAGS=-buildvcs=false "$go" build -o hourlune-server .
