@@ -157,7 +157,7 @@
     </message>
     <message>
         <source>Enter your status</source>
-        <translation>Введите свой статус</translation>
+        <translation>Ваш статус</translation>
     </message>
     <message>
         <source>Add</source>
