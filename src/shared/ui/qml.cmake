@@ -14,6 +14,7 @@ hourlune_add_qml_cpp(
   ${_ui}/widgets/svg_icon.h ${_ui}/widgets/svg_icon.cpp
   ${_ui}/widgets/input_modality.h ${_ui}/widgets/input_modality.cpp
   ${_ui}/widgets/clock_format.h ${_ui}/widgets/clock_format.cpp
+  ${_ui}/widgets/keyed_list_model.h
   ${_ui}/widgets/timescroller/circle_painter.h ${_ui}/widgets/timescroller/circle_painter.cpp
   ${_ui}/widgets/timescroller/timescroller_controller.h
   ${_ui}/widgets/timescroller/timescroller_controller.cpp

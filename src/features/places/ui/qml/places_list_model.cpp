@@ -33,7 +33,7 @@ PlacesListModel::Row PlacesListModel::Row::of(const PlaceEntity &place) {
 }
 
 PlacesListModel::PlacesListModel(QObject *parent)
-    : QAbstractListModel(parent) {}
+    : KeyedListModel(parent) {}
 
 void PlacesListModel::setPlacesBloc(QObject *bloc) {
     if (bloc == m_bloc)
@@ -97,93 +97,9 @@ void PlacesListModel::reload() {
 }
 
 bool PlacesListModel::apply(QList<Row> next) {
-    bool changed = false;
-    QSet<QString> nextIds;
-    QHash<QString, qsizetype> nextAt;
-    nextIds.reserve(next.size());
-    nextAt.reserve(next.size());
-    for (qsizetype i = 0; i < next.size(); ++i) {
-        nextIds.insert(next[i].id);
-        nextAt.insert(next[i].id, i);
-    }
-
-    // Rows that went away, in runs from the end.
-    for (qsizetype i = m_rows.size() - 1; i >= 0;) {
-        if (nextIds.contains(m_rows[i].id)) {
-            --i;
-            continue;
-        }
-        qsizetype first = i;
-        while (first > 0 && !nextIds.contains(m_rows[first - 1].id))
-            --first;
-        changed = true;
-        beginRemoveRows({}, int(first), int(i));
-        m_rows.remove(first, i - first + 1);
-        endRemoveRows();
-        i = first - 1;
-    }
-
-    // Where each remaining id is now; kept up to date as rows move, so a reorder of n rows
-    // costs n lookups rather than n searches.
-    QHash<QString, qsizetype> at;
-    at.reserve(m_rows.size());
-    for (qsizetype i = 0; i < m_rows.size(); ++i)
-        at.insert(m_rows[i].id, i);
-    const auto reindex = [&](qsizetype from, qsizetype to) {
-        for (qsizetype k = from; k <= to && k < m_rows.size(); ++k)
-            at[m_rows[k].id] = k;
-    };
-    const auto update = [&](qsizetype i, const Row &row) {
-        if (m_rows[i] == row)
-            return;
-        m_rows[i] = row;
-        changed = true;
-        const QModelIndex changed = index(int(i));
-        Q_EMIT dataChanged(changed, changed);
-    };
-
-    for (qsizetype i = 0; i < next.size(); ++i) {
-        if (i < m_rows.size() && m_rows[i].id == next[i].id) {
-            update(i, next[i]);
-            continue;
-        }
-        const auto found = at.constFind(next[i].id);
-        // The row here was moved down (the wanted one is right after it): it goes down in one
-        // move, rather than every row it passed coming up one by one.
-        if (found != at.constEnd() && *found == i + 1 && nextAt.contains(m_rows[i].id)) {
-            const qsizetype to = std::min(nextAt.value(m_rows[i].id), m_rows.size() - 1);
-            changed = true;
-            beginMoveRows({}, int(i), int(i), {}, int(to + 1));
-            m_rows.move(i, to);
-            endMoveRows();
-            reindex(i, to);
-            update(i, next[i]);
-            continue;
-        }
-        if (found != at.constEnd()) {
-            const qsizetype from = *found;
-            // Rows before i are final: the row is further down; it comes up to i.
-            changed = true;
-            beginMoveRows({}, int(from), int(from), {}, int(i));
-            m_rows.move(from, i);
-            endMoveRows();
-            reindex(i, from);
-            update(i, next[i]);
-            continue;
-        }
-        // A run of new rows.
-        qsizetype end = i;
-        while (end < next.size() && !at.contains(next[end].id))
-            ++end;
-        changed = true;
-        beginInsertRows({}, int(i), int(end - 1));
-        for (qsizetype k = i; k < end; ++k)
-            m_rows.insert(k, next[k]);
-        endInsertRows();
-        reindex(i, m_rows.size() - 1);
-        i = end - 1;
-    }
-    return changed;
+    return applyRows(
+        m_rows, next, [](const Row &row) { return row.id; },
+        [](const Row &a, const Row &b) { return a == b; });
 }
 
 int PlacesListModel::rowCount(const QModelIndex &parent) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/keyed_list_model.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QPointer>
@@ -14,7 +16,7 @@ struct PlaceEntity;
 // property, a list of maps with id, name, description and timezone). Rows are keyed by place id;
 // a new state is applied as inserts, removals, moves and changes of single rows, so the list
 // view keeps its delegates (and whatever is open in them) and makes only the ones on screen.
-class PlacesListModel : public QAbstractListModel {
+class PlacesListModel : public KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject *placesBloc READ placesBloc WRITE setPlacesBloc NOTIFY placesBlocChanged)

@@ -47,7 +47,7 @@ const QVariantMap &FriendsListModel::Row::userMap() const {
 }
 
 FriendsListModel::FriendsListModel(QObject *parent)
-    : QAbstractListModel(parent) {
+    : KeyedListModel(parent) {
     reload();
 }
 
@@ -188,68 +188,9 @@ QList<FriendsListModel::Row> FriendsListModel::buildRows(bool loaded,
 }
 
 void FriendsListModel::apply(QList<Row> next) {
-    QSet<QString> nextKeys;
-    nextKeys.reserve(next.size());
-    for (const Row &row : next)
-        nextKeys.insert(row.key);
-
-    // Rows that went away, in runs from the end.
-    for (qsizetype i = m_rows.size() - 1; i >= 0;) {
-        if (nextKeys.contains(m_rows[i].key)) {
-            --i;
-            continue;
-        }
-        qsizetype first = i;
-        while (first > 0 && !nextKeys.contains(m_rows[first - 1].key))
-            --first;
-        beginRemoveRows({}, int(first), int(i));
-        m_rows.remove(first, i - first + 1);
-        endRemoveRows();
-        i = first - 1;
-    }
-
-    QSet<QString> present;
-    present.reserve(m_rows.size());
-    for (const Row &row : m_rows)
-        present.insert(row.key);
-
-    for (qsizetype i = 0; i < next.size(); ++i) {
-        if (i < m_rows.size() && m_rows[i].key == next[i].key) {
-            if (!m_rows[i].sameData(next[i])) {
-                m_rows[i] = next[i];
-                const QModelIndex at = index(int(i));
-                Q_EMIT dataChanged(at, at, {UserRole});
-            }
-            continue;
-        }
-        if (present.contains(next[i].key)) {
-            qsizetype from = i + 1;
-            while (from < m_rows.size() && m_rows[from].key != next[i].key)
-                ++from;
-            if (from < m_rows.size()) {
-                beginMoveRows({}, int(from), int(from), {}, int(i));
-                m_rows.move(from, i);
-                endMoveRows();
-                if (!m_rows[i].sameData(next[i])) {
-                    m_rows[i] = next[i];
-                    const QModelIndex at = index(int(i));
-                    Q_EMIT dataChanged(at, at, {UserRole});
-                }
-                continue;
-            }
-        }
-        // A run of new rows.
-        qsizetype end = i;
-        while (end < next.size() && !present.contains(next[end].key))
-            ++end;
-        beginInsertRows({}, int(i), int(end - 1));
-        for (qsizetype k = i; k < end; ++k) {
-            m_rows.insert(k, next[k]);
-            present.insert(next[k].key);
-        }
-        endInsertRows();
-        i = end - 1;
-    }
+    applyRows(
+        m_rows, next, [](const Row &row) { return row.key; },
+        [](const Row &a, const Row &b) { return a.sameData(b); }, {UserRole});
 }
 
 int FriendsListModel::rowCount(const QModelIndex &parent) const {

@@ -2,6 +2,8 @@
 
 #include "features/user/domain/entities/user_entity.h"
 
+#include "widgets/keyed_list_model.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QPointer>
@@ -17,7 +19,7 @@ namespace hourlune {
 // then the friends (or one "empty" row), then a "requestsTitle" row and the incoming requests.
 // Rows are keyed by kind and user id; a new state is applied as inserts, removals, moves and
 // changes of single rows, so the list view keeps its delegates (and whatever is open in them).
-class FriendsListModel : public QAbstractListModel {
+class FriendsListModel : public KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject *userBloc READ userBloc WRITE setUserBloc NOTIFY userBlocChanged)
