@@ -14,6 +14,7 @@ hourlune_add_qml(
   ${_places}/ui/widgets/cards/SlidableWrapper.qml
   ${_places}/ui/widgets/place_card/PlaceCard.qml
   ${_places}/ui/widgets/place_card/DayWord.qml
+  ${_places}/ui/widgets/place_card/ClockChangeLine.qml
   ${_places}/ui/widgets/search_item/SearchItem.qml
   ${_places}/ui/widgets/timescroller_wrapper/TimeScrollerWrapper.qml
 )

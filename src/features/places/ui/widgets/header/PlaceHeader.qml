@@ -49,14 +49,9 @@ Item {
 
     // The coming change of the place's clocks, worded as on the cards ("" when none this week).
     readonly property string clockChangeText: mode === "place" && zone !== ""
-                                              ? changeSource.clockChangeText : ""
-    // The cards' own wording: a card of the own place that is never shown.
-    PlaceCard {
-        id: changeSource
-        visible: false
-        width: 0
-        theme: root.theme
-        place: ({ timezone: root.zone })
+                                              ? changeSource.text : ""
+    readonly property ClockChangeLine changeSource: ClockChangeLine {
+        zone: root.zone
         time: root.shownTime
     }
 
