@@ -110,6 +110,16 @@ struct FriendsDevice {
 };
 
 // The ids of a list of records, in order.
+// A "users" rule that shows a user only to themselves and their friends: a pending requester
+// is then not readable by the one they asked.
+inline const QString kUsersSeenByFriendsOnly =
+    QStringLiteral("@request.auth.id != '' && (id = @request.auth.id || "
+                   "(@collection.friends_requests.status ?= 'approved' && "
+                   "((@collection.friends_requests.from ?= @request.auth.id && "
+                   "@collection.friends_requests.to ?= id) || "
+                   "(@collection.friends_requests.to ?= @request.auth.id && "
+                   "@collection.friends_requests.from ?= id))))");
+
 template <typename List> QStringList idsOf(const List &list) {
     QStringList ids;
     for (const auto &entry : list)

@@ -558,13 +558,7 @@ private Q_SLOTS:
     // accept's answer. A request of mine to them, left over from both asking, goes.
     void aFriendJustAcceptedIsCompleteAtOnce() {
         const CollectionSpec &usersSpec = *findCollection("users");
-        const QString hidden =
-            QStringLiteral("@request.auth.id != '' && (id = @request.auth.id || "
-                           "(@collection.friends_requests.status ?= 'approved' && "
-                           "((@collection.friends_requests.from ?= @request.auth.id && "
-                           "@collection.friends_requests.to ?= id) || "
-                           "(@collection.friends_requests.to ?= @request.auth.id && "
-                           "@collection.friends_requests.from ?= id))))");
+        const QString hidden = kUsersSeenByFriendsOnly;
         m_backend.setRule("users", "listRule", hidden);
         m_backend.setRule("users", "viewRule", hidden);
         auto restore = qScopeGuard([&] {

@@ -359,13 +359,7 @@ private Q_SLOTS:
     // With rules that hide a pending requester (and a friend whose record cannot be read), the
     // record still counts: its user comes from the directory instead.
     void recordsWithoutTheirExpandedSideStayInTheLists() {
-        const QString hidden =
-            QStringLiteral("@request.auth.id != '' && (id = @request.auth.id || "
-                           "(@collection.friends_requests.status ?= 'approved' && "
-                           "((@collection.friends_requests.from ?= @request.auth.id && "
-                           "@collection.friends_requests.to ?= id) || "
-                           "(@collection.friends_requests.to ?= @request.auth.id && "
-                           "@collection.friends_requests.from ?= id))))");
+        const QString hidden = kUsersSeenByFriendsOnly;
         m_backend.setRule("users", "listRule", hidden);
         m_backend.setRule("users", "viewRule", hidden);
         auto restore = qScopeGuard([this] {
