@@ -113,7 +113,9 @@ StatusBarController::StatusBarController(Popover &popover, QObject *parent)
 
     m_statusItem.setIcon(icon());
 
-    // The tray shows the tooltip while the popover is hidden too: it keeps its own alarm.
+    // The tray shows the tooltip while the popover is hidden too.
+    m_toolTipBy = trayIsStatusNotifierHost() ? ToolTipBy::Minute : ToolTipBy::Request;
+    m_statusItem.installEventFilter(this);
     setWallClock(WallClock::system());
     connect(&ClockFormat::instance(), &ClockFormat::changed, this,
             &StatusBarController::_updateToolTip);
@@ -131,11 +133,19 @@ void StatusBarController::setWallClock(std::unique_ptr<WallClock> clock) {
     _updateToolTip();
 }
 
+void StatusBarController::setToolTipBy(ToolTipBy by) {
+    m_toolTipBy = by;
+    if (by == ToolTipBy::Request)
+        m_clock->clearAlarm();
+    _updateToolTip();
+}
+
 void StatusBarController::_updateToolTip() {
     const QDateTime now = m_clock->now();
     m_statusItem.setToolTip(toolTipText(now));
     // Woken once a minute, just after the minute turns.
-    m_clock->setAlarm(WallClock::nextMinute(now));
+    if (m_toolTipBy == ToolTipBy::Minute)
+        m_clock->setAlarm(WallClock::nextMinute(now));
 }
 
 void StatusBarController::_retranslate() {
@@ -149,6 +159,10 @@ void StatusBarController::_retranslate() {
 bool StatusBarController::eventFilter(QObject *watched, QEvent *event) {
     if (watched == &m_statusBarMenu && event->type() == QEvent::LanguageChange)
         _retranslate();
+    // The XEmbed icon window hands its tooltip request to the tray icon before showing its text.
+    if (watched == &m_statusItem && event->type() == QEvent::ToolTip &&
+        m_toolTipBy == ToolTipBy::Request)
+        _updateToolTip();
     return QObject::eventFilter(watched, event);
 }
 

@@ -58,8 +58,16 @@ public:
 
     // "Hourlune — 14:05" for that moment in the local zone, in the app's time format.
     static QString toolTipText(const QDateTime &now);
-    // The clock that keeps the tooltip current: it is set again on every minute boundary, when
-    // the wall clock is set and when the system's zone changes (tests give their own).
+    // How the tooltip stays current. The XEmbed tray shows the icon window's own tooltip, asked
+    // for when the pointer rests on it: the text is made then, and nothing wakes the app while
+    // it sits in the tray. A StatusNotifierItem host shows the last text it was sent, so that
+    // one is sent again on every minute boundary.
+    enum class ToolTipBy { Request, Minute };
+    void setToolTipBy(ToolTipBy by);
+    ToolTipBy toolTipBy() const { return m_toolTipBy; }
+    // The clock the tooltip reads: with ToolTipBy::Minute its alarm is set again on every
+    // minute boundary, when the wall clock is set and when the system's zone changes (tests
+    // give their own).
     void setWallClock(std::unique_ptr<WallClock> clock);
     WallClock &wallClock() { return *m_clock; }
 
@@ -82,6 +90,7 @@ private:
     ContextMenuBy m_contextMenuBy = ContextMenuBy::Tray;
     QPointer<QObject> m_themedMenu;
     std::unique_ptr<WallClock> m_clock;
+    ToolTipBy m_toolTipBy = ToolTipBy::Minute;
 };
 
 } // namespace hourlune

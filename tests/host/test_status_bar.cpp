@@ -588,6 +588,7 @@ private Q_SLOTS:
         QQmlEngine engine;
         Popover popover(&engine, Popover::Mode::Popover);
         StatusBarController statusBar(popover);
+        statusBar.setToolTipBy(StatusBarController::ToolTipBy::Minute);
         auto owned = std::make_unique<ManualWallClock>(
             QDateTime(QDate(2026, 12, 15), QTime(12, 59, 30), Qt::LocalTime));
         ManualWallClock &clock = *owned;
@@ -620,6 +621,36 @@ private Q_SLOTS:
         ClockFormat::instance().setMode(QStringLiteral("24h"));
         ClockFormat::instance().setSystemLocale(QLocale::system());
         QCOMPARE(statusBar.statusItem().toolTip(), QStringLiteral("Hourlune — 15:42"));
+    }
+
+    // On the XEmbed tray the text is made when the tray asks for it (the icon window hands its
+    // tooltip event to the tray icon first): it is the time of that moment, and no alarm is set,
+    // so a hidden app is never woken for it.
+    void toolTipMadeWhenTheTrayAsks() {
+        QQmlEngine engine;
+        Popover popover(&engine, Popover::Mode::Popover);
+        StatusBarController statusBar(popover);
+        QCOMPARE(statusBar.toolTipBy(), StatusBarController::ToolTipBy::Request);
+        auto owned = std::make_unique<ManualWallClock>(
+            QDateTime(QDate(2026, 12, 15), QTime(12, 59, 30), Qt::LocalTime));
+        ManualWallClock &clock = *owned;
+        statusBar.setWallClock(std::move(owned));
+        QCOMPARE(statusBar.statusItem().toolTip(), QStringLiteral("Hourlune — 12:59"));
+        QVERIFY(!clock.hasAlarm());
+        clock.advance(std::chrono::minutes(3));
+        QCOMPARE(clock.rings, 0);
+        QHelpEvent asked(QEvent::ToolTip, QPoint(4, 4), QPoint(1000, 4));
+        QCoreApplication::sendEvent(&statusBar.statusItem(), &asked);
+        QCOMPARE(statusBar.statusItem().toolTip(), QStringLiteral("Hourlune — 13:02"));
+        QVERIFY(!clock.hasAlarm());
+
+        // A StatusNotifierItem host keeps what it was sent: there the minute alarm is set, and
+        // dropped again when the text is made on request.
+        statusBar.setToolTipBy(StatusBarController::ToolTipBy::Minute);
+        QCOMPARE(clock.alarmAt(),
+                 QDateTime(QDate(2026, 12, 15), QTime(13, 3, 0, 5), Qt::LocalTime));
+        statusBar.setToolTipBy(StatusBarController::ToolTipBy::Request);
+        QVERIFY(!clock.hasAlarm());
     }
 
     // A right click while the popover is open brings the menu up at once; the popover goes.
