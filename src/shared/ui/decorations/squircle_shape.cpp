@@ -2,38 +2,93 @@
 
 #include "decorations/squircle.h"
 
-#include <QCache>
+#include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QPainter>
 #include <QPen>
 #include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
 #include <memory>
 
 namespace hourlune {
 
 namespace {
 
-// Painted shapes by everything that decides their pixels; the cost is their bytes. Cards of a
-// list share a handful of sizes and colours, and rows are made again as a list scrolls.
-QCache<QString, QImage> &paintedShapes() {
-    static QCache<QString, QImage> cache(8 * 1024 * 1024);
-    return cache;
+// Live textures by window and by everything that decides their pixels. An entry lives as long as
+// a node shows it; nodes die on the render thread, so the texture is deleted there too.
+struct SharedTextures {
+    QMutex mutex;
+    QHash<QPair<QQuickWindow *, QString>, std::weak_ptr<QSGTexture>> live;
+};
+
+SharedTextures &sharedTextures() {
+    static SharedTextures shared;
+    return shared;
 }
+
+template <typename Paint>
+std::shared_ptr<QSGTexture> sharedTexture(QQuickWindow *window, const QString &key, Paint paint) {
+    SharedTextures &shared = sharedTextures();
+    const QPair<QQuickWindow *, QString> id(window, key);
+    {
+        QMutexLocker lock(&shared.mutex);
+        if (auto texture = shared.live.value(id).lock())
+            return texture;
+    }
+    QSGTexture *made = window->createTextureFromImage(paint());
+    std::shared_ptr<QSGTexture> texture(made, [id](QSGTexture *t) {
+        delete t;
+        SharedTextures &shared = sharedTextures();
+        QMutexLocker lock(&shared.mutex);
+        auto it = shared.live.find(id);
+        if (it != shared.live.end() && it->expired())
+            shared.live.erase(it);
+    });
+    QMutexLocker lock(&shared.mutex);
+    shared.live.insert(id, texture);
+    return texture;
+}
+
+// The shape's node: the image, and the share of its texture it keeps alive.
+class ShapeNode : public QSGNode {
+public:
+    explicit ShapeNode(QSGImageNode *image)
+        : image(image) {
+        image->setOwnsTexture(false);
+        image->setFiltering(QSGTexture::Linear);
+        appendChildNode(image);
+    }
+    QSGImageNode *image;
+    std::shared_ptr<QSGTexture> texture;
+    QString key;
+};
 
 } // namespace
 
 SquircleShape::SquircleShape(QQuickItem *parent)
-    : QQuickPaintedItem(parent) {
+    : QQuickItem(parent) {
+    setFlag(ItemHasContents);
     setAntialiasing(true);
-    connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
-    connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
 }
 
-void SquircleShape::paint(QPainter *painter) {
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels(qCeil(width() * dpr), qCeil(height() * dpr));
-    if (pixels.isEmpty())
-        return;
+int SquircleShape::sharedTextureCount() {
+    SharedTextures &shared = sharedTextures();
+    QMutexLocker lock(&shared.mutex);
+    int alive = 0;
+    for (const auto &texture : std::as_const(shared.live))
+        alive += texture.expired() ? 0 : 1;
+    return alive;
+}
+
+void SquircleShape::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+QString SquircleShape::textureKey(qreal dpr) const {
     QString key = QStringLiteral("%1x%2@%3|%4|%5|%6|%7|%8|%9")
                       .arg(width())
                       .arg(height())
@@ -46,25 +101,45 @@ void SquircleShape::paint(QPainter *painter) {
                       .arg(m_borderAlign);
     for (double d : m_dashPattern)
         key += QLatin1Char(',') + QString::number(d);
-    auto &cache = paintedShapes();
-    const QRectF target(0, 0, width(), height());
-    if (const QImage *painted = cache.object(key)) {
-        painter->drawImage(target, *painted);
-        return;
-    }
-    auto image = std::make_unique<QImage>(pixels, QImage::Format_ARGB32_Premultiplied);
-    image->setDevicePixelRatio(dpr);
-    image->fill(Qt::transparent);
-    {
-        QPainter p(image.get());
-        paintShape(&p);
-    }
-    painter->drawImage(target, *image);
-    const auto bytes = qsizetype(image->sizeInBytes());
-    cache.insert(key, image.release(), bytes);
+    return key;
 }
 
-void SquircleShape::paintShape(QPainter *painter) {
+QImage SquircleShape::render(qreal dpr) const {
+    const QSize pixels(qCeil(width() * dpr), qCeil(height() * dpr));
+    if (pixels.isEmpty())
+        return {};
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    paintShape(&p);
+    return image;
+}
+
+QSGNode *SquircleShape::updatePaintNode(QSGNode *old, UpdatePaintNodeData *) {
+    auto *node = static_cast<ShapeNode *>(old);
+    QQuickWindow *shown = window();
+    const qreal dpr = shown ? shown->effectiveDevicePixelRatio() : 1.0;
+    if (!shown || qCeil(width() * dpr) <= 0 || qCeil(height() * dpr) <= 0) {
+        delete node;
+        return nullptr;
+    }
+    const QString key = textureKey(dpr);
+    if (!node)
+        node = new ShapeNode(shown->createImageNode());
+    if (node->key != key) {
+        // The new share is taken before the old one is let go: a shape that only moves between
+        // looks other items also show never paints.
+        auto texture = sharedTexture(shown, key, [&] { return render(dpr); });
+        node->image->setTexture(texture.get());
+        node->texture = std::move(texture);
+        node->key = key;
+    }
+    node->image->setRect(QRectF(0, 0, width(), height()));
+    return node;
+}
+
+void SquircleShape::paintShape(QPainter *painter) const {
     const QRectF box(0, 0, width(), height());
     const BorderSide side{m_borderColor, m_borderWidth,
                           m_borderWidth > 0 ? BorderSide::Style::solid : BorderSide::Style::none,

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QColor>
-#include <QQuickPaintedItem>
+#include <QImage>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace hourlune {
 
 // Fills (and optionally strokes) the item's box with a squircle rectangle or, with `isRounded`, a
 // squircle stadium. The base of the filled and outlined decorations and of the clip masks.
-class SquircleShape : public QQuickPaintedItem {
+// Its pixels reach the scene graph as a texture shared by every shape of a window that looks the
+// same (the cards of a list share a few sizes and colours): one copy each, not a painted buffer
+// per item.
+class SquircleShape : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
@@ -25,7 +29,10 @@ class SquircleShape : public QQuickPaintedItem {
 public:
     explicit SquircleShape(QQuickItem *parent = nullptr);
 
-    void paint(QPainter *painter) override;
+    // The shape's pixels at that device pixel ratio.
+    QImage render(qreal dpr) const;
+    // Tests: the shared textures alive now, for every window.
+    static int sharedTextureCount();
 
     QColor color() const { return m_color; }
     void setColor(const QColor &c) { set(m_color, c, &SquircleShape::colorChanged); }
@@ -55,8 +62,13 @@ Q_SIGNALS:
     void borderAlignChanged();
     void dashPatternChanged();
 
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
 private:
-    void paintShape(QPainter *painter);
+    QString textureKey(qreal dpr) const;
+    void paintShape(QPainter *painter) const;
     template <typename T> void set(T &field, const T &value, void (SquircleShape::*changed)()) {
         if (field == value)
             return;
