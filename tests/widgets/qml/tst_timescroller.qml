@@ -127,7 +127,7 @@ TestCase {
         drag(dial, [0, 80, 160, 240]);
         tryCompare(dial.controller, "animating", false, 3000);
         fuzzyCompare(dial.controller.rotation, dial.controller.position, 1e-3);
-        fuzzyCompare(dial.disc.rotation, dial.controller.position * 180 / Math.PI, 0.1);
+        fuzzyCompare(dial.disc.turn, dial.controller.position * 180 / Math.PI, 0.1);
         compare(dial.disc.paintCount, painted);
     }
 

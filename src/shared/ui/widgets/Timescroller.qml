@@ -80,7 +80,8 @@ Item {
         id: disc
         x: root.width / 2 - radius
         y: 0
-        rotation: controller.rotation * 180 / Math.PI
+        turn: controller.rotation * 180 / Math.PI
+        shownSize: Qt.size(root.width, root.height)
         color: root.theme.primary
         tickColors: [root.tint(0.4), root.tint(0.1), root.tint(0.1), root.tint(0.1),
             root.tint(0.1), root.tint(0.1)]
