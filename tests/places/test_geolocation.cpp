@@ -58,12 +58,16 @@ public:
     Error error() const override { return m_error; }
     void startUpdates() override {}
     void stopUpdates() override {}
-    void requestUpdate(int) override {
+    // Like GeoClue's, the request's own timer runs on after the error.
+    void requestUpdate(int timeout) override {
+        m_requestTimer.start(timeout);
         QTimer::singleShot(1, this, [this] {
             m_error = m_answer;
             Q_EMIT errorOccurred(m_answer);
         });
     }
+
+    QTimer m_requestTimer{this};
 
 private:
     Error m_answer;
@@ -164,14 +168,20 @@ private Q_SLOTS:
         QFETCH(int, source);
         QFETCH(QString, first);
         QFETCH(QString, second);
+        QList<QPointer<FailingSource>> made;
         auto platform = std::make_shared<QtLocationPlatform>(
-            [source]() -> QGeoPositionInfoSource * {
+            [source, &made]() -> QGeoPositionInfoSource * {
                 if (source < 0)
                     return nullptr;
-                return new FailingSource(QGeoPositionInfoSource::Error(source));
+                made << new FailingSource(QGeoPositionInfoSource::Error(source));
+                return made.last();
             },
-            std::chrono::milliseconds(20));
+            std::chrono::seconds(30));
         QCOMPARE(outcome(platform), first);
+        // The failed source goes with its request timer: nothing wakes the app 30 s later.
+        if (source >= 0) {
+            QTRY_VERIFY(made.value(0).isNull());
+        }
         // After a refusal the next lookup asks again rather than giving up for good.
         QCOMPARE(outcome(platform), second);
         if (source == int(QGeoPositionInfoSource::AccessError))

@@ -5,6 +5,7 @@
 #include <QFuture>
 #include <QGeoPositionInfoSource>
 #include <QPromise>
+#include <QTimer>
 #include <qcoro/qcorofuture.h>
 
 namespace hourlune {
@@ -78,9 +79,15 @@ QCoro::Task<LocationReading> QtLocationPlatform::getCurrentPosition() {
                      });
     QObject::connect(
         s, &QGeoPositionInfoSource::errorOccurred, context.get(),
-        [this, promise](QGeoPositionInfoSource::Error error) {
+        [this, s, promise](QGeoPositionInfoSource::Error error) {
             if (promise->future().isFinished())
                 return;
+            // A source that failed is not kept: GeoClue's leaves its request timer running,
+            // which would wake the app once more for nothing. The next lookup makes a fresh one.
+            QTimer::singleShot(0, s, [this, s] {
+                if (m_source.get() == s)
+                    m_source.reset();
+            });
             try {
                 switch (error) {
                 case QGeoPositionInfoSource::AccessError:
