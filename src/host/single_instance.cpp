@@ -109,7 +109,12 @@ bool SingleInstance::forward(Request request, int timeoutMs) const {
 void SingleInstance::_onNewConnection() {
     while (QLocalSocket *socket = m_server.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QTimer::singleShot(kClientTimeoutMs, socket, [socket] { socket->abort(); });
+        // The socket's own timer goes with it: a request answered in time leaves nothing that
+        // wakes the app later.
+        auto *deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        deadline->start(kClientTimeoutMs);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             const QByteArray pending = socket->peek(kMaxRequestLength + 1);
             const qsizetype end = pending.indexOf('\n');
