@@ -258,6 +258,54 @@ private Q_SLOTS:
         setLocalTimeZone(QTimeZone::systemTimeZone());
     }
 
+    // Hidden, nothing ticks: the notice wakes once, at the own zone's midnight that begins the
+    // day before the change, and says it then.
+    void clockChangeNoticeWakesAtMidnight() {
+        struct Recording : DesktopNotifications {
+            void notify(const QString &, const QString &body) override { bodies << body; }
+            QStringList bodies;
+        };
+        auto sink = std::make_shared<Recording>();
+        setLocalTimeZone(QTimeZone("Europe/Berlin"));
+        ProvidersOptions given = options(u"notice-midnight.ini"_qs);
+        ManualWallClock *clock = nullptr;
+        given.noticeClock = [&clock] {
+            auto made = std::make_unique<ManualWallClock>(
+                QDateTime(QDate(2026, 10, 23), QTime(12, 0), QTimeZone::utc()));
+            clock = made.get();
+            return made;
+        };
+        given.clockChangeNotice = [this, sink] {
+            return std::make_unique<ClockChangeNotice>(sink, preferences(u"store-midnight.ini"_qs));
+        };
+        given.placesBloc = [](std::shared_ptr<PlaceStorageRepository> storage) {
+            return std::make_unique<PlacesBloc>(
+                std::move(storage),
+                []() -> QCoro::Task<LocationReading> { co_return LocationReading{}; });
+        };
+        {
+            Providers providers(std::move(given));
+            providers.startPlaces();
+            QTRY_VERIFY(providers.settingsBloc()->isReady());
+            QVERIFY(clock);
+            QTRY_COMPARE(clock->alarmAt(),
+                         QDateTime(QDate(2026, 10, 23), QTime(22, 0, 1), QTimeZone::utc()));
+            QCOMPARE(sink->bodies.size(), 0);
+            const int rings = clock->rings;
+            clock->advance(std::chrono::hours(10)); // 22:00 UTC: not yet midnight in Berlin
+            QCOMPARE(clock->rings, rings);
+            clock->advance(std::chrono::seconds(2));
+            QCOMPARE(sink->bodies, QStringList{u"Berlin: clocks go back 1 h at 03:00 tomorrow"_qs});
+            QCOMPARE(clock->alarmAt(),
+                     QDateTime(QDate(2026, 10, 24), QTime(22, 0, 1), QTimeZone::utc()));
+
+            // Switched off, it waits for the switch rather than for the next midnight.
+            providers.settingsBloc()->change(u"notify_clock_changes"_qs, false);
+            QTRY_VERIFY(!clock->hasAlarm());
+        }
+        setLocalTimeZone(QTimeZone::systemTimeZone());
+    }
+
     // The help links: the mail link carries the encoded subject; the board link its token and an
     // empty single-sign-on token; an address that is not set (or unsafe) gives no link.
     void helpLinks() {

@@ -117,6 +117,34 @@ private Q_SLOTS:
         QTest::newRow("an unknown zone") << "Nowhere/Else"
                                          << "X" << utc("2026-10-24T12:00:00Z") << false << "";
     }
+    // The next look is at the zone's next midnight, where the day before a change begins; a
+    // zone whose clocks skip midnight starts that day after the gap.
+    void nextCheck_data() {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDateTime>("next");
+        QTest::newRow("Berlin, the day before the day before")
+            << "Europe/Berlin" << utc("2026-10-23T12:00:00Z") << utc("2026-10-23T22:00:01Z");
+        QTest::newRow("just before midnight")
+            << "Europe/Berlin" << utc("2026-10-23T21:59:59Z") << utc("2026-10-23T22:00:01Z");
+        QTest::newRow("on midnight: the next one")
+            << "Europe/Berlin" << utc("2026-10-23T22:00:00Z") << utc("2026-10-24T22:00:01Z");
+        QTest::newRow("a night the clocks go back")
+            << "Europe/Berlin" << utc("2026-10-25T00:30:00Z") << utc("2026-10-25T23:00:01Z");
+        QTest::newRow("west of Greenwich")
+            << "America/New_York" << utc("2026-03-07T15:00:00Z") << utc("2026-03-08T05:00:01Z");
+        QTest::newRow("midnight skipped: Havana")
+            << "America/Havana" << utc("2026-03-07T12:00:00Z") << utc("2026-03-08T05:00:01Z");
+        QTest::newRow("an unknown zone: an hour on")
+            << "Nowhere/Else" << utc("2026-10-23T12:00:00Z") << utc("2026-10-23T13:00:00Z");
+    }
+    void nextCheck() {
+        QFETCH(QString, zone);
+        QFETCH(QDateTime, now);
+        QFETCH(QDateTime, next);
+        QCOMPARE(ClockChangeNotice::nextCheck(zone, now).toUTC(), next);
+    }
+
     void when() {
         QFETCH(QString, zone);
         QFETCH(QString, name);

@@ -354,9 +354,10 @@ void Providers::startPlaces() {
         connect(settings, &BlocBase::stateChanged, this, &Providers::_checkClockChange);
         connect(settings, &SettingsBloc::ready, this, &Providers::_checkClockChange);
     }
-    m_clockChangeTimer.setInterval(std::chrono::hours(1));
-    connect(&m_clockChangeTimer, &QTimer::timeout, this, &Providers::_checkClockChange);
-    m_clockChangeTimer.start();
+    m_noticeClock = m_options.noticeClock ? m_options.noticeClock() : WallClock::system();
+    connect(m_noticeClock.get(), &WallClock::alarm, this, &Providers::_checkClockChange);
+    connect(m_noticeClock.get(), &WallClock::jumped, this, &Providers::_checkClockChange);
+    connect(m_noticeClock.get(), &WallClock::zoneChanged, this, &Providers::_checkClockChange);
     _checkClockChange();
 }
 
@@ -370,15 +371,25 @@ void Providers::_checkClockChange() {
     if (!m_settingsBloc || !m_settingsBloc->isReady())
         return;
     const bool enabled = m_settingsBloc->notifyClockChanges();
-    const QDateTime now = m_options.clock ? m_options.clock() : QDateTime::currentDateTime();
+    const QDateTime now = m_options.clock ? m_options.clock()
+                          : m_noticeClock ? m_noticeClock->now()
+                                          : QDateTime::currentDateTime();
     m_clockChangeNotice->check(zone, name, now, enabled);
+    if (!m_noticeClock)
+        return;
+    // Switched off, it waits for the switch.
+    if (enabled)
+        m_noticeClock->setAlarm(ClockChangeNotice::nextCheck(zone, now));
+    else
+        m_noticeClock->clearAlarm();
 }
 
 void Providers::closeAll() {
     if (m_closed)
         return;
     m_closed = true;
-    m_clockChangeTimer.stop();
+    if (m_noticeClock)
+        m_noticeClock->clearAlarm();
     // Dependants first: the search follows the user, the user follows the sign-in.
     if (m_searchUsersBloc)
         m_searchUsersBloc->close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/main/bloc/app/wall_clock.h"
 #include "features/places/domain/time/clock_change_notice.h"
 #include "features/user/data/storage/unsent_status_settings.h"
 
@@ -60,6 +61,8 @@ struct ProvidersOptions {
     std::function<std::unique_ptr<ClockChangeNotice>()> clockChangeNotice;
     // The real moment the notice goes by.
     std::function<QDateTime()> clock;
+    // The clock that wakes the notice at the own zone's midnight (the system's when not set).
+    std::function<std::unique_ptr<WallClock>()> noticeClock;
     // The system's preferred languages, most preferred first; empty: the system's own.
     QStringList uiLanguages;
     // Help links; the build settings when not set.
@@ -197,11 +200,12 @@ private:
     std::unique_ptr<UserBloc> m_userBloc;
     std::unique_ptr<SearchUsersBloc> m_searchUsersBloc;
 
-    // Asked hourly, and whenever the own place or the setting changes: the app clock stops
-    // ticking while the popover is hidden, the notice must not.
+    // Asked at the own zone's midnight, when the wall clock is set or the system's zone changes,
+    // and whenever the own place or the setting changes: the app clock stops ticking while the
+    // popover is hidden, the notice must not; nothing else wakes it.
     void _checkClockChange();
     std::unique_ptr<ClockChangeNotice> m_clockChangeNotice;
-    QTimer m_clockChangeTimer;
+    std::unique_ptr<WallClock> m_noticeClock;
 };
 
 } // namespace hourlune

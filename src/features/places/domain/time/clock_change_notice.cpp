@@ -42,6 +42,22 @@ QString ClockChangeNotice::body(const QString &name, int minutes, const QString 
     return text.arg(name, amount, wallTime);
 }
 
+QDateTime ClockChangeNotice::nextCheck(const QString &zone, const QDateTime &now) {
+    const QString id = zone.isEmpty() ? QString::fromUtf8(localTimeZone().id()) : zone;
+    const QTimeZone tz(id.toUtf8());
+    const QDateTime fallback = now.addSecs(3600);
+    if (!tz.isValid() || !now.isValid())
+        return fallback;
+    // Where the clocks skip midnight, the day starts at the first moment after the gap.
+    const QDate tomorrow = now.toTimeZone(tz).date().addDays(1);
+    QDateTime midnight(tomorrow, QTime(0, 0), tz);
+    for (int hour = 1; hour < 4 && (!midnight.isValid() || midnight.date() != tomorrow); ++hour)
+        midnight = QDateTime(tomorrow, QTime(hour, 0), tz);
+    if (!midnight.isValid() || midnight <= now)
+        return fallback;
+    return midnight.addSecs(1);
+}
+
 void ClockChangeNotice::check(const QString &zone, const QString &name, const QDateTime &now,
                               bool enabled) {
     if (!enabled || !m_notifications || !now.isValid())

@@ -26,6 +26,10 @@ public:
     // the real moment (not the dial's). Nothing happens while `enabled` is off.
     void check(const QString &zone, const QString &name, const QDateTime &now, bool enabled);
 
+    // When what `check` says can next change: the zone's next midnight (a second after it), as
+    // the notice is given on the day before the change. An hour on when that cannot be told.
+    static QDateTime nextCheck(const QString &zone, const QDateTime &now);
+
     // The text for a change of `minutes` at `wallTime` (the zone's time just before it).
     static QString summary();
     static QString body(const QString &name, int minutes, const QString &wallTime);
