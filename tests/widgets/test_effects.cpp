@@ -21,6 +21,8 @@ Q_IMPORT_QML_PLUGIN(HourlunePlugin)
 
 namespace {
 
+using hourlune::test::findItem;
+
 // The mapped files of this process whose path contains one of `needles`.
 QStringList mappedLibraries(const QStringList &needles) {
     QFile maps(QStringLiteral("/proc/self/maps"));
@@ -28,10 +30,12 @@ QStringList mappedLibraries(const QStringList &needles) {
         return {QStringLiteral("/proc/self/maps unreadable")};
     QStringList found;
     for (const QByteArray &line : maps.readAll().split('\n')) {
-        const QString path = QString::fromUtf8(line.mid(line.indexOf('/')));
+        const qsizetype slash = line.indexOf('/');
+        if (slash < 0)
+            continue;
+        const QString path = QString::fromUtf8(line.mid(slash));
         for (const QString &needle : needles)
-            if (line.contains('/') && path.contains(needle, Qt::CaseInsensitive) &&
-                !found.contains(path))
+            if (path.contains(needle, Qt::CaseInsensitive) && !found.contains(path))
                 found << path;
     }
     return found;
@@ -162,7 +166,7 @@ private Q_SLOTS:
         // the profile of a Gaussian of that sigma, on both axes.
         const double sigmas[] = {0, 1.5, 4, 10};
         for (int i = 0; i < 4; ++i) {
-            auto *item = hourlune::test::findItem(window->contentItem(), QStringLiteral("blur%1").arg(i));
+            auto *item = findItem(window->contentItem(), QStringLiteral("blur%1").arg(i));
             QVERIFY(item);
             const double sigma = sigmas[i];
             for (int d = -35; d <= 35; ++d) {
@@ -182,11 +186,12 @@ private Q_SLOTS:
         }
 
         // The mask's alpha multiplies the source: full, half, none.
-        auto *masked = hourlune::test::findItem(window->contentItem(), QStringLiteral("masked"));
+        auto *masked = findItem(window->contentItem(), QStringLiteral("masked"));
         QVERIFY(masked);
         const int thirds[] = {grey(masked, 20, 30), grey(masked, 60, 30), grey(masked, 100, 30)};
-        QVERIFY2(thirds[0] >= 250 && std::abs(thirds[1] - 128) <= 4 && thirds[2] <= 5,
-                 qPrintable(QStringLiteral("%1 %2 %3").arg(thirds[0]).arg(thirds[1]).arg(thirds[2])));
+        QVERIFY2(
+            thirds[0] >= 250 && std::abs(thirds[1] - 128) <= 4 && thirds[2] <= 5,
+            qPrintable(QStringLiteral("%1 %2 %3").arg(thirds[0]).arg(thirds[1]).arg(thirds[2])));
 
         // Drawing them compiled nothing either.
         const QStringList mapped = mappedLibraries(shaderCompilers);
