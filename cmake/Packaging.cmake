@@ -76,8 +76,7 @@ set(HOURLUNE_RUNTIME_PACKAGES
   "qml6-module-qtqml-workerscript"
   "qml6-module-qtquick-controls"
   "qml6-module-qtquick-templates"
-  "qml6-module-qtquick-window"
-  "qml6-module-qt5compat-graphicaleffects")
+  "qml6-module-qtquick-window")
 list(JOIN HOURLUNE_RUNTIME_PACKAGES ", " HOURLUNE_RUNTIME_DEPENDS)
 # What it runs without, at a loss: QtKeychain loads libsecret by name and needs a Secret Service
 # (without one the sign-in lasts for the run); the device's place comes through the positioning

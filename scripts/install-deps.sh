@@ -7,11 +7,11 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-declarative-dev qt6-tools-dev qt6-l10n-tools qt6-svg-dev
-  qt6-positioning-dev qt6-5compat-dev qt6-httpserver-dev qt6-shadertools-dev
+  qt6-positioning-dev qt6-httpserver-dev qt6-shadertools-dev
   qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-shapes
   qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtqml-workerscript
-  qml6-module-qttest qml6-module-qtpositioning qml6-module-qt5compat-graphicaleffects
+  qml6-module-qttest qml6-module-qtpositioning
   qml6-module-qt-labs-platform qml6-module-qtquick-dialogs libqt6positioning6-plugins
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 nlohmann-json3-dev libgeonames-dev
   fonts-comfortaa libwayland-dev qt6-wayland

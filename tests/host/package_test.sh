@@ -53,6 +53,10 @@ echo "Recommends: $recommends"
 for package in libqt6core6 libqt6quick6 libgeonames0 fonts-comfortaa qml6-module-qtquick-controls; do
   has "$depends" "$package" || fail "Depends lacks $package"
 done
+# The effects' shaders come compiled: no runtime shader compiler, nor the Qt5Compat effects.
+for package in libqt6shadertools6 qml6-module-qt5compat-graphicaleffects; do
+  has "$depends" "$package" && fail "Depends holds $package"
+done
 # It runs without these: no keyring keeps the sign-in for the run, no location service asks for
 # a place, no Qt catalogues leave Qt's own controls in English, no qt6-wayland uses XWayland.
 for package in libsecret-1-0 gnome-keyring libqt6positioning6-plugins geoclue-2.0 \

@@ -32,6 +32,8 @@ hourlune_add_qml(
   ${_ui}/decorations/FilledDecoration.qml
   ${_ui}/decorations/OutlineDecoration.qml
   ${_ui}/decorations/CupertinoRRectClipper.qml
+  ${_ui}/decorations/BlurEffect.qml
+  ${_ui}/decorations/MaskEffect.qml
   ${_ui}/decorations/RegularText.qml
   ${_ui}/decorations/SmallText.qml
   ${_ui}/decorations/TimeText.qml
@@ -67,5 +69,13 @@ qt_add_resources(App hourlune_ui_icons
   BASE ${_ui}/icons
   FILES ${_ui}/icons/users.svg ${_ui}/icons/globe_asia_australia.svg ${_ui}/icons/cog_8_tooth.svg
         ${_ui}/icons/chevron_up_down.svg
+)
+# The effects' shaders, compiled to .qsb with the build (qsb from Qt Shader Tools): nothing
+# compiles a shader at run time, and the app never loads the shader compiler.
+find_package(Qt6 REQUIRED COMPONENTS ShaderTools)
+qt_add_shaders(App hourlune_shaders
+  PREFIX /Hourlune/shaders
+  BASE ${_ui}/decorations/shaders
+  FILES ${_ui}/decorations/shaders/blur.frag ${_ui}/decorations/shaders/mask.frag
 )
 unset(_ui)

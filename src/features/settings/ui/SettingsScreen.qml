@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Hourlune
 
 // The settings tab: the switches, the theme, the help links and the version, under a pinned
@@ -229,20 +228,28 @@ Item {
         height: title.implicitHeight + 20
         clip: true
 
-        ShaderEffectSource {
-            id: beneath
+        // The blur runs a shader: the software renderer has none, so there the content is not
+        // copied into a layer every frame for nothing.
+        Loader {
+            objectName: "settingsHeaderBlur"
             anchors.fill: parent
-            sourceItem: flick
-            sourceRect: Qt.rect(0, 0, header.width, header.height)
-            live: true
-            visible: false
-        }
-        GaussianBlur {
-            anchors.fill: parent
-            source: beneath
-            deviation: 10
-            radius: 20
-            samples: 41
+            active: GraphicsInfo.api !== GraphicsInfo.Software
+                    && GraphicsInfo.api !== GraphicsInfo.Unknown
+            sourceComponent: Item {
+                ShaderEffectSource {
+                    id: beneath
+                    anchors.fill: parent
+                    sourceItem: flick
+                    sourceRect: Qt.rect(0, 0, header.width, header.height)
+                    live: true
+                    visible: false
+                }
+                BlurEffect {
+                    anchors.fill: parent
+                    source: beneath
+                    sigma: 10
+                }
+            }
         }
         Rectangle {
             anchors.fill: parent

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Hourlune
 
 // Clips its content to a squircle rectangle with corners `radius`, or to a squircle pill when
@@ -18,7 +17,7 @@ Item {
         clip: !root.masked
         layer.enabled: root.masked && width > 0 && height > 0
         layer.smooth: true
-        layer.effect: OpacityMask {
+        layer.effect: MaskEffect {
             maskSource: maskTexture
         }
     }

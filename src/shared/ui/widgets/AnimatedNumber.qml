@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Hourlune
 
 // One digit that rolls to a new value: over 200 ms (twice the theme's duration) the new digit
@@ -128,9 +127,9 @@ Item {
                 color: root.color
                 // The software renderer cannot run the blur's shader: the digit would vanish.
                 layer.enabled: glyphItem.sigma > 0.05 && GraphicsInfo.api !== GraphicsInfo.Software
-                layer.effect: FastBlur {
-                    // FastBlur's radius spans about two and a half sigmas.
-                    radius: glyphItem.sigma * 2.5
+                layer.smooth: true
+                layer.effect: BlurEffect {
+                    sigma: glyphItem.sigma
                 }
             }
 

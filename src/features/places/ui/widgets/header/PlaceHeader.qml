@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Hourlune
 
 // The pinned header: the user's place (the one they set, else where the device is, else the city
@@ -120,11 +119,10 @@ Item {
                 live: true
                 visible: false
             }
-            FastBlur {
+            BlurEffect {
                 anchors.fill: parent
                 source: behind
-                // FastBlur's box passes spread less than a true Gaussian: this reads like sigma 10.
-                radius: 48
+                sigma: 10
             }
         }
     }

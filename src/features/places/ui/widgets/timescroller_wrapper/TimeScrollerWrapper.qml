@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Hourlune
 
 // The dial tied to the app clock: 0.1 of a turn is 15 minutes, clockwise goes back in time. The
@@ -69,10 +68,11 @@ Item {
             }
             opacity: shown
             visible: shown > 0
-            layer.enabled: shown < 1
-            layer.effect: FastBlur {
-                // About two and a half sigmas; sigma 10 when hidden.
-                radius: 25 * (1 - resetSlot.shown)
+            // The software renderer cannot run the blur's shader: there the button only fades.
+            layer.enabled: shown < 1 && GraphicsInfo.api !== GraphicsInfo.Software
+            layer.smooth: true
+            layer.effect: BlurEffect {
+                sigma: 10 * (1 - resetSlot.shown)
             }
 
             AppButton {
