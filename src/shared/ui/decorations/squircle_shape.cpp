@@ -135,7 +135,9 @@ QSGNode *SquircleShape::updatePaintNode(QSGNode *old, UpdatePaintNodeData *) {
         node->texture = std::move(texture);
         node->key = key;
     }
-    node->image->setRect(QRectF(0, 0, width(), height()));
+    // The texture's own size, not a fraction of a pixel less: the software renderer then copies
+    // it on every frame instead of scaling it.
+    node->image->setRect(QRectF(0, 0, qCeil(width() * dpr) / dpr, qCeil(height() * dpr) / dpr));
     return node;
 }
 
