@@ -278,6 +278,9 @@ TestCase {
     // Pulled down by the pointer (pressed on the header beside its place, where the list below
     // takes the press), the header grows and its clock with it; let go, both come back.
     function test_headerClockGrowsWhenPulled() {
+        // Once a frame is shown, the list keeps the cards a pull pushes down.
+        waitForRendering(view);
+        tryCompare(view.cards, "cacheBuffer", 320);
         const clockItem = findChild(view.header, "headerClock");
         compare(clockItem.font.pixelSize, 30);
         const x = view.width - 20;

@@ -193,8 +193,17 @@ ListView {
     }
     // Cards exist only while on screen or near it: made as they scroll in and gone as they
     // leave. The margin keeps the cards a pull of the header pushes down: a card let go would
-    // change the list's estimate of its height, which takes the pull back mid-drag.
-    cacheBuffer: 320
+    // change the list's estimate of its height, which takes the pull back mid-drag. Nobody pulls
+    // before the first frame is shown, so the cards of the margin are made after it.
+    property bool _framed: false
+    cacheBuffer: _framed ? 320 : 0
+    Connections {
+        target: root.Window.window
+        enabled: !root._framed
+        function onFrameSwapped() {
+            root._framed = true;
+        }
+    }
     // No current item: the view would hand the focus to it on every change of the rows. The
     // cards take the keys themselves.
     currentIndex: -1
