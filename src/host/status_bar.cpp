@@ -16,6 +16,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSvgRenderer>
 
 namespace hourlune {
 
@@ -23,25 +24,39 @@ namespace {
 
 // A drawn variant that still answers with the theme name, so a StatusNotifierItem host can
 // take the installed (tintable) icon while a legacy tray gets the pixels of the variant.
+// Draws the icon's SVG straight into what the tray paints: no QPixmapCache entry, whose ageing
+// timer would wake the app 30 s after every repaint of the tray.
 class TrayIconEngine : public QIconEngine {
 public:
     TrayIconEngine(const QString &file, QString themeName)
-        : m_icon(file)
+        : m_renderer(std::make_shared<QSvgRenderer>(file))
         , m_themeName(std::move(themeName)) {}
 
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
-               QIcon::State state) override {
-        m_icon.paint(painter, rect, Qt::AlignCenter, mode, state);
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override {
+        const QSize fitted = actualSize(rect.size(), QIcon::Normal, QIcon::Off);
+        QRect box(QPoint(), fitted);
+        box.moveCenter(rect.center());
+        m_renderer->render(painter, box);
     }
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
-        return m_icon.pixmap(size, mode, state);
+        return scaledPixmap(size, mode, state, 1.0);
     }
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale) override {
-        return m_icon.pixmap(size, scale, mode, state);
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode, QIcon::State, qreal scale) override {
+        const QSize pixels = actualSize(size, QIcon::Normal, QIcon::Off) * scale;
+        if (pixels.isEmpty())
+            return {};
+        QPixmap drawn(pixels);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            m_renderer->render(&painter, QRectF(QPointF(), QSizeF(pixels)));
+        }
+        drawn.setDevicePixelRatio(scale);
+        return drawn;
     }
-    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
-        return m_icon.actualSize(size, mode, state);
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override {
+        const QSize natural = m_renderer->defaultSize();
+        return natural.isEmpty() ? size : natural.scaled(size, Qt::KeepAspectRatio);
     }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
         return {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
@@ -49,10 +64,10 @@ public:
     QIconEngine *clone() const override { return new TrayIconEngine(*this); }
     QString key() const override { return QStringLiteral("HourluneTrayIcon"); }
     QString iconName() override { return m_themeName; }
-    bool isNull() override { return m_icon.isNull(); }
+    bool isNull() override { return !m_renderer->isValid(); }
 
 private:
-    QIcon m_icon;
+    std::shared_ptr<QSvgRenderer> m_renderer;
     QString m_themeName;
 };
 
